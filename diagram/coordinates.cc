@@ -1,0 +1,235 @@
+#include "diagram/coordinates.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "diagram/state.h"
+#include "support/conversions.h"
+
+namespace vek {
+
+namespace {
+
+constexpr const char* kModule = "VekLproc";
+constexpr int kLevel = trace_level::kDevice;
+
+// Page points are kept inside this window before they reach a device, so
+// that a wild coordinate cannot overflow the devices' integer arithmetic.
+constexpr double kPageMinX = -1600;
+constexpr double kPageMaxX = 2400;
+constexpr double kPageMinY = -1000;
+constexpr double kPageMaxY = 1500;
+/// Page y grows downward from this line: page y = 479 - upward page value.
+constexpr double kPageBaseY = 479;
+/// Rounding bias of the doubled page mirror axis.
+constexpr double kMirrorRoundingBias = 0.4999;
+/// Beyond this distance on both axes PointDistance stops measuring.
+constexpr double kFarDistance = 30000;
+/// Parameter step of the polyline that approximates a Bezier curve.
+constexpr double kBezierStep = 0.01;
+/// Directions closer than this to the vertical are seen from straight above.
+constexpr double kVerticalView = 0.01;
+
+constexpr double kDegreesToRadians = std::numbers::pi / 180;
+
+/// Lower bound for NaN as well, so that the result is always finite.
+double Clamp(double value, double low, double high) {
+  if (!(value >= low)) return low;
+  if (value > high) return high;
+  return value;
+}
+
+/// Steps 1 to 4 of the transformation: object offset, rotation, delta,
+/// scale and margin; q is the upward page value before it is flipped.
+void Transform(const Context& c, double x, double y, double& px, double& q) {
+  double x1 = x + c.object.x;
+  double y1 = y + c.object.y;
+  double x2 = x1 * c.CosAngle - y1 * c.SinAngle;
+  double y2 = x1 * c.SinAngle + y1 * c.CosAngle;
+  double x3 = x2 + c.delta.x;
+  double y3 = y2 + c.delta.y;
+  px = (x3 * c.factor + c.margin.x) * kPageUnitsPerUnit;
+  q = (y3 * c.factor + c.margin.y) * kPageUnitsPerUnit;
+}
+
+void Widen(double value, double& low, double& high) {
+  if (value < low) low = value;
+  if (value > high) high = value;
+}
+
+void CopyMatrix(const double* from, double* to) {
+  for (int i = 0; i < 6; ++i) to[i] = from[i];
+}
+
+}  // namespace
+
+void ConvertXY(Context& c, double x, double y, int& ix, int& iy, double& px, double& py) {
+  c.io.Trace(kModule, "ConvertXY", 1, kLevel);
+  double q;
+  Transform(c, x, y, px, q);
+  px = Clamp(px, kPageMinX, kPageMaxX);
+  q = Clamp(q, kPageMinY, kPageMaxY);
+  ix = Round(px * c.DeviceScaleX);
+  iy = Round(c.DeviceMaxY - q * c.DeviceScaleY * c.YAspect);
+  py = kPageBaseY - q;
+}
+
+void ConvertBZ(Context& c, double x, double y, double& px, double& py) {
+  c.io.Trace(kModule, "ConvertBZ", 1, kLevel);
+  double q;
+  Transform(c, x, y, px, q);
+  py = kPageBaseY - q;
+}
+
+void ConvertRM(Context& c, double r, double x, double y, double& pr, double& px, double& py) {
+  c.io.Trace(kModule, "ConvertRM", 1, kLevel);
+  pr = r * c.factor * kPageUnitsPerUnit;
+  ConvertBZ(c, x, y, px, py);
+}
+
+void CheckXyDraw(Context& c, double px, double py) {
+  c.io.Trace(kModule, "CheckXyDraw", 1, kLevel);
+  Extent& e = c.DrawnExtent;
+  Widen(px, e.xmin, e.xmax);
+  Widen(py, e.ymin, e.ymax);
+  // The device draws the mirror image too, so the diagram covers it.
+  if (c.MirrorOn) Widen(c.MirrorPageX2 - px, e.xmin, e.xmax);
+}
+
+void CheckBorderPoint(Context& c, double x, double y) {
+  c.io.Trace(kModule, "CheckBorderPoint", 1, kLevel);
+  int ix, iy;
+  double px, py;
+  ConvertXY(c, x, y, ix, iy, px, py);
+  CheckXyDraw(c, px, py);
+}
+
+void SetFactor(Context& c, double f) {
+  c.io.Trace(kModule, "SetFactor", 1, kLevel, "%g", f);
+  c.factor = f;
+  // The axis is fixed here: later rotations and offsets do not move it.
+  int ix, iy;
+  double px, py;
+  ConvertXY(c, c.mirror, 0, ix, iy, px, py);
+  c.MirrorDeviceX2 = static_cast<int16_t>(2 * static_cast<int64_t>(ix));
+  c.MirrorPageX2 = Cut16(Round(2 * px + kMirrorRoundingBias));
+  c.MirrorPageX20 = Cut16(10 * static_cast<int32_t>(c.MirrorPageX2));
+}
+
+void SetAngle(Context& c, double a) {
+  c.io.Trace(kModule, "SetAngle", 1, kLevel, "%g", a);
+  c.angle = a;
+  c.CosAngle = std::cos(a * kDegreesToRadians);
+  c.SinAngle = std::sin(a * kDegreesToRadians);
+}
+
+void NormalProjection(Context& c) {
+  c.io.Trace(kModule, "NormalProjection", 1, kLevel);
+  static constexpr double kIdentity[6] = {1, 0, 0, 0, 1, 0};
+  CopyMatrix(kIdentity, c.ProjectionMatrix);
+}
+
+void UnitStatusSave(Context& c, int unit, int defpar) {
+  c.io.Trace(kModule, "UnitStatusSave", 1, kLevel, "%d", unit);
+  if (unit < 0 || unit >= kUnitCount) return;
+  UnitStatus& u = c.units[unit];
+  u.defined = static_cast<int16_t>(defpar);
+  u.mirrorOn = c.MirrorOn;
+  u.margin = c.margin;
+  u.delta = c.delta;
+  u.object = c.object;
+  u.mirror = c.mirror;
+  u.yAspect = c.YAspect;
+  u.factor = c.factor;
+  u.angle = c.angle;
+  u.cos = c.CosAngle;
+  u.sin = c.SinAngle;
+  u.fillcolor = c.fillcolor;
+  u.deviceMirror = c.MirrorDeviceX2;
+  u.pageMirrorX10 = c.MirrorPageX20;
+  u.points = c.points;
+  CopyMatrix(c.ProjectionMatrix, u.projection);
+}
+
+void UnitStatusRestore(Context& c, int unit) {
+  c.io.Trace(kModule, "UnitStatusRestore", 1, kLevel, "%d", unit);
+  if (unit < 0 || unit >= kUnitCount) return;
+  const UnitStatus& u = c.units[unit];
+  if (!u.defined) return;
+  c.MirrorOn = u.mirrorOn;
+  c.margin = u.margin;
+  c.delta = u.delta;
+  c.object = u.object;
+  c.mirror = u.mirror;
+  c.YAspect = u.yAspect;
+  c.factor = u.factor;
+  c.angle = u.angle;
+  c.CosAngle = u.cos;
+  c.SinAngle = u.sin;
+  c.fillcolor = u.fillcolor;
+  c.MirrorDeviceX2 = u.deviceMirror;
+  c.MirrorPageX20 = u.pageMirrorX10;
+  c.points = u.points;
+  CopyMatrix(u.projection, c.ProjectionMatrix);
+}
+
+double PointDistance(double x1, double y1, double x2, double y2) {
+  double dx = x1 - x2;
+  double dy = y1 - y2;
+  if (std::fabs(dx) >= kFarDistance && std::fabs(dy) >= kFarDistance) return kFarDistance;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+double BezierCurveLength(double x0, double y0, double x1, double y1, double x2, double y2,
+                         double x3, double y3) {
+  double cx = 3 * (x1 - x0);
+  double bx = 3 * (x2 - 2 * x1 + x0);
+  double ax = x3 - x0 - 3 * (x2 - x1);
+  double cy = 3 * (y1 - y0);
+  double by = 3 * (y2 - 2 * y1 + y0);
+  double ay = y3 - y0 - 3 * (y2 - y1);
+  double length = 0;
+  double lastX = x0, lastY = y0;
+  // Repeated addition, not i * step: the last inner point is t = 0.99.
+  for (double t = kBezierStep; t < 1; t += kBezierStep) {
+    double x = ((ax * t + bx) * t + cx) * t + x0;
+    double y = ((ay * t + by) * t + cy) * t + y0;
+    length += PointDistance(lastX, lastY, x, y);
+    lastX = x;
+    lastY = y;
+  }
+  return length + PointDistance(lastX, lastY, x3, y3);
+}
+
+void ComputeProjection(Context& c, double a, double b, double cc, double* o0, double* o1,
+                       double* o2, double* o3, double* o4, double* o5) {
+  c.io.Trace(kModule, "ComputeProjection", 1, kLevel, "%g %g %g", a, b, cc);
+  if (std::fabs(a) < kVerticalView && std::fabs(cc) < kVerticalView) {
+    // Seen from above: the depth becomes the (downward) height, the other
+    // entries keep the identity set just before.
+    *o4 = 0;
+    *o5 = -1;
+    c.ProjectionOn = 1;
+    return;
+  }
+  double absA = std::fabs(a);
+  double absC = std::fabs(cc);
+  double u = absC >= absA ? std::atan(absA / absC) : std::numbers::pi / 2 - std::atan(absC / absA);
+  double phi;
+  if (a >= 0) {
+    phi = cc >= 0 ? u : std::numbers::pi - u;
+  } else {
+    phi = cc < 0 ? std::numbers::pi + u : -u;
+  }
+  double r = std::sqrt(a * a + cc * cc);
+  double theta = std::atan(b / r);
+  *o0 = std::cos(phi);
+  *o1 = 0;
+  *o2 = -std::sin(phi);
+  *o3 = -std::sin(phi) * std::sin(theta);
+  *o4 = std::cos(theta);
+  *o5 = -std::cos(phi) * std::sin(theta);
+  c.ProjectionOn = 1;
+}
+
+}  // namespace vek

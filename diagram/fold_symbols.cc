@@ -1,0 +1,278 @@
+#include "diagram/fold_symbols.h"
+
+#include <numbers>
+
+#include "device/device.h"
+#include "diagram/coordinates.h"
+#include "diagram/line_styles.h"
+#include "diagram/point.h"
+#include "diagram/points.h"
+#include "diagram/state.h"
+#include "support/conversions.h"
+
+namespace vek {
+
+namespace {
+
+constexpr const char* kModule = "VekLdraw";
+
+// Point symbols closer than this on paper have no direction to show.
+constexpr double kMinSymbolPaperLength = 0.001;
+// Straight arrows inside symbols: one open head, the pen left as it is.
+constexpr const char* kSymbolArrow = "OS";
+constexpr double kSymbolHeadShare = 0.5;  // of DeltaD
+// Head-less arcs; their size would only matter for dotted lines.
+constexpr const char* kPlainArc = "0";
+// Lets each arc of a symbol be a single Bezier segment.
+constexpr double kSingleSegmentArc = std::numbers::pi;
+
+void Enter(Context& c, const char* operation) {
+  c.io.Trace(kModule, operation, 1, trace_level::kLanguage);
+}
+
+// As for styled lines: units only bracket strokes outside a polygon.
+void StartUnit(Context& c) {
+  if (!c.PolygonOpen) c.device->StartStopUnit(1);
+}
+
+void StopUnit(Context& c) {
+  if (!c.PolygonOpen) c.device->StartStopUnit(0);
+}
+
+// The paper distance of the two points, or false (with the message) when
+// they are too close to give a direction. NaN counts as too close.
+bool SymbolDistanceOk(Context& c, Point p1, Point p2, double share, double& paperLength) {
+  paperLength = share * PointDistance(p1.x, p1.y, p2.x, p2.y) * c.factor;
+  if (paperLength >= kMinSymbolPaperLength) return true;
+  ReportError(c, "Distance between points (%f %f) and (%f %f) is too small", p1.x, p1.y, p2.x,
+              p2.y);
+  return false;
+}
+
+void Line(Context& c, Point a, Point b) { c.device->DrawLine(a.x, a.y, b.x, b.y); }
+
+void Polyline(Context& c, Point a, Point b, Point d) {
+  DrawToPoint3(c, a.x, a.y, b.x, b.y, d.x, d.y, 1);
+}
+
+void Arc(Context& c, Point from, Point to, double curvature, double size) {
+  DrawArcArrowInStyle(c, from.x, from.y, to.x, to.y, curvature, size, kPlainArc);
+}
+
+void SymbolArrow(Context& c, Point from, Point to) {
+  DrawArcArrowInStyle(c, from.x, from.y, to.x, to.y, 0, kSymbolHeadShare * c.DeltaD, kSymbolArrow);
+}
+
+void Bezier(Context& c, Point p0, Point p1, Point p2, Point p3) {
+  c.device->DrawBezierCurve(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, c.DeltaD, 0);
+}
+
+Point TurnedAndMoved(Point p, double degrees, Point centre) {
+  PointTurn(p.x, p.y, degrees);
+  return p + centre;
+}
+
+}  // namespace
+
+void DrawEllips(Context& c, double cx, double cy, double rx, double ry, double angle) {
+  Enter(c, "DrawEllips");
+  // With controls at 4/3 of the half-axis each cubic passes through the end
+  // of the other axis at its middle.
+  double k = rx * 4 / 3;
+  Point centre{cx, cy};
+  Point top = TurnedAndMoved({0, ry}, angle, centre);
+  Point bottom = TurnedAndMoved({0, -ry}, angle, centre);
+  StartUnit(c);
+  Bezier(c, top, TurnedAndMoved({k, ry}, angle, centre), TurnedAndMoved({k, -ry}, angle, centre),
+         bottom);
+  Bezier(c, bottom, TurnedAndMoved({-k, -ry}, angle, centre),
+         TurnedAndMoved({-k, ry}, angle, centre), top);
+  StopUnit(c);
+}
+
+void DrawRepeatArrow(Context& c, double x1, double y1, double x2, double y2, char symbol,
+                     const char* text) {
+  Enter(c, "DrawRepeatArrow");
+  int ticks = 1;
+  bool labelled = false;
+  if (symbol >= '2' && symbol <= '9') {
+    ticks = symbol - '0';
+  } else if (symbol >= 'A' && symbol <= 'I') {
+    ticks = symbol - 'A' + 1;
+    labelled = true;
+  }
+  Point p1{x1, y1};
+  Point p2{x2, y2};
+  double paper;
+  if (!SymbolDistanceOk(c, p1, p2, 0.5, paper)) return;
+  c.device->ClosePoly("RepeatArrow (lines)");
+  // The ticks begin 1.6 paper units before the tip, whatever P1's distance.
+  Point p = p2 + (p1 - p2) * (0.8 / paper);
+  Point d = p - p2;
+  Point across = d.TurnedRight() * 0.2;
+  StartUnit(c);
+  Point m = p;
+  for (int i = 0; i < ticks; ++i) {
+    Line(c, m - across, m + across);
+    m = m + d * 0.25;
+  }
+  SymbolArrow(c, m, p2);
+  if (labelled) {
+    Point at = m + d * 0.2 - across;
+    c.device->DrawString(at.x, at.y, text ? text : "", 0);
+  }
+  StopUnit(c);
+}
+
+void DrawZigZagFold(Context& c, double x1, double y1, double x2, double y2, char symbol) {
+  Enter(c, "DrawZigZagFold");
+  Point p1{x1, y1};
+  Point p2{x2, y2};
+  double paper;
+  if (!SymbolDistanceOk(c, p1, p2, 1, paper)) return;
+  Point p = p2 + (p1 - p2) * (2.0 / paper);
+  Point d = p - p2;
+  Point n = d.TurnedRight() * 0.1;
+  if (symbol == '/') n = -n;
+  StartUnit(c);
+  Point q1 = p * 0.4 + p2 * 0.6 - n;
+  Point q2 = p * 0.6 + p2 * 0.4 + n;
+  Polyline(c, p, q1, q2);
+  SymbolArrow(c, q2, p2);
+  StopUnit(c);
+}
+
+void DrawRollOverFold(Context& c, double x1, double y1, double x2, double y2) {
+  Enter(c, "DrawRollOverFold");
+  Point p1{x1, y1};
+  Point p2{x2, y2};
+  double paper;
+  if (!SymbolDistanceOk(c, p1, p2, 1, paper)) return;
+  Point u = (p2 - p1) / paper;
+  Point side = u.TurnedLeft() * 0.15;
+  c.device->ClosePoly("RollOver");
+  c.MaxArcSegmentAngle = kSingleSegmentArc;
+  StartUnit(c);
+  Point a = p2 - u * 3;
+  Point b = p2 - u * 2 + side;
+  Point cc = p2 - u * 2 - side;
+  Point d = p2 - u + side;
+  Point e = p2 - u - side;
+  // Each pair of half circles closes into one loop of the roll.
+  Arc(c, a, b, 0.8, 0.1);
+  Arc(c, b, cc, 2, 0.5);
+  Arc(c, cc, b, 2, 0.5);
+  Arc(c, b, d, 0.7, 0.1);
+  Arc(c, d, e, 2, 0.5);
+  Arc(c, e, d, 2, 0.5);
+  Arc(c, d, p2, 1, 0.1);
+  c.MaxArcSegmentAngle = kStandardArcSegment;
+  // Both barbs on one side of the shaft.
+  Polyline(c, p2 - u * 0.3 + u.TurnedLeft() * 0.3, p2, p2 - u * 0.39 + u.TurnedLeft() * 0.075);
+  StopUnit(c);
+}
+
+void DrawAnEye(Context& c, double x1, double y1, double x2, double y2) {
+  Enter(c, "DrawAnEye");
+  Point p1{x1, y1};
+  Point p2{x2, y2};
+  double paper;
+  if (!SymbolDistanceOk(c, p1, p2, 1, paper)) return;
+  Point p = p2 + (p1 - p2) * (2.0 / paper);
+  Point d = p - p2;
+  Point n = d.TurnedRight() * 0.3;
+  StartUnit(c);
+  Polyline(c, p2 + n, p, p2 - n);
+  // The lens is collected as one polygon and filled.
+  c.device->InitPoly("");
+  Point centre = p + (p2 - p) * 0.8;
+  Point m = (p - centre).TurnedRight() * 0.3;
+  c.MaxArcSegmentAngle = kSingleSegmentArc;
+  Arc(c, centre + m, centre - m, 1, 0.1);
+  Arc(c, centre - m, centre + m, 1, 0.1);
+  c.device->DrawPolyPoints(1, 1, 1);
+  c.MaxArcSegmentAngle = kStandardArcSegment;
+  StopUnit(c);
+}
+
+void DrawDouble(Context& c, double x, double y, double value) {
+  Enter(c, "DrawDouble");
+  // Room for the widest whole number a double can hold.
+  char text[400];
+  DoubleToString(c.io, text, value, 1, 0);
+  c.device->DrawString(x, y, text, 1);
+}
+
+void DrawTurnOver(Context& c) {
+  Enter(c, "DrawTurnOver");
+  SetFactor(c, 1);
+  c.device->ClosePoly("TurnOver");
+  StartUnit(c);
+  Bezier(c, {0.2, 1}, {0.25, -0.25}, {1.5, -0.5}, {1.8, -0.1});
+  Bezier(c, {1.8, -0.1}, {3.7, 1.5}, {0.1, 1.5}, {1.8, -0.1});
+  Bezier(c, {1.8, -0.1}, {2.4, -0.5}, {3.1, -0.35}, {3.3, 0.2});
+  DrawToPoint2(c, 3.3, 0.2, 3.5, 0.75, 1);
+  Polyline(c, {3.1, 0.2}, {3.5, 0.75}, {3.45, 0});
+  StopUnit(c);
+}
+
+void DrawEnlarge(Context& c) {
+  Enter(c, "DrawEnlarge");
+  StartUnit(c);
+  // One outline of nine points; the device drops the repeated corner.
+  DrawToPoint4(c, 1, 0.5, 0, 0.5, 0, 1.25, 1, 1.25, 0);
+  DrawToPoint3(c, 1, 1.25, 1, 1.75, 1.875, 0.875, 0);
+  DrawToPoint2(c, 1, 0, 1, 0.5, 1);
+  StopUnit(c);
+}
+
+void DrawUnfold(Context& c, double value) {
+  Enter(c, "DrawUnfold");
+  StartUnit(c);
+  Polyline(c, {0.1, 0}, {0.5, 0.3}, {0, 0.45});
+  c.MaxArcSegmentAngle = kSingleSegmentArc;
+  Arc(c, {0, 0.45}, {1, 0.45}, 0.6, 0.1);
+  Arc(c, {1, 0.45}, {1.6, 0.45}, -0.9, 0.1);
+  // The arrow head: one five-point outline.
+  DrawToPoint3(c, 1.6, 0.45, 1.5, 0.7, 2.1, 0.5, 0);
+  DrawToPoint2(c, 1.55, 0, 1.6, 0.25, 1);
+  Arc(c, {1.6, 0.25}, {0.9, 0.1}, 0.6, 0.1);
+  Arc(c, {0.9, 0.1}, {0.1, 0}, -0.9, 0.1);
+  if (value > 0) DrawDouble(c, 2.5, 0.4, value);
+  c.MaxArcSegmentAngle = kStandardArcSegment;
+  StopUnit(c);
+}
+
+void DrawFoldInsideOut(Context& c) {
+  Enter(c, "DrawFoldInsideOut");
+  c.margin.y += 0.6;
+  c.device->ClosePoly("xxx");
+  StartUnit(c);
+  Line(c, {0.7, 0}, {1.3, 0});
+  Line(c, {0.7, 0.04}, {1.3, 0.04});
+  c.MaxArcSegmentAngle = kSingleSegmentArc;
+  Arc(c, {1, 0}, {2, -0.3}, 2, 0.15);
+  Arc(c, {2, -0.3}, {1, -0.5}, 2, 0.1);
+  Arc(c, {1, 0}, {0, -0.3}, -2, 0.15);
+  Arc(c, {0, -0.3}, {1, -0.5}, -2, 0.1);
+  Polyline(c, {1.8, 0}, {2, -0.3}, {2.2, 0});
+  Polyline(c, {0.2, 0}, {0, -0.3}, {-0.2, 0});
+  Line(c, {1, -0.5}, {1, -0.15});
+  Polyline(c, {0.8, -0.6}, {1, -0.15}, {1.2, -0.6});
+  c.MaxArcSegmentAngle = kStandardArcSegment;
+  StopUnit(c);
+}
+
+void DrawRotate(Context& c, double value) {
+  Enter(c, "DrawRotate");
+  StartUnit(c);
+  Polyline(c, {0, 1}, {0, -0.5}, {1.5, -0.5});
+  c.MaxArcSegmentAngle = kSingleSegmentArc;
+  Arc(c, {0, 0.5}, {1, -0.5}, 1.4, 0.05);
+  Polyline(c, {0.75, -0.2}, {1, -0.5}, {1.15, -0.2});
+  DrawDouble(c, 1.6, 0, value);
+  c.MaxArcSegmentAngle = kStandardArcSegment;
+  StopUnit(c);
+}
+
+}  // namespace vek

@@ -1,0 +1,317 @@
+#include "diagram/layout_commands.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "device/device.h"
+#include "diagram/coordinates.h"
+#include "diagram/points.h"
+#include "diagram/state.h"
+#include "language/reader.h"
+#include "support/conversions.h"
+
+namespace vek {
+
+namespace {
+
+constexpr const char* kModule = "VekLcmnd";
+constexpr int kLevel = trace_level::kLanguage;
+constexpr const char* kNotPermitted = " not permitted";
+
+/// Characters that start a number (a literal or a "#" selection).
+constexpr const char* kNumberStart = "0123456789-#";
+/// Paper positions below this magnitude are centimetres.
+constexpr double kCentimetreLimit = 30;
+/// Paper units per centimetre (300 per inch).
+constexpr double kPaperUnitsPerCm = 118.1;
+/// Range of the dash and arrow size DeltaD.
+constexpr double kMinDeltaD = 0.1;
+constexpr double kMaxDeltaD = 1;
+/// Range of the pen width in description units.
+constexpr double kMinPenWidth = 0.01;
+constexpr double kMaxPenWidth = 2.0;
+/// PenFactor of the bold (B) and normal (N) pen.
+constexpr double kBoldPenFactor = 2;
+constexpr double kNormalPenFactor = 1;
+/// Below this on every axis a projection direction counts as zero.
+constexpr double kZeroDirection = 0.001;
+/// Characters after "P|" that switch the frame on.
+constexpr const char* kFrameOn = "+1YJTyjt";
+
+bool StartsNumber(char ch) { return ch != '\0' && std::strchr(kNumberStart, ch) != nullptr; }
+
+void CoordinateSystemFactor(Context& c, TextFile& file) {
+  c.io.Trace(kModule, "CoordinateSystemFactor", 1, kLevel);
+  // Only an asterisk right after the F scales; after a blank it is no number.
+  if (NextChar(file) == '*') {
+    SkipChar(c, file);
+    SetFactor(c, ReadDouble(c, file) * c.factor);
+  } else {
+    SetFactor(c, ReadDouble(c, file));
+  }
+}
+
+void CoordinateSystemAngle(Context& c, TextFile& file) {
+  c.io.Trace(kModule, "CoordinateSystemAngle", 1, kLevel);
+  SetAngle(c, ReadDouble(c, file));
+}
+
+/// CX, CY (margin), CE, CD (delta) and CO (object).
+void CoordinateSystemXY(Context& c, TextFile& file, char letter) {
+  c.io.Trace(kModule, "CoordinateSystemXY", 1, kLevel, "%c", letter);
+  double x, y;
+  switch (letter) {
+    case 'X':
+      c.margin.x = ReadDouble(c, file);
+      // The mirror axis depends on the horizontal margin.
+      SetFactor(c, c.factor);
+      break;
+    case 'Y':
+      c.margin.y = ReadDouble(c, file);
+      break;
+    case 'E':
+      ReadPoint(c, file, x, y);
+      c.delta = {x, y};
+      break;
+    case 'D':
+      ReadPoint(c, file, x, y);
+      c.delta.x += x;
+      c.delta.y += y;
+      break;
+    case 'O':
+      ReadPoint(c, file, x, y);
+      c.object = {x, y};
+      break;
+  }
+}
+
+void CoordinateSystemPlus(Context& c, TextFile& file) {
+  c.io.Trace(kModule, "CoordinateSystemPlus", 1, kLevel);
+  double x, y;
+  ReadPoint(c, file, x, y);
+  c.object.x += x;
+  c.object.y += y;
+}
+
+void CoordinateSystemMirror(Context& c, TextFile& file) {
+  c.io.Trace(kModule, "CoordinateSystemMirror", 1, kLevel);
+  SkipBlanks(c, file);
+  if (StartsNumber(NextChar(file))) {
+    c.mirror = ReadDouble(c, file);
+    c.MirrorOn = 1;
+    SetFactor(c, c.factor);
+    return;
+  }
+  char letter = ReadChar(c, file, 0);
+  if (letter == 'N') {
+    c.MirrorOn = 0;
+  } else {
+    ReportError(c, "Character %c in Coordinate system command %s", letter, kNotPermitted);
+  }
+}
+
+void CoordinateSystemProjection(Context& c, TextFile& file) {
+  c.io.Trace(kModule, "CoordinateSystemProjection", 1, kLevel);
+  char axis = ReadChar(c, file, 1);
+  SkipBlanks(c, file);
+  // Off while the direction is read, so that it is read as plain numbers.
+  c.ProjectionOn = 0;
+  double p = 0, q = 0, r = 0;
+  if (axis == 'X' || axis == 'Y' || axis == 'Z') {
+    ReadDouble3(c, file, p, q, r);
+    if (std::fabs(p) < kZeroDirection && std::fabs(q) < kZeroDirection &&
+        std::fabs(r) < kZeroDirection) {
+      ReportError(c, "Projection command (=PZ 0 0 0) %s", kNotPermitted);
+      axis = 'N';
+    }
+  }
+  NormalProjection(c);
+  double* m = c.ProjectionMatrix;
+  // X and Y relabel the axes cyclically so that one computation serves all.
+  switch (axis) {
+    case 'N':
+      break;
+    case 'Z':
+      ComputeProjection(c, p, q, r, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+      break;
+    case 'X':
+      ComputeProjection(c, q, r, p, &m[1], &m[2], &m[0], &m[4], &m[5], &m[3]);
+      break;
+    case 'Y':
+      ComputeProjection(c, r, p, q, &m[2], &m[0], &m[1], &m[5], &m[3], &m[4]);
+      break;
+    default:
+      ReportError(c, "Projection command (=%c) %s", axis, kNotPermitted);
+      break;
+  }
+}
+
+/// A paper position: small magnitudes are centimetres, larger ones paper units.
+double ReadPaperValue(Context& c, TextFile& file) {
+  double value = ReadDouble(c, file);
+  if (std::fabs(value) < kCentimetreLimit) value *= kPaperUnitsPerCm;
+  return value;
+}
+
+void SetWithFrame(Context& c, TextFile& file) {
+  c.io.Trace(kModule, "SetWithFrame", 1, kLevel);
+  char ch = ' ';
+  if (NextChar(file) != ' ') ch = ReadChar(c, file, 0);
+  c.WithFrame = (ch != '\0' && std::strchr(kFrameOn, ch) != nullptr) ? 1 : 0;
+}
+
+/// NaN counts as too small, so that DeltaD always ends up in range.
+void CheckDeltaD(Context& c) {
+  if (!(c.DeltaD >= kMinDeltaD)) {
+    ReportError(c, "DeltaD < 0.1 %s", kNotPermitted);
+    c.DeltaD = kMinDeltaD;
+  } else if (c.DeltaD > kMaxDeltaD) {
+    ReportError(c, "DeltaD > 1 %s", kNotPermitted);
+    c.DeltaD = kMaxDeltaD;
+  }
+}
+
+}  // namespace
+
+void CoordinateSystemCommand(Context& c, TextFile& file) {
+  c.io.Trace(kModule, "CoordinateSystemCommand", 1, kLevel);
+  char letter = ReadChar(c, file, 1);
+  switch (letter) {
+    case 'F':
+      CoordinateSystemFactor(c, file);
+      break;
+    case 'A':
+      CoordinateSystemAngle(c, file);
+      break;
+    case 'X':
+    case 'Y':
+    case 'E':
+    case 'D':
+    case 'O':
+      CoordinateSystemXY(c, file, letter);
+      break;
+    case '+':
+      CoordinateSystemPlus(c, file);
+      break;
+    case 'M':
+      CoordinateSystemMirror(c, file);
+      break;
+    case 'P':
+      CoordinateSystemProjection(c, file);
+      break;
+    default:
+      ReportError(c, "Coordinate system command (%c) %s", letter, kNotPermitted);
+      break;
+  }
+}
+
+void UnitCommand(Context& c, TextFile& file) {
+  c.io.Trace(kModule, "UnitCommand", 1, kLevel);
+  char letter = ReadChar(c, file, 1);
+  // Unit 0 belongs to the state dump and cannot be reached from here.
+  if (letter == 'S') {
+    int n = ReadInteger(c, file);
+    if (n >= 1 && n < kUnitCount) {
+      UnitStatusSave(c, n, 1);
+    } else {
+      ReportError(c, "Unit number (%d)%s", n, kNotPermitted);
+    }
+  } else if (letter == 'R') {
+    int n = ReadInteger(c, file);
+    if (n >= 1 && n < kUnitCount && c.units[n].defined) {
+      UnitStatusRestore(c, n);
+    } else {
+      ReportError(c, "Unit %d is never saved", n);
+    }
+  } else {
+    ReportError(c, "UnitCommand (%c)%s", letter, kNotPermitted);
+  }
+}
+
+void PaperLayoutCommand(Context& c, TextFile& file) {
+  c.io.Trace(kModule, "PaperLayoutCommand", 1, kLevel);
+  char letter = ReadChar(c, file, 1);
+  // The frame form looks at the character right after the bar itself.
+  if (letter != '|') SkipBlanks(c, file);
+  double x, y;
+  switch (letter) {
+    case 'A':
+      x = ReadPaperValue(c, file);
+      y = ReadPaperValue(c, file);
+      c.PaperX = Cut16(Round(x));
+      c.PaperY = Cut16(Round(y));
+      c.AutoRowPlacement = 0;
+      break;
+    case 'R':
+      x = ReadPaperValue(c, file);
+      y = ReadPaperValue(c, file);
+      c.PaperX = Cut16(Round(c.PaperX + x));
+      c.PaperY = Cut16(Round(c.PaperY + y));
+      break;
+    case 'X':
+    case 'Y':
+      ReadPaperValue(c, file);
+      break;
+    case 'B':
+      ReadPoint(c, file, x, y);
+      CheckBorderPoint(c, x, y);
+      break;
+    case 'D':
+      c.DeltaD = ReadDouble(c, file);
+      break;
+    case 'F':
+      c.PaperFactor = ReadDouble(c, file);
+      break;
+    case 'H':
+      c.RowHeight = ReadDouble(c, file);
+      break;
+    case 'M':
+      MarkAllPoints(c);
+      break;
+    case '.':
+    case '-':
+      PenWidthCommand(c, file, letter);
+      break;
+    case '|':
+      SetWithFrame(c, file);
+      break;
+    default:
+      if (letter >= '0' && letter <= '9') {
+        c.PaperFactor = letter - '0';
+      } else {
+        ReportError(c, "Paper layout command (=%c) %s", letter, kNotPermitted);
+      }
+      break;
+  }
+  CheckDeltaD(c);
+}
+
+void PenWidthCommand(Context& c, TextFile& file, char form) {
+  c.io.Trace(kModule, "PenWidthCommand", 1, kLevel, "%c", form);
+  // P- works from the default pen, so P-*v scales the default.
+  if (form == '-') c.PenWidth = c.DefaultPenWidth;
+  if (StartsNumber(NextChar(file))) {
+    c.PenWidth = ReadDouble(c, file);
+  } else {
+    char letter = ReadChar(c, file, 0);
+    if (letter == '*') {
+      c.PenWidth = ReadDouble(c, file) * c.PenWidth;
+    } else if (letter == 'B') {
+      c.PenFactor = kBoldPenFactor;
+    } else if (letter == 'N') {
+      c.PenFactor = kNormalPenFactor;
+    } else {
+      ReportError(c, "Penwidth command (=%c) %s", letter, kNotPermitted);
+    }
+  }
+  // Out of range is clamped silently; NaN counts as too thin.
+  if (!(c.PenWidth >= kMinPenWidth)) {
+    c.PenWidth = kMinPenWidth;
+  } else if (c.PenWidth > kMaxPenWidth) {
+    c.PenWidth = kMaxPenWidth;
+  }
+  if (form == '-') c.DefaultPenWidth = c.PenWidth;
+  if (c.device != nullptr) c.device->SetPenWidth();
+}
+
+}  // namespace vek

@@ -1,0 +1,29 @@
+// Styled drawing (module VekLdraw): lines in the styles blank, B, V, M, D;
+// Bezier curves in blank, B, D; arrow heads O, M, V; arcs as Bezier
+// segments and arc arrows by curvature. Coordinates are description units;
+// the device converts them.
+#pragma once
+
+namespace vek {
+
+struct Context;
+
+void DrawLineInStyle(Context& c, double x1, double y1, double x2, double y2, char style);
+void DrawBezierCurveInStyle(Context& c, double x0, double y0, double x1, double y1, double x2,
+                            double y2, double x3, double y3, char style);
+/// Straight or circular arrow; curvature is chord / radius, signed.
+void DrawArcArrowInStyle(Context& c, double x1, double y1, double x2, double y2,
+                         double curvature, double size, const char* options);
+void DrawArcViaBezier(Context& c, double cx, double cy, double sx, double sy, double angle,
+                      double size, int dotted);
+void DrawArrowHead(Context& c, double ax, double ay, double ex, double ey, double angle,
+                   double size, char style);
+void FindArrowOrigin(Context& c, double cx, double cy, double ex, double ey, double angle,
+                     double length, double& ox, double& oy, double curvature, int bigArc);
+void DrawToPoint2(Context& c, double x1, double y1, double x2, double y2, int draw);
+void DrawToPoint3(Context& c, double x1, double y1, double x2, double y2, double x3, double y3,
+                  int draw);
+void DrawToPoint4(Context& c, double x1, double y1, double x2, double y2, double x3, double y3,
+                  double x4, double y4, int draw);
+
+}  // namespace vek

@@ -1,0 +1,175 @@
+#include "diagram/state.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "device/device.h"
+#include "support/paths.h"
+#include "support/string_editing.h"
+
+namespace vek {
+
+namespace {
+
+constexpr const char* kModule = "VekLproc";
+constexpr int kLevel = trace_level::kDevice;
+/// Diagram table entries allocated at start: the heading and 101 diagrams.
+constexpr int kInitialDiagramEntries = 102;
+/// Measured text widths are scaled by this to description units.
+constexpr double kTextWidthScale = 0.062;
+/// Width of every character of a fixed-pitch ("\"-prefixed) text.
+constexpr double kFixedPitchWidth = 13.0;
+/// Room for one formatted message line.
+constexpr int kMessageCapacity = 260;
+
+struct WidthGroup {
+  double width;
+  const char* characters;
+};
+
+// In this order: the "*" of the 7.3 group is corrected by the 8.55 group.
+constexpr WidthGroup kWidthGroups[] = {
+    {4.9, "'`ijl"},
+    {5.75, "|"},
+    {6.15, " !,./:;I[\\]ft"},
+    {7.3, "()-r(**)"},
+    {7.8, "\""},
+    {8.55, "*"},
+    {10.3, "^"},
+    {11.0, "Jcksvxyz"},
+    {12.2, "#$0123456789?L_abdeghnopqu"},
+    {12.8, "+<=>~"},
+    {13.4, "FTZ"},
+    {14.6, "&ABEKPSVXY"},
+    {15.8, "CDHNRUw"},
+    {17.0, "GOQ"},
+    {18.2, "Mm"},
+    {19.5, "%"},
+    {20.7, "W"},
+    {22.2, "@"},
+};
+
+}  // namespace
+
+Context::Context() { DiagramTable.resize(kInitialDiagramEntries); }
+
+void InitializeVekLProc(Context& c, int argc, const char* const* argv) {
+  if (c.procInitialized) return;
+  c.procInitialized = true;
+  c.io.Initialize(c.ProgramName.c_str(), c.ProgramDate.c_str(), c.ProgramVersion.c_str(), argc,
+                  argv);
+  c.ifdef.Initialize();
+  CheckVekUpdate(c, "19990701");
+  c.io.Trace(kModule, "InitializeVekLProc", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
+  InitKarLengths(c);
+  const char* program = (argc > 0 && argv != nullptr && argv[0] != nullptr) ? argv[0] : "";
+  GetRootFrom(c, c.ProgramDirectory.data(), program);
+}
+
+void CheckVekUpdate(Context& c, const char* date) {
+  if (std::strcmp(c.ProgramDate.c_str(), date) < 0) c.ProgramDate.Set(&c.io, date);
+  c.io.CheckUpdate(c.ProgramDate.c_str());
+}
+
+void InitKarLengths(Context& c) {
+  c.io.Trace(kModule, "InitKarLengths", 1, kLevel);
+  for (double& width : c.CharWidth) width = 0;
+  for (const WidthGroup& group : kWidthGroups) AddKarLengths(c, group.width, group.characters);
+}
+
+int AddKarLengths(Context& c, double width, const char* characters) {
+  int length = 0;
+  for (; characters[length] != '\0'; ++length) {
+    unsigned char code = static_cast<unsigned char>(characters[length]);
+    if (code < 128) c.CharWidth[code] = width;
+  }
+  return length;
+}
+
+double MeasureTextLength(Context& c, double& maximum, const char* text) {
+  c.io.Trace(kModule, "MeasureTextLength", 1, kLevel);
+  double sum = 0;
+  if (text[0] == '\\') {
+    bool counting = false;
+    for (const char* p = text + 1; *p != '\0'; ++p) {
+      if (*p != ' ') counting = true;
+      if (counting) sum += kFixedPitchWidth;
+    }
+  } else {
+    // Codes above 127 have no width: the document writer drops them from texts.
+    for (const char* p = text; *p != '\0'; ++p) {
+      unsigned char code = static_cast<unsigned char>(*p);
+      if (code < 128) sum += c.CharWidth[code];
+    }
+  }
+  double result = sum * kTextWidthScale;
+  if (maximum < result) maximum = result;
+  return result;
+}
+
+void GetRootFrom(Context& c, char* directory, const char* path) {
+  CheckedString<255> copy;
+  copy.Set(&c.io, path);
+  FormatSlashes(c.io, copy.data(), kSlash);
+  char* last = std::strrchr(copy.data(), kSlash);
+  if (last == nullptr) {
+    directory[0] = '\0';
+    return;
+  }
+  last[1] = '\0';
+  StringCopy(&c.io, directory, 255, copy.c_str(), 0);
+}
+
+int DeleteFile(Context& c, const char* path) {
+  c.io.Trace(kModule, "DeleteFile", 1, kLevel, "%s", path);
+  if (!PathExist(c.io, path)) return 0;
+  return std::remove(path);
+}
+
+TextFile* AllocateTextFile(Context& c) {
+  TextFile* file = new (std::nothrow) TextFile;
+  if (file == nullptr) c.io.StopProgram("Not enough memory for extra file");
+  return file;
+}
+
+void FreeTextFile(TextFile* file) { delete file; }
+
+void CopyStatus(SourcePosition& target, const SourcePosition& source) { target = source; }
+
+namespace {
+
+void FormatMessage(char* buffer, const char* format, va_list args) {
+  std::vsnprintf(buffer, kMessageCapacity, format, args);
+}
+
+}  // namespace
+
+void ReportError(Context& c, const char* format, ...) {
+  char message[kMessageCapacity];
+  va_list args;
+  va_start(args, format);
+  FormatMessage(message, format, args);
+  va_end(args);
+  if (c.device != nullptr) {
+    c.device->ReportError(message);
+  } else {
+    c.io.PrintMessage("%s\n", message);
+  }
+}
+
+void ShowTextLine(Context& c, const char* format, ...) {
+  char message[kMessageCapacity];
+  va_list args;
+  va_start(args, format);
+  FormatMessage(message, format, args);
+  va_end(args);
+  if (c.device != nullptr) {
+    c.device->ShowTextLine(message);
+  } else {
+    c.io.PrintMessage("%s\n", message);
+  }
+}
+
+}  // namespace vek

@@ -1,0 +1,234 @@
+// The interpreter state (module VekLproc): points, units, the diagram table,
+// caption lines, the polygon buffer, the current drawing settings, the run
+// control flags and the header values. One Context holds everything a run
+// needs; it is created, passed to every operation and thrown away, so a test
+// starts from a fresh one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "language/keyword_conditions.h"
+#include "language/text_file.h"
+#include "support/checked_string.h"
+#include "support/prog_io.h"
+
+namespace vek {
+
+class Device;
+
+constexpr int kPointCount = 26;            // points 'A'..'Z'
+constexpr int kUnitCount = 11;             // units 0..10; 0 is the dump's
+constexpr int kCaptionLineCount = 30;      // caption lines 1..30 per diagram
+constexpr int kSeenTableSize = 101;        // diagram numbers 0..100 tracked
+constexpr int kPolygonCapacity = 2000;     // points 1..2000 of one polygon
+constexpr double kStandardArcSegment = 0.7854;  // slightly more than pi/4
+
+struct PointEntry {
+  double x = 0;
+  double y = 0;
+  int16_t defined = 0;
+};
+
+using PointTable = std::array<PointEntry, kPointCount>;
+
+inline int PointIndex(char letter) { return letter - 'A'; }
+inline bool IsPointLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+struct XY {
+  double x = 0;
+  double y = 0;
+};
+
+/// A saved coordinate environment (commands US / UR, and unit 0 of a dump).
+struct UnitStatus {
+  int16_t defined = 0;
+  int16_t mirrorOn = 0;
+  XY margin, delta, object;
+  double mirror = 0;
+  double yAspect = 1;
+  double factor = 1;
+  double angle = 0;
+  double cos = 1;
+  double sin = 0;
+  int16_t fillcolor = 0;
+  int16_t deviceMirror = 0;
+  int16_t pageMirrorX10 = 0;
+  PointTable points{};
+  double projection[6] = {1, 0, 0, 0, 1, 0};
+};
+
+/// The area drawn in the current diagram, in page units.
+struct Extent {
+  double xmin = 1500, xmax = 0, ymin = 1000, ymax = 0;
+};
+
+/// One closed diagram (entry 0 collects the page heading lines).
+struct DiagramRecord {
+  int16_t page = 0;
+  int16_t x = 0, y = 0;
+  int16_t wdt = 0, hgt = 0;
+  int16_t lines = 0;
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  double PaperFactor = 0;
+  double len = 0;
+  CheckedString<10> label;
+  double lineLengths[kCaptionLineCount + 1] = {};
+};
+
+/// One collected polygon point: page coordinates times 10 (PostScript) or
+/// screen pixels (screen), and its kind (' ' path point, 'B' control point).
+struct PolyPoint {
+  int16_t x = 0;
+  int16_t y = 0;
+  char kind = ' ';
+};
+
+struct Context {
+  Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  // Support library and keyword conditions.
+  ProgIo io;
+  KeywordConditions ifdef{io};
+
+  // The device that every drawing goes to; set by the program or test.
+  Device* device = nullptr;
+
+  // Reader.
+  SourcePosition source;
+  char AtReplacement = '@';
+
+  // Points and units.
+  PointTable points{};
+  std::array<UnitStatus, kUnitCount> units{};
+  double ProjectionMatrix[6] = {1, 0, 0, 0, 1, 0};
+  int16_t ProjectionOn = 0;
+  XY LastPoint;
+
+  // Coordinate system.
+  double factor = 1;
+  double angle = 0;
+  double CosAngle = 1, SinAngle = 0;
+  XY margin, delta, object;
+  double mirror = 0;
+  int16_t MirrorOn = 0;
+  int16_t MirrorDeviceX2 = 0, MirrorPageX2 = 0, MirrorPageX20 = 0;
+  int16_t fillcolor = 0;
+  double DeviceScaleX = 1, DeviceScaleY = 1, YAspect = 1;
+  int16_t DeviceMaxY = 0;
+
+  // Pen and dashes.
+  double PenWidth = 0.03, DefaultPenWidth = 0.03, PenFactor = 1;
+  double DeltaD = 0.35;
+  double MaxArcSegmentAngle = kStandardArcSegment;
+  double SymbolColumnY = 1.5;
+
+  // Diagrams, rows and pages.
+  int16_t PaperX = 0, PaperY = 0;
+  double PaperFactor = 0;
+  double RowHeight = 0;
+  int16_t AutoRowPlacement = 0;
+  int16_t WithFrame = 0;
+  int16_t RowCaptionLines = 0;
+  int16_t PageNumber = 0;
+  int16_t DiagramNumber = 0;
+  char DiagramSuffix = 0;
+  int16_t DiagramCount = 0;
+  std::array<int16_t, kSeenTableSize> DiagramSeen{};
+  std::array<int16_t, kSeenTableSize> DiagramSeenTwice{};
+  /// Entry 0 holds the page heading; grows beyond 101 diagrams on demand.
+  std::vector<DiagramRecord> DiagramTable;
+  Extent DrawnExtent;
+  std::array<CheckedString<255>, kCaptionLineCount + 1> CaptionLines;
+  int16_t CaptionLineCount = 0;
+
+  // Polygon collected by the device (entries 1..PolygonCount used).
+  std::array<PolyPoint, kPolygonCapacity + 2> PolygonBuffer{};
+  int16_t PolygonCount = 0;
+  int16_t PolygonOpen = 0;
+
+  // Run control.
+  int16_t RestartRequested = 0;
+  int16_t QuitRunRequested = 0;
+  int16_t NoKeyPolling = 0;
+  int16_t TargetDiagram = -1;
+  int16_t NoDiagramOpen = 1;
+
+  // Command line and header.
+  char Language = 'E';
+  int16_t DumpAtEnd = 0;
+  int16_t FastMode = 0;
+  int16_t PaperSize = 0;
+  double ColorSaturation = 0;
+  CheckedString<255> DefineKeys;
+  TextFile mainFile;
+  CheckedString<255> DescriptionDirectory;
+  CheckedString<255> ProgramDirectory;
+  CheckedString<255> ModelName{"???"};
+  CheckedString<255> ModelDate;
+  CheckedString<255> AuthorNames;
+
+  // Includes and macros.
+  int16_t IncludeLevel = 0;
+  /// Includes and macros in progress; bounded so that a cycle through a
+  /// macro ends with a message instead of exhausting the stack.
+  int16_t NestingDepth = 0;
+  CheckedString<255> ActiveMacros;
+  /// Private directory of this run's macro files; made on first use.
+  std::string MacroDirectory;
+
+  // Statistics and dumps.
+  int16_t DumpCount = 0;
+  CheckedString<20> DumpFileName;
+  int16_t MaxTextLineLength = 0;
+  int16_t MaxPolygonPoints = 0;
+  int16_t MaxPsLineLength = 0;
+  int16_t MaxDiagramLines = 0;
+
+  // Program identity handed to the support library.
+  CheckedString<20> ProgramName;
+  CheckedString<20> ProgramDate{"19990331"};
+  CheckedString<20> ProgramVersion{"4.10"};
+
+  /// Width of each character code 0..127 for MeasureTextLength.
+  double CharWidth[128] = {};
+
+  /// Marks every defined point; the viewer's Mark key calls it.
+  std::function<void()> markPointsHook;
+
+  // Once-only initialisation flags of the modules.
+  bool procInitialized = false;
+  bool globalInitialized = false;
+};
+
+/// Module start-up, once: the support library with the run switches (from
+/// ProgramName, ProgramDate, ProgramVersion), the keyword conditions, the
+/// module date, the character widths, the diagram table and the program
+/// directory.
+void InitializeVekLProc(Context& c, int argc, const char* const* argv);
+/// Keeps the newest module date in the program date and the header.
+void CheckVekUpdate(Context& c, const char* date);
+void InitKarLengths(Context& c);
+int AddKarLengths(Context& c, double width, const char* characters);
+/// Measured length of a caption text; raises `maximum` when longer.
+double MeasureTextLength(Context& c, double& maximum, const char* text);
+/// Directory part of path, up to and including its last separator.
+void GetRootFrom(Context& c, char* directory, const char* path);
+/// Removes the file when it exists; 0 when it did not.
+int DeleteFile(Context& c, const char* path);
+/// A heap TextFile for one include or macro run; the fatal stop when memory
+/// is exhausted.
+TextFile* AllocateTextFile(Context& c);
+void FreeTextFile(TextFile* file);
+void CopyStatus(SourcePosition& target, const SourcePosition& source);
+
+/// printf-style front ends of the device's report operations.
+void ReportError(Context& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void ShowTextLine(Context& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace vek

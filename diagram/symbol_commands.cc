@@ -1,0 +1,187 @@
+#include "diagram/symbol_commands.h"
+
+#include <cstring>
+
+#include "device/device.h"
+#include "diagram/coordinates.h"
+#include "diagram/fold_symbols.h"
+#include "diagram/line_styles.h"
+#include "diagram/state.h"
+#include "language/reader.h"
+#include "support/string_editing.h"
+
+namespace vek {
+
+namespace {
+
+constexpr const char* kModule = "VekLcmnd";
+constexpr int kLevel = trace_level::kLanguage;
+constexpr const char* kNotPermitted = " not permitted";
+constexpr const char* kSymbolPolygon = "Symbol";
+
+/// The coordinate system a frame symbol is drawn in.
+constexpr double kFrameFactor = 1.5;
+constexpr double kFrameAngle = 0;
+constexpr double kFrameDeltaD = 0.35;
+/// Distance between two frame symbols of the side column.
+constexpr double kSymbolColumnStep = 2.0;
+/// Closest two points of a sink arrow may lie.
+constexpr double kMinSinkDistance = 0.001;
+
+/// Characters that begin the position of a frame symbol. A point selection
+/// (".A") or a "+" is deliberately not among them: such a symbol goes into
+/// the side column.
+constexpr const char* kPositionStart = "0123456789-#";
+constexpr const char* kTickDigits = "123456789";
+constexpr const char* kLabelLetters = "ABCDEFGHI";
+
+bool IsOneOf(char ch, const char* set) { return ch != '\0' && std::strchr(set, ch) != nullptr; }
+
+void SymbolSimple(Context& c, TextFile& file, char letter) {
+  c.io.Trace(kModule, "SymbolSimple", 1, kLevel, "%c", letter);
+  double x1, y1, x2, y2;
+  ReadDouble4(c, file, x1, y1, x2, y2);
+  if (letter == 'E') {
+    DrawAnEye(c, x1, y1, x2, y2);
+  } else if (letter == 'O') {
+    DrawRollOverFold(c, x1, y1, x2, y2);
+  }
+}
+
+void SymbolRepeatArrow(Context& c, TextFile& file) {
+  c.io.Trace(kModule, "SymbolRepeatArrow", 1, kLevel);
+  CheckedString<255> label;
+  const char symbol = ReadChar(c, file, 1);
+  double x1, y1, x2, y2;
+  ReadDouble4(c, file, x1, y1, x2, y2);
+  const int16_t savedMirrorOn = c.MirrorOn;
+  if (!IsOneOf(symbol, kTickDigits)) {
+    if (IsOneOf(symbol, kLabelLetters)) {
+      ReadLine(c, file, label.data());
+      while (label[0] == ' ') DelChars(c.io, label.data(), 0, 1);
+      // A mirrored label would read backwards.
+      c.MirrorOn = 0;
+    } else if (symbol != ' ') {
+      ReportError(c, "SymbolRepeatArrow symbol: %c %s", symbol, kNotPermitted);
+    }
+  }
+  DrawRepeatArrow(c, x1, y1, x2, y2, symbol, label.c_str());
+  c.MirrorOn = savedMirrorOn;
+}
+
+void SymbolZigZagFold(Context& c, TextFile& file) {
+  c.io.Trace(kModule, "SymbolZigZagFold", 1, kLevel);
+  const char symbol = ReadChar(c, file, 1);
+  double x1, y1, x2, y2;
+  ReadDouble4(c, file, x1, y1, x2, y2);
+  if (symbol != '/' && symbol != ' ') {
+    ReportError(c, "ZigZag fold: %c %s", symbol, kNotPermitted);
+  }
+  DrawZigZagFold(c, x1, y1, x2, y2, symbol);
+}
+
+void SymbolSinkArrow(Context& c, TextFile& file) {
+  c.io.Trace(kModule, "SymbolSinkArrow", 1, kLevel);
+  double x1, y1, x2, y2;
+  ReadDouble4(c, file, x1, y1, x2, y2);
+  const double d = PointDistance(x1, y1, x2, y2);
+  if (!(d >= kMinSinkDistance)) {
+    ReportError(c, "Distance between points (%f %f) and (%f %f) is too small", x1, y1, x2, y2);
+    return;
+  }
+  // Only the head is drawn: its base lies DeltaD before P2 towards P1.
+  const double t = c.DeltaD / d;
+  x1 = x2 + (x1 - x2) * t;
+  y1 = y2 + (y1 - y2) * t;
+  DrawArrowHead(c, x1, y1, x2, y2, 0, c.DeltaD, 'V');
+}
+
+// The origin of a frame symbol: a given position of the current coordinate
+// system (converted as ConvertXY does, without the page scaling) or the
+// next place of the side column.
+void PlaceFrameSymbol(Context& c, TextFile& file) {
+  while (NextChar(file) == ' ' && !EofData(file)) SkipChar(c, file);
+  if (!IsOneOf(NextChar(file), kPositionStart)) {
+    c.margin = {kSymbolColumnX, c.SymbolColumnY};
+    return;
+  }
+  double px, py;
+  ReadPoint(c, file, px, py);
+  const double ox = px + c.object.x;
+  const double oy = py + c.object.y;
+  const double marginX = (ox * c.CosAngle - oy * c.SinAngle + c.delta.x) * c.factor + c.margin.x;
+  const double marginY = (ox * c.SinAngle + oy * c.CosAngle + c.delta.y) * c.factor + c.margin.y;
+  c.margin = {marginX, marginY};
+}
+
+// Frame symbols are drawn in a coordinate system of their own, which is
+// taken down again afterwards whatever the symbol did to it.
+void FrameSymbol(Context& c, TextFile& file, char letter) {
+  const double savedDeltaD = c.DeltaD;
+  c.DeltaD = kFrameDeltaD;
+  double number = 0;
+  if (letter == 'U' || letter == 'A') number = ReadDouble(c, file);
+  const double savedFactor = c.factor;
+  const double savedAngle = c.angle;
+  const XY savedMargin = c.margin;
+  const int16_t savedMirrorOn = c.MirrorOn;
+  c.MirrorOn = 0;
+  PlaceFrameSymbol(c, file);
+  SetFactor(c, kFrameFactor);
+  SetAngle(c, kFrameAngle);
+  switch (letter) {
+    case 'A':
+      DrawRotate(c, number);
+      break;
+    case 'F':
+      DrawFoldInsideOut(c);
+      break;
+    case 'L':
+      DrawEnlarge(c);
+      break;
+    case 'T':
+      DrawTurnOver(c);
+      break;
+    case 'U':
+      DrawUnfold(c, number);
+      break;
+    default:
+      ReportError(c, "%c is unknown symbol command", letter);
+      break;
+  }
+  c.margin = savedMargin;
+  SetFactor(c, savedFactor);
+  SetAngle(c, savedAngle);
+  c.MirrorOn = savedMirrorOn;
+  c.SymbolColumnY += kSymbolColumnStep;
+  c.DeltaD = savedDeltaD;
+}
+
+}  // namespace
+
+void SymbolCommand(Context& c, TextFile& file) {
+  c.io.Trace(kModule, "SymbolCommand", 1, kLevel);
+  const char letter = ReadChar(c, file, 1);
+  c.device->InitPoly(kSymbolPolygon);
+  switch (letter) {
+    case 'E':
+    case 'O':
+      SymbolSimple(c, file, letter);
+      break;
+    case 'R':
+      SymbolRepeatArrow(c, file);
+      break;
+    case 'Z':
+      SymbolZigZagFold(c, file);
+      break;
+    case 'S':
+      SymbolSinkArrow(c, file);
+      break;
+    default:
+      FrameSymbol(c, file, letter);
+      break;
+  }
+  if (c.PolygonOpen) c.device->ClosePoly(kSymbolPolygon);
+}
+
+}  // namespace vek

@@ -1,0 +1,430 @@
+// The command loop and diagram sequencing (module VekLglbl; the defaults,
+// comments, the test command and the subdiagram search trace as VekLcmnd).
+//
+// Every line of a description starts with a one-character command. The
+// loop reads that character, hands the rest of the line to the command, and
+// between commands gives the viewer's user a chance to interrupt. While a
+// keyword condition is false only "?" lines are looked at. The N command
+// closes a diagram: its drawn extent and caption lines give its size on
+// paper, diagrams fill rows, and rows fill pages.
+#include "language/command_loop.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "device/device.h"
+#include "diagram/coordinates.h"
+#include "diagram/drawing_commands.h"
+#include "diagram/layout_commands.h"
+#include "diagram/points.h"
+#include "diagram/state.h"
+#include "diagram/symbol_commands.h"
+#include "language/includes_macros.h"
+#include "language/reader.h"
+#include "support/conversions.h"
+#include "support/string_editing.h"
+
+namespace vek {
+namespace {
+
+constexpr const char* kModule = "VekLglbl";
+constexpr const char* kCommandModule = "VekLcmnd";
+/// Highest trace level the test command ";L" accepts.
+constexpr int kMaxTraceLevel = 999;
+/// The first diagram after a restart always opens a new row from here.
+constexpr int16_t kStartPaperX = 9999;
+constexpr int16_t kStartPaperY = -10;
+constexpr double kStartPaperFactor = 2.0;
+constexpr double kStartDeltaD = 0.35;
+constexpr double kStartSymbolColumnY = 1.5;
+constexpr XY kStartMargin = {1.0, 0.5};
+/// Added to the closed extent so that its last page unit counts whole.
+constexpr double kExtentRounding = 0.9999;
+
+void Trace(Context& c, const char* module, const char* operation) {
+  c.io.Trace(module, operation, 1, trace_level::kLanguage);
+}
+
+bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// Paper positions are 16-bit; far-away values are held at the ends of the
+// range instead of wrapping round to the other side of the page.
+int16_t ClampToInt16(int64_t value) {
+  return static_cast<int16_t>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
+}
+
+// Absolute value of a 16-bit number, exact also for -32768.
+int AbsoluteNumber(int16_t value) { return std::abs(static_cast<int>(value)); }
+
+// An unknown command: the message, then items are passed over up to the
+// next letter or structure character, which may start a command on the
+// same line or the next. Separators are passed first, so that a command
+// letter standing after the bad character, or at the start of the next
+// line, is not taken for an item and lost.
+void RecoverFromBadCommand(Context& c, TextFile& file, char command) {
+  ReportError(c, "%c is not a correct command", command);
+  CheckedString<255> item;
+  while (!EofData(file)) {
+    const char next = NextChar(file);
+    if (next == ' ' || next == ',') {
+      SkipChar(c, file);
+      continue;
+    }
+    if (IsLetter(next) || (next != '\0' && std::strchr("[<>?", next) != nullptr)) break;
+    ReadItem(c, file, item.data());
+  }
+}
+
+void IncludeCommand(Context& c, TextFile& file) {
+  // Diagrams before the one the viewer was asked for run without their
+  // includes.
+  if (AbsoluteNumber(c.DiagramNumber) < c.TargetDiagram) {
+    SkipLine(c, file);
+  } else {
+    IncludeFile(c, file);
+  }
+}
+
+// One command; true when it ends the file (the "<" line).
+bool DispatchCommand(Context& c, TextFile& file, char command) {
+  switch (command) {
+    case ' ':
+      break;  // blanks left after a command are consumed one per pass
+    case ';':
+      TestCommand(c, file);
+      break;
+    case '<':
+      return true;
+    case '>':
+      IncludeCommand(c, file);
+      break;
+    case '?':
+      IfDirectiveCheck(c, file);
+      break;
+    case 'A':
+      ArcArrowCommand(c, file);
+      break;
+    case 'B':
+      BezierCurveCommand(c, file);
+      break;
+    case 'C':
+      CoordinateSystemCommand(c, file);
+      break;
+    case 'D':
+      PointCommand(c, file);
+      break;
+    case 'E':
+      EllipsCommand(c, file);
+      break;
+    case 'F':
+      FillCommand(c, file);
+      break;
+    case 'L':
+      PolyLine(c, file);
+      break;
+    case 'M':
+      Macro(c, file);
+      break;
+    case 'N':
+      NextDiagram(c, file, 1);
+      break;
+    case 'P':
+      PaperLayoutCommand(c, file);
+      break;
+    case 'R':
+      RectangleCommand(c, file);
+      break;
+    case 'S':
+      SymbolCommand(c, file);
+      break;
+    case 'T':
+      TextCommand(c, file);
+      break;
+    case 'U':
+      UnitCommand(c, file);
+      break;
+    case '[':
+      SkipComment(c, file);
+      break;
+    default:
+      RecoverFromBadCommand(c, file, command);
+      break;
+  }
+  return false;
+}
+
+void TestSetTraceLevel(Context& c, TextFile& file) {
+  c.io.Trace(kCommandModule, "TestSetTraceLevel", 1, trace_level::kMain, "old=%d",
+             c.io.TraceLevel);
+  const int level = ReadInteger(c, file);
+  c.io.TraceLevel = static_cast<int16_t>(std::clamp(level, 0, kMaxTraceLevel));
+  c.io.Trace(kCommandModule, "TestSetTraceLevel", 1, trace_level::kMain, "new=%d",
+             c.io.TraceLevel);
+}
+
+void TestSetBoolean(Context& c, TextFile& file, int16_t& flag) {
+  Trace(c, kCommandModule, "TestSetBoolean");
+  const char sign = ReadChar(c, file, 0);
+  if (sign == '+') flag = 1;
+  if (sign == '-') flag = 0;
+}
+
+// The extent of one axis as CloseDiagram finishes it: one unit wider on
+// each side, at least the minimum, and not left of (above) the page.
+void FinishExtent(double& low, double& high) {
+  high += 1;
+  low -= 1;
+  if (low + layout::kMinimumExtent > high) high = low + layout::kMinimumExtent;
+  if (low < 0) low = 0;
+}
+
+void FillDiagramRecord(Context& c, DiagramRecord& record, int width, int height) {
+  record = DiagramRecord{};
+  record.page = c.PageNumber;
+  record.x = c.PaperX;
+  record.y = c.PaperY;
+  record.wdt = ClampToInt16(width);
+  record.hgt = ClampToInt16(height);
+  const int lines = std::clamp<int>(c.CaptionLineCount, 0, kCaptionLineCount);
+  record.lines = static_cast<int16_t>(lines);
+  char label[16];
+  std::snprintf(label, sizeof label, "%3d%c", c.DiagramNumber, c.DiagramSuffix);
+  record.label.Set(&c.io, label);
+  record.xmin = c.DrawnExtent.xmin;
+  record.xmax = c.DrawnExtent.xmax;
+  record.ymin = c.DrawnExtent.ymin;
+  record.ymax = c.DrawnExtent.ymax;
+  record.PaperFactor = c.PaperFactor;
+  for (int i = 1; i <= lines; ++i) {
+    record.lineLengths[i] = MeasureTextLength(c, record.len, c.CaptionLines[i].c_str());
+  }
+}
+
+// The record of the diagram being closed; the table grows past its first
+// 101 diagrams. The count stays within 16 bits: beyond that the last record
+// is reused.
+DiagramRecord& NextDiagramRecord(Context& c) {
+  if (c.DiagramCount < INT16_MAX) c.DiagramCount++;
+  if (static_cast<size_t>(c.DiagramCount) >= c.DiagramTable.size()) {
+    c.DiagramTable.resize(static_cast<size_t>(c.DiagramCount) + 1);
+  }
+  return c.DiagramTable[c.DiagramCount];
+}
+
+void ResetRunState(Context& c) {
+  for (PointEntry& point : c.points) point.defined = 0;
+  c.DeltaD = kStartDeltaD;
+  c.DiagramTable[0].lines = 0;
+  c.DiagramTable[0].len = 0;
+  c.DiagramSeenTwice.fill(0);
+  SetFactor(c, 1);
+  c.ifdef.IfDefReset(0);
+  c.DiagramCount = 0;
+  c.margin = kStartMargin;
+  c.DiagramNumber = 0;
+  c.DiagramSuffix = ' ';
+  c.DiagramSeen.fill(0);
+  c.PaperX = kStartPaperX;
+  c.PaperY = kStartPaperY;
+  c.RowCaptionLines = 0;
+  c.PaperFactor = kStartPaperFactor;
+  c.PageNumber = 1;
+  NormalProjection(c);
+  c.ifdef.IfDefReset(0);
+  c.ifdef.IfDefAddKeys(c.DefineKeys.c_str());
+  c.ProjectionOn = 0;
+  c.WithFrame = 0;
+}
+
+}  // namespace
+
+void InterpretCommands(Context& c, TextFile& file) {
+  Trace(c, kModule, "InterpretCommands");
+  bool stop = false;
+  while (!stop && !EofData(file)) {
+    // While text is skipped, only the first character of each line is
+    // looked at, so that directives are still seen. The line just after the
+    // directive that started the skipping has not been begun yet and is
+    // looked at too.
+    if (!c.ifdef.IfDefSaysYes() && file.position > 0) SkipLine(c, file);
+    const char command = ReadChar(c, file, 0);
+    c.source.command = command;
+    c.source.subCommand = ' ';
+    if (c.ifdef.IfDefSaysYes()) {
+      stop = DispatchCommand(c, file, command);
+    } else if (command == '?') {
+      IfDirectiveCheck(c, file);
+    }
+    if (!c.NoKeyPolling && c.device->KeyPressed()) c.device->Interaction(1);
+    if (c.RestartRequested || c.QuitRunRequested) stop = true;
+  }
+  if (!stop && c.ifdef.IfDefReset(1) != 0) ShowIfError(c);
+}
+
+void NextDiagram(Context& c, TextFile& file, int startNew) {
+  Trace(c, kModule, "NextDiagram");
+  c.device->ClosePoly("NextDiagram");
+  if (!c.NoDiagramOpen) {
+    CloseDiagram(c);
+    if (AbsoluteNumber(c.DiagramNumber) >= c.TargetDiagram) c.device->Interaction(0);
+  }
+  c.NoDiagramOpen = 0;
+  if (startNew) StartDiagram(c, file);
+}
+
+void StartDiagram(Context& c, TextFile& file) {
+  Trace(c, kModule, "StartDiagram");
+  ResetDefaults(c, 0);
+  CheckedString<255> label;
+  ReadItem(c, file, label.data());
+  c.DiagramSuffix = ' ';
+  const int length = label.size();
+  if (length > 0 && !IsDigit(label[length - 1])) {
+    c.DiagramSuffix = label[length - 1];
+    label.data()[length - 1] = '\0';
+  }
+  c.DiagramNumber = Cut16(LongFromString(c.io, label.c_str(), nullptr));
+  const int seen = AbsoluteNumber(c.DiagramNumber);
+  if (seen < kSeenTableSize) {
+    if (c.DiagramSeen[seen]) c.DiagramSeenTwice[seen] = 1;
+    c.DiagramSeen[seen] = 1;
+  }
+  if (c.DiagramNumber == 0) ReportError(c, "Diagram 0 %s", " not permitted");
+  c.device->ShowNumberInDiagram();
+}
+
+void CloseDiagram(Context& c) {
+  Trace(c, kModule, "CloseDiagram");
+  Extent& extent = c.DrawnExtent;
+  FinishExtent(extent.xmin, extent.xmax);
+  FinishExtent(extent.ymin, extent.ymax);
+  extent.xmax += kExtentRounding;
+  extent.ymax += kExtentRounding;
+  const int height = Round((extent.ymax - extent.ymin) * c.PaperFactor);
+  const int width = Round((extent.xmax - extent.xmin) * c.PaperFactor);
+  if (c.WithFrame) c.device->DrawFrame();
+  if (c.RowHeight == 0) c.RowHeight = extent.ymax - extent.ymin;
+
+  if (int64_t{c.PaperX} + width > layout::kRowWidth && c.AutoRowPlacement) {
+    const int64_t rowHeight = Round(c.RowHeight * c.PaperFactor);
+    c.PaperX = 0;
+    c.PaperY = ClampToInt16(int64_t{c.PaperY} + rowHeight +
+                            int64_t{layout::kCaptionPitch} * c.RowCaptionLines + layout::kGap);
+    c.RowCaptionLines = 0;
+    if (c.PaperY > layout::kPageHeight) {
+      c.PaperY = ClampToInt16(rowHeight);
+      c.device->FormFeed();
+    }
+  }
+  if (c.PaperX < 0) c.PaperX = 0;
+  if (c.PaperY < height) c.PaperY = ClampToInt16(height);
+
+  FillDiagramRecord(c, NextDiagramRecord(c), width, height);
+  c.device->CloseDiagramSpecialToProgram(layout::kCaptionPitch, width, height);
+
+  c.PaperX = ClampToInt16(int64_t{c.PaperX} + width + layout::kGap);
+  c.AutoRowPlacement = 1;
+  if (c.DiagramNumber > 0 && c.CaptionLineCount > c.RowCaptionLines) {
+    c.RowCaptionLines = c.CaptionLineCount;
+  }
+}
+
+void ResetDefaults(Context& c, int restart) {
+  Trace(c, kCommandModule, "ResetDefaults");
+  if (restart) ResetRunState(c);
+  c.device->StartDiagramGraphics();
+  SetAngle(c, 0);
+  c.AutoRowPlacement = 1;
+  c.delta = XY{0, 0};
+  c.RowHeight = 0;
+  c.SymbolColumnY = kStartSymbolColumnY;
+  c.MirrorDeviceX2 = 0;
+  c.MirrorPageX2 = 0;
+  c.MirrorPageX20 = 0;
+  c.CaptionLineCount = 0;
+  c.margin = kStartMargin;
+  c.object = XY{0, 0};
+  c.PenWidth = c.DefaultPenWidth;
+  c.PenFactor = 1;
+  if (!restart) c.device->SetPenWidth();
+  c.mirror = 0;
+  c.MirrorOn = 0;
+  c.DrawnExtent = Extent{};
+  if (restart) {
+    for (int unit = 0; unit < kUnitCount; ++unit) UnitStatusSave(c, unit, 0);
+  }
+}
+
+void SkipComment(Context& c, TextFile& file) {
+  Trace(c, kCommandModule, "SkipComment");
+  // Comments nest; counted rather than recursed, so that a long run of "["
+  // cannot exhaust the stack.
+  int depth = 1;
+  char ch = ReadChar(c, file, 0);
+  while (!EofData(file)) {
+    if (ch == ']') {
+      if (--depth == 0) break;
+    } else if (ch == '[') {
+      ++depth;
+    }
+    ch = ReadChar(c, file, 0);
+  }
+}
+
+void SkipToDiagram(Context& c, TextFile& file, const char* name) {
+  Trace(c, kCommandModule, "SkipToDiagram");
+  CheckedString<255> line;
+  if (file.stream == nullptr) {
+    file.line.Clear();
+    return;
+  }
+  if (name[0] == '\0') {
+    while (ReadLn(c.io, file.stream, line.data(), line.kCapacity) >= 0) {
+      file.lineNumber = Cut16(file.lineNumber + 1);
+      UpString(line.data());
+      if (line == "ENDOFHEADER") break;
+    }
+  } else {
+    CheckedString<255> wanted;
+    wanted.Set(&c.io, name);
+    UpString(wanted.data());
+    bool found = false;
+    while (!found && ReadLn(c.io, file.stream, line.data(), line.kCapacity) >= 0) {
+      file.lineNumber = Cut16(file.lineNumber + 1);
+      line.Append(&c.io, " ");
+      if (line[0] != '<') continue;
+      line.data()[0] = ' ';
+      StripBlanks(c.io, line.data());
+      CheckedString<255> word;
+      SplitString(c.io, word.data(), word.kCapacity, line.data(), line.kCapacity, " ");
+      UpString(word.data());
+      found = word == wanted.c_str();
+    }
+    if (!found) ReportError(c, "Subdiagram %s not found on %s", name, file.name.c_str());
+  }
+  // Empty, so that starting the file loads the line after the one found.
+  file.line.Clear();
+}
+
+void TestCommand(Context& c, TextFile& file) {
+  Trace(c, kCommandModule, "TestCommand");
+  switch (ReadChar(c, file, 1)) {
+    case 'D':
+      c.device->DumpStatus();
+      break;
+    case 'L':
+      TestSetTraceLevel(c, file);
+      break;
+    case 'T':
+      TestSetBoolean(c, file, c.io.TestMode);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vek

@@ -1,0 +1,398 @@
+// Include files and macros (module VekLglbl).
+//
+// Both reuse text by running the command loop on another file: an include
+// on a description file (or one subdiagram of it) found next to the main
+// file, a macro on the lines recorded by its definition. Keywords defined
+// inside either are undone afterwards, so the caller's conditions hold on.
+// Macro files live in a directory of their own, made for the run, so that
+// runs side by side do not replay each other's macros.
+#include "language/includes_macros.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "diagram/state.h"
+#include "language/command_loop.h"
+#include "language/reader.h"
+#include "support/conversions.h"
+#include "support/paths.h"
+#include "support/string_editing.h"
+
+namespace vek {
+namespace {
+
+constexpr const char* kModule = "VekLglbl";
+constexpr const char* kIncludeExtension = ".vek";
+constexpr const char* kMacroFileFormat = "VEKMAC_%c.tmp";
+constexpr const char* kMacroDirectoryPattern = "vekmac_XXXXXX";
+constexpr const char* kDefaultTemporaryDirectory = "/tmp";
+/// The line that ends a macro definition.
+constexpr const char* kMacroEnd = "M=";
+/// A call without a point list runs once with "@" standing for itself.
+constexpr const char* kNoParameters = "@";
+
+void Trace(Context& c, const char* operation) {
+  c.io.Trace(kModule, operation, 1, trace_level::kLanguage);
+}
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// A TextFile of one include or macro run with the stream it owns.
+struct TextFileRelease {
+  void operator()(TextFile* file) const {
+    if (file->stream != nullptr) std::fclose(file->stream);
+    FreeTextFile(file);
+  }
+};
+using OwnedTextFile = std::unique_ptr<TextFile, TextFileRelease>;
+
+// One more include or macro in progress for as long as it lives.
+class NestingLevel {
+ public:
+  explicit NestingLevel(Context& c) : c_(c) { ++c_.NestingDepth; }
+  ~NestingLevel() { --c_.NestingDepth; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+
+ private:
+  Context& c_;
+};
+
+// A cycle through a macro is not seen by the self-inclusion test; the bound
+// ends it with a message.
+bool NestingTooDeep(Context& c) {
+  if (c.NestingDepth < kMaxNesting) return false;
+  ReportError(c, "Include and macro nesting deeper than %d levels", kMaxNesting);
+  return true;
+}
+
+// The name as it would be opened: one separator style, the spelling on
+// disk where it differs in letter case.
+void CanonicalName(Context& c, const char* name, char* out) {
+  CheckedString<255> formatted;
+  formatted.Set(&c.io, name);
+  FormatSlashes(c.io, formatted.data(), kSlash);
+  if (!ResolvePath(c.io, formatted.c_str(), out)) {
+    StringCopy(&c.io, out, kDefaultCapacity, formatted.c_str(), 0);
+  }
+}
+
+bool IncludesItself(Context& c, const TextFile& file, const char* path) {
+  CheckedString<255> wanted;
+  CanonicalName(c, path, wanted.data());
+  CheckedString<255> other;
+  for (const TextFile* f = &file; f != nullptr; f = f->includingFile) {
+    CanonicalName(c, f->name.c_str(), other.data());
+    if (other == wanted.c_str()) return true;
+  }
+  return false;
+}
+
+// After an include or a macro run: the caller's keys, none of those the
+// run defined.
+void RestoreKeys(Context& c, const char* saved) {
+  c.io.Trace(kModule, "RestoreKeys", 1, trace_level::kLanguage, "Keys_2: %s",
+             c.ifdef.IfDefKeyString());
+  c.ifdef.IfDefReset(0);
+  c.ifdef.IfDefAddKeys(saved);
+  c.io.Trace(kModule, "RestoreKeys", 1, trace_level::kLanguage, "Keys_3: %s",
+             c.ifdef.IfDefKeyString());
+}
+
+void SaveKeys(Context& c, CheckedString<255>& saved) {
+  saved.Set(&c.io, c.ifdef.IfDefKeyString());
+  c.io.Trace(kModule, "SaveKeys", 1, trace_level::kLanguage, "Keys_1: %s", saved.c_str());
+}
+
+// Interprets path (existing, resolved) in place of the include line.
+void RunIncludedFile(Context& c, TextFile& file, const char* path, const char* subdiagram) {
+  OwnedTextFile included(AllocateTextFile(c));
+  included->stream = std::fopen(path, "r");
+  if (included->stream == nullptr) {
+    ReportError(c, "Not enough memory to include file %s at level %d", path, c.IncludeLevel);
+    return;
+  }
+  CheckedString<255> saved;
+  SaveKeys(c, saved);
+  included->includingFile = &file;
+  included->lineNumber = 0;
+  SkipToDiagram(c, *included, subdiagram);
+  ResetDataStatus(c, *included, path, 1, 0);
+  {
+    NestingLevel level(c);
+    InterpretCommands(c, *included);
+  }
+  std::fclose(included->stream);
+  included->stream = nullptr;
+  ResetDataStatus(c, file, file.name.c_str(), 0, 0);
+  RestoreKeys(c, saved.c_str());
+}
+
+// The rest of an include line: the file and an optional subdiagram.
+void IncludeFromLine(Context& c, TextFile& file) {
+  CheckedString<255> rest;
+  ReadLine(c, file, rest.data());
+  std::replace(rest.data(), rest.data() + rest.size(), ',', ' ');
+  StripBlanks(c.io, rest.data());
+
+  // ">= name" names a subdiagram of the current file, which holds its
+  // directory already.
+  const bool currentFile = rest[0] == '=';
+  CheckedString<255> path;
+  if (currentFile) {
+    path.Set(&c.io, file.name.c_str());
+    DelChars(c.io, rest.data(), 0, 1);
+    StripBlanks(c.io, rest.data());
+  } else {
+    CheckedString<255> name;
+    SplitString(c.io, name.data(), name.kCapacity, rest.data(), rest.kCapacity, " ");
+    path.Set(&c.io, c.DescriptionDirectory.c_str());
+    path.Append(&c.io, name.c_str());
+    path.Append(&c.io, kIncludeExtension);
+  }
+  CheckedString<255> subdiagram;
+  SplitString(c.io, subdiagram.data(), subdiagram.kCapacity, rest.data(), rest.kCapacity, " ");
+  FormatSlashes(c.io, path.data(), kSlash);
+
+  // A subdiagram may include another one of its own file; a cycle there
+  // ends at the nesting bound.
+  const bool checkSelf = !currentFile || subdiagram.empty();
+  if (checkSelf && IncludesItself(c, file, path.c_str())) {
+    ReportError(c, "Can't include file in itself: %s", path.c_str());
+    return;
+  }
+  CheckedString<255> found;
+  if (!ResolvePath(c.io, path.c_str(), found.data())) {
+    c.source.subCommand = ' ';
+    ReportError(c, "File <%s> not found", path.c_str());
+    return;
+  }
+  if (NestingTooDeep(c)) return;
+  RunIncludedFile(c, file, found.c_str(), subdiagram.c_str());
+}
+
+bool MakeMacroDirectory(Context& c) {
+  std::string base = c.io.GetSymbol("TMPDIR");
+  if (base.empty()) base = kDefaultTemporaryDirectory;
+  while (base.size() > 1 && base.back() == kSlash) base.pop_back();
+  std::string pattern = base + kSlash + kMacroDirectoryPattern;
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) return false;
+  c.MacroDirectory = buffer.data();
+  return true;
+}
+
+// The macro file of letter in the run's directory; "" while there is none.
+std::string MacroPath(const Context& c, char letter) {
+  if (c.MacroDirectory.empty()) return std::string();
+  char name[32];
+  std::snprintf(name, sizeof name, kMacroFileFormat, letter);
+  return c.MacroDirectory + kSlash + name;
+}
+
+bool IsActiveMacro(const Context& c, char letter) {
+  return letter != '\0' && std::strchr(c.ActiveMacros.c_str(), letter) != nullptr;
+}
+
+void RemoveActiveMacro(Context& c, char letter) {
+  const char* at = std::strrchr(c.ActiveMacros.c_str(), letter);
+  if (at == nullptr) return;
+  DelChars(c.io, c.ActiveMacros.data(), static_cast<int16_t>(at - c.ActiveMacros.c_str()), 1);
+}
+
+// Writes one recorded line; false (reported) when the write failed.
+bool WriteMacroLine(Context& c, std::FILE* out, const char* line, char letter) {
+  if (std::fputs(line, out) >= 0 && std::fputc('\n', out) != EOF) return true;
+  ReportError(c, "Can't write macrofile %c", letter);
+  return false;
+}
+
+// Runs the macro file once per parameter letter, the first letter count
+// times.
+void RunMacroFile(Context& c, TextFile& file, char letter, const std::string& path,
+                  const char* parameters, int count) {
+  OwnedTextFile macro(AllocateTextFile(c));
+  CheckedString<255> saved;
+  SaveKeys(c, saved);
+  const char outerReplacement = c.AtReplacement;
+  for (const char* p = parameters; *p != '\0'; ++p) {
+    c.AtReplacement = *p;
+    for (; count > 0; --count) {
+      macro->stream = std::fopen(path.c_str(), "r");
+      if (macro->stream == nullptr) {
+        ReportError(c, "Macro %c not defined", letter);
+        break;
+      }
+      ResetDataStatus(c, *macro, path.c_str(), 1, 1);
+      {
+        NestingLevel level(c);
+        InterpretCommands(c, *macro);
+      }
+      std::fclose(macro->stream);
+      macro->stream = nullptr;
+      RestoreKeys(c, saved.c_str());
+    }
+    count = 1;
+  }
+  // Lines read after the call, in the caller or in a later definition, see
+  // "@" as they did before it.
+  c.AtReplacement = outerReplacement;
+  macro.reset();
+  ResetDataStatus(c, file, file.name.c_str(), 0, 0);
+}
+
+}  // namespace
+
+void IncludeFile(Context& c, TextFile& file) {
+  Trace(c, "IncludeFile");
+  c.IncludeLevel = Cut16(c.IncludeLevel + 1);
+  c.io.Trace(kModule, "IncludeFile", 1, trace_level::kLanguage, "level %d", c.IncludeLevel);
+  IncludeFromLine(c, file);
+  c.IncludeLevel = Cut16(c.IncludeLevel - 1);
+}
+
+void Macro(Context& c, TextFile& file) {
+  Trace(c, "Macro");
+  const char s = ReadChar(c, file, 1);
+  if (IsPointLetter(s)) {
+    MacroExecute(c, file, s);
+  } else if (s == '+') {
+    MacroDefine(c, file);
+  } else {
+    ReportError(c, "Macro command (M%c) %s", s, " not permitted");
+  }
+}
+
+void MacroDefine(Context& c, TextFile& file) {
+  Trace(c, "MacroDefine");
+  const char letter = ReadChar(c, file, 0);
+  if (IsActiveMacro(c, letter)) {
+    ReportError(c, "Macro %c already active", letter);
+    return;
+  }
+  CheckedString<255> line;
+  ReadLine(c, file, line.data());
+  UpString(line.data());
+  StripTrailing(c.io, line.data());
+
+  const std::string path = FilenameOfMacro(c, letter);
+  std::FILE* out = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+  if (out == nullptr) ReportError(c, "Can't open macrofile %c for write", letter);
+  bool writing = out != nullptr;
+
+  CheckedString<255> upper;
+  bool closed = false;
+  for (;;) {
+    upper = line;
+    UpString(upper.data());
+    if (upper == kMacroEnd) {
+      closed = true;
+      break;
+    }
+    if (EofData(file)) break;
+    if (writing && !line.empty()) writing = WriteMacroLine(c, out, line.c_str(), letter);
+    ReadLine(c, file, line.data());
+    StripTrailing(c.io, line.data());
+  }
+  if (!closed) ReportError(c, "Macro definition of macrofile %c not closed", letter);
+  if (out != nullptr && std::fclose(out) != 0 && writing) {
+    ReportError(c, "Can't write macrofile %c", letter);
+  }
+}
+
+void MacroExecute(Context& c, TextFile& file, char letter) {
+  Trace(c, "MacroExecute");
+  CheckedString<255> parameters(kNoParameters);
+  int count = 1;
+  while (NextChar(file) == ' ' && !EofData(file)) SkipChar(c, file);
+  const char next = NextChar(file);
+  if (IsDigit(next)) {
+    count = ReadInteger(c, file);
+  } else if (next == '#') {
+    // A count beyond 16 bits would only make the run endless.
+    count = std::clamp(Round(ReadDouble(c, file)), INT16_MIN, INT16_MAX);
+  } else if (next == '(') {
+    GetMacroParams(c, file, parameters.data());
+  }
+  if (IsActiveMacro(c, letter)) {
+    ReportError(c, "Macro %c already active", letter);
+    return;
+  }
+  if (NestingTooDeep(c)) return;
+  const char active[] = {letter, '\0'};
+  c.ActiveMacros.Append(&c.io, active);
+  const std::string path = MacroPath(c, letter);
+  if (!path.empty() && PathExist(c.io, path.c_str())) {
+    RunMacroFile(c, file, letter, path, parameters.c_str(), count);
+  } else {
+    ReportError(c, "Macro %c not defined", letter);
+  }
+  RemoveActiveMacro(c, letter);
+}
+
+void GetMacroParams(Context& c, TextFile& file, char* out) {
+  Trace(c, "GetMacroParams");
+  SkipChar(c, file);
+  std::string letters;
+  auto addIfDefined = [&](char letter) {
+    if (c.points[PointIndex(letter)].defined && letters.size() < kDefaultCapacity) {
+      letters += letter;
+    }
+  };
+  // The list ends at ")" or with its line: the line's two appended blanks
+  // are never read, so that a missing ")" does not swallow the next line.
+  auto atLineEnd = [&] { return file.position >= file.line.size() - 2; };
+  while (NextChar(file) != ')' && !atLineEnd() && !EofData(file)) {
+    const char ch = ReadChar(c, file, 0);
+    if (IsPointLetter(ch)) {
+      addIfDefined(ch);
+    } else if (ch == '-' && !letters.empty()) {
+      const char last = letters.back();
+      const char end = ReadChar(c, file, 0);
+      if (IsPointLetter(end)) {
+        for (char letter = static_cast<char>(last + 1); letter <= end; ++letter) {
+          addIfDefined(letter);
+        }
+      }
+    }
+  }
+  if (letters.empty()) letters = kNoParameters;
+  StringCopy(&c.io, out, kDefaultCapacity, letters.c_str(), 0);
+  if (NextChar(file) == ')') {
+    SkipChar(c, file);
+  } else {
+    ReportError(c, "Macro call: parameter list not closed with a )");
+  }
+}
+
+std::string FilenameOfMacro(Context& c, char letter) {
+  Trace(c, "FilenameOfMacro");
+  if (c.MacroDirectory.empty() && !MakeMacroDirectory(c)) return std::string();
+  return MacroPath(c, letter);
+}
+
+void DeleteMacroFiles(Context& c) {
+  Trace(c, "DeleteMacroFiles");
+  if (c.MacroDirectory.empty()) return;
+  if (c.io.TestMode) {
+    c.io.PrintMessage("Macro files kept in %s\n", c.MacroDirectory.c_str());
+    return;
+  }
+  for (char letter = 'A'; letter <= 'Z'; ++letter) DeleteFile(c, MacroPath(c, letter).c_str());
+  // A definition may have used another character than a letter; such a
+  // file cannot be called, but it would keep the directory from going.
+  for (int code = 1; code < 256; ++code) {
+    const char ch = static_cast<char>(code);
+    if (IsPointLetter(ch) || ch == kSlash) continue;
+    std::remove(MacroPath(c, ch).c_str());
+  }
+  std::remove(c.MacroDirectory.c_str());
+  c.MacroDirectory.clear();
+}
+
+}  // namespace vek

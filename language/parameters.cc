@@ -1,0 +1,282 @@
+// Program parameters and the file header (module VekLglbl).
+//
+// The command line names one description file and may carry keywords such
+// as -lang=D or -def=DUTCH; the run switches (-trace, -testmode, ...) on the
+// same line belong to the support library and are passed over here. The
+// header of a description file says which file level it was written for and
+// carries the model name, date and authors shown on the pages.
+#include "language/parameters.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "device/device.h"
+#include "diagram/state.h"
+#include "language/reader.h"
+#include "support/checked_string.h"
+#include "support/conversions.h"
+#include "support/paths.h"
+#include "support/string_editing.h"
+
+namespace vek {
+namespace {
+
+constexpr const char* kModule = "VekLglbl";
+constexpr const char* kModuleDate = "19990911";
+// The command and drawing modules carry their own dates.
+constexpr const char* kCommandModuleDate = "19990701";
+constexpr const char* kDrawModuleDate = "19990701";
+/// The only file level this interpreter reads.
+constexpr const char* kFileLevel = "3";
+/// A month name of the header date ("Sep").
+constexpr int kMonthNameCapacity = 10;
+/// A colour saturation of 0.5 or more prints in colour; the COLOR keyword
+/// always selects this one.
+constexpr double kColorSaturation = 1.25;
+
+void Trace(Context& c, const char* operation) {
+  c.io.Trace(kModule, operation, 1, trace_level::kLanguage);
+}
+
+// One keyword of the command line, already upper-cased and split.
+void ApplyKeyword(Context& c, const char* keyword, const char* value) {
+  if (std::strcmp(keyword, "DUMPATEND") == 0) {
+    c.DumpAtEnd = 1;
+  } else if (std::strcmp(keyword, "FAST") == 0) {
+    c.FastMode = 1;
+  } else if (std::strcmp(keyword, "LANGUAGE") == 0 || std::strcmp(keyword, "LANG") == 0) {
+    c.Language = value[0];
+  } else if (std::strcmp(keyword, "DEF") == 0 || std::strcmp(keyword, "DEFINE") == 0) {
+    c.ifdef.IfDefAddKeys(value);
+  } else if (std::strcmp(keyword, "A4") == 0) {
+    c.PaperSize = 0;
+  } else if (std::strcmp(keyword, "A5") == 0) {
+    c.PaperSize = 1;
+  } else if (std::strcmp(keyword, "COLOR") == 0) {
+    // The number is read so that a bad value does no harm, but any COLOR
+    // keyword means printing in colour at the one saturation known.
+    int16_t error = 0;
+    DoubleFromString(c.io, value, &error);
+    c.ColorSaturation = kColorSaturation;
+  }
+}
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && year % 4 == 0) return 29;
+  return kDays[month - 1];
+}
+
+// Base-10 value of count digits of text from start; no error check, as the
+// date fields are read.
+int DateField(Context& c, const char* text, int start, int count) {
+  char field[8];
+  std::memcpy(field, text + start, count);
+  field[count] = '\0';
+  return static_cast<int>(LongFromString(c.io, field, nullptr));
+}
+
+void ShowLevelMessages(Context& c) {
+  c.device->Beep();
+  ShowTextLine(c, "File %s is not a correct level %s .VEK file.", c.mainFile.name.c_str(),
+               kFileLevel);
+  ShowTextLine(c, "You should upgrade it to level %s with the program Lifter or edit it",
+               kFileLevel);
+  ShowTextLine(c, "yourself when you made a mistake while typing the header of the .VEK file.");
+}
+
+// A missing header item: a beep and one line.
+void ReportMissing(Context& c, const char* message, bool& error) {
+  c.device->Beep();
+  ShowTextLine(c, "%s", message);
+  error = true;
+}
+
+}  // namespace
+
+void InitializeVekLGlbl(Context& c, int argc, const char* const* argv) {
+  if (c.globalInitialized) return;
+  c.globalInitialized = true;
+  // The support library puts the version in the header line.
+  c.ProgramVersion.Set(&c.io, "4.10");
+  // The device brings up the interpreter state, the support library and the
+  // keyword conditions; only then can this module trace.
+  c.device->InitializeVekLXxxx(argc, argv);
+  InitializeVekLFile(c);
+  CheckVekUpdate(c, kModuleDate);
+  CheckVekUpdate(c, kCommandModuleDate);
+  CheckVekUpdate(c, kDrawModuleDate);
+  c.io.Trace(kModule, "InitializeVekLGlbl", 1, trace_level::kLanguage, "Compiled at %s %s",
+             __DATE__, __TIME__);
+  c.Language = 'E';
+  c.FastMode = 0;
+  c.RestartRequested = 0;
+  c.QuitRunRequested = 0;
+  c.TargetDiagram = -1;
+  c.DiagramCount = 0;
+  c.NoDiagramOpen = 1;
+  // A dump left by an earlier run would otherwise be mistaken for this one's.
+  if (!c.DumpFileName.empty()) DeleteFile(c, c.DumpFileName.c_str());
+}
+
+void ScanProgramParameters(Context& c, int argc, const char* const* argv) {
+  Trace(c, "ScanProgramParameters");
+  bool haveFile = false;
+  for (int i = 1; i < argc; ++i) {
+    if (argv == nullptr || argv[i] == nullptr || argv[i][0] == '\0') continue;
+    CheckedString<255> argument;
+    argument.Set(&c.io, argv[i]);
+    if (argument[0] != '-') {
+      if (!haveFile) {
+        c.mainFile.name.Set(&c.io, argument.c_str());
+        haveFile = true;
+      } else {
+        c.io.PrintMessage("Only one file parameter allowed (<%s> ignored)\n", argument.c_str());
+        ReportError(c, "%s", "");
+      }
+      continue;
+    }
+    CheckedString<255> value;
+    value.Set(&c.io, argument.c_str() + 1);
+    UpString(value.data());
+    CheckedString<255> keyword;
+    SplitString(c.io, keyword.data(), keyword.kCapacity, value.data(), value.kCapacity, "=-");
+    ApplyKeyword(c, keyword.c_str(), value.c_str());
+  }
+  char languageKey[16];
+  std::snprintf(languageKey, sizeof languageKey, "LANGIS%c", c.Language);
+  c.ifdef.IfDefAddKeys(languageKey);
+  c.DefineKeys.Set(&c.io, c.ifdef.IfDefKeyString());
+  if (!haveFile) {
+    c.io.StopProgram("You should start %s with:   %s  filename", c.ProgramName.c_str(),
+                     c.ProgramName.c_str());
+  }
+  GetRootFrom(c, c.DescriptionDirectory.data(), c.mainFile.name.c_str());
+  c.io.Trace(kModule, "ScanProgramParameters", 1, trace_level::kLanguage,
+             "end IfDefKeyString: %s", c.ifdef.IfDefKeyString());
+}
+
+int StartGlobalDataFileOk(Context& c) {
+  Trace(c, "StartGlobalDataFileOk");
+  c.ModelName.Clear();
+  c.ModelDate.Clear();
+  c.AuthorNames.Clear();
+  int levelFound = 0;
+  bool error = false;
+  TextFile& file = c.mainFile;
+  ResetDataStatus(c, file, file.name.c_str(), 1, 1);
+
+  CheckedString<255> keyword;
+  CheckedString<255> value;
+  ReadLine(c, file, value.data());
+  StripBlanks(c.io, value.data());
+  UpString(value.data());
+  // Until a header line is read, the first line is the one to show.
+  if (value == "VEKFILE") {
+    bool goOn = true;
+    while (!error && goOn && !EofData(file)) {
+      ReadLine(c, file, value.data());
+      StripBlanks(c.io, value.data());
+      SplitString(c.io, keyword.data(), keyword.kCapacity, value.data(), value.kCapacity, " =");
+      UpString(keyword.data());
+      if (keyword == "LEVEL") {
+        levelFound = CheckFileLevel(c, value.c_str());
+        goOn = levelFound == 1;
+      } else if (keyword == "MODEL") {
+        CheckModelName(c, value.c_str());
+      } else if (keyword == "DATE") {
+        goOn = CheckModelDate(c, value.data()) == 1;
+      } else if (keyword == "AUTHOR") {
+        AddAuthorName(c, value.c_str());
+      } else if (keyword == "ENDOFHEADER") {
+        goOn = false;
+      } else if (keyword[0] != '*') {
+        ShowTextLine(c, "Header line in error: %s=%s", keyword.c_str(), value.c_str());
+        error = true;
+      }
+    }
+  }
+
+  if (levelFound == 1) {
+    if (c.ModelDate.empty()) ReportMissing(c, "Date is incorrect/missing", error);
+    if (c.ModelName.empty()) ReportMissing(c, "Model name is incorrect/missing", error);
+    if (c.AuthorNames.empty()) ReportMissing(c, "Author is missing", error);
+  } else {
+    ShowLevelMessages(c);
+    error = true;
+  }
+
+  if (error) {
+    c.device->Beep();
+    ShowTextLine(c, "Error detected on line:");
+    if (!keyword.empty()) {
+      ShowTextLine(c, "%s %s", keyword.c_str(), value.c_str());
+    } else {
+      ShowTextLine(c, "%s", value.c_str());
+    }
+  }
+  c.NoDiagramOpen = 1;
+  return error ? 0 : 1;
+}
+
+int CheckFileLevel(Context& c, const char* value) {
+  Trace(c, "CheckFileLevel");
+  return std::strcmp(value, kFileLevel) == 0 ? 1 : 0;
+}
+
+void CheckModelName(Context& c, const char* value) {
+  Trace(c, "CheckModelName");
+  // "* name" holds for every language, "E name" only for language E.
+  const bool forAll = value[0] == '*';
+  const bool forLanguage = value[0] != '\0' && value[0] == c.Language && value[1] == ' ';
+  if (!forAll && !forLanguage) return;
+  c.ModelName.Set(&c.io, value + 1);
+  StripBlanks(c.io, c.ModelName.data());
+}
+
+int CheckModelDate(Context& c, char* value) {
+  Trace(c, "CheckModelDate");
+  c.ModelDate.Clear();
+  if (std::strlen(value) == 6) NormalizeDateTime(value, 0);
+  if (std::strlen(value) != 8) return 0;
+  const int year = DateField(c, value, 0, 4);
+  const int month = DateField(c, value, 4, 2);
+  const int day = DateField(c, value, 6, 2);
+  if (month < 1 || month > 12) return 0;
+  if (day < 1 || day > DaysInMonth(year, month)) return 0;
+  char monthName[kMonthNameCapacity + kGuardBytes];
+  InitString(&c.io, monthName, "", kMonthNameCapacity);
+  MonthName(c.io, monthName, month, kMonthNameCapacity);
+  char date[32];
+  std::snprintf(date, sizeof date, "%d %s", year, monthName);
+  c.ModelDate.Set(&c.io, date);
+  return 1;
+}
+
+void AddAuthorName(Context& c, const char* value) {
+  Trace(c, "AddAuthorName");
+  if (!c.AuthorNames.empty()) c.AuthorNames.Append(&c.io, "/");
+  c.AuthorNames.Append(&c.io, value);
+}
+
+bool CreateNewFile(Context& c) {
+  Trace(c, "CreateNewFile");
+  const char* name = c.mainFile.name.c_str();
+  std::FILE* file = std::fopen(name, "w");
+  if (file == nullptr) {
+    ShowTextLine(c, "Can't create file %s", name);
+    return false;
+  }
+  char now[64];
+  DateTime(c.io, now);
+  now[8] = '\0';
+  bool written =
+      std::fputs("VekFile\nLevel=3\nModel=* Name\nAuthor=your name\n", file) >= 0 &&
+      std::fprintf(file, "Date=%s\nEndOfHeader\n", now) >= 0 &&
+      std::fputs("n 1\nr 0 0 5 5\n", file) >= 0;
+  written = std::fclose(file) == 0 && written;
+  if (!written) ShowTextLine(c, "Can't write file %s", name);
+  return written;
+}
+
+}  // namespace vek

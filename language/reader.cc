@@ -1,0 +1,350 @@
+// The source reader (module VekLfile).
+//
+// The cursor is (line, position) of a TextFile. Every line is stored
+// stripped and followed by two blanks, so the current character always
+// exists and blanks can be skipped across line ends: a command's arguments
+// may continue on the next line, and a command letter is always found at the
+// start of its line. Past the last line the line is the end marker "===".
+#include "language/reader.h"
+
+#include <cstring>
+
+#include "diagram/state.h"
+#include "language/keyword_conditions.h"
+#include "support/checked_string.h"
+#include "support/conversions.h"
+#include "support/prog_io.h"
+#include "support/string_editing.h"
+
+namespace vek {
+namespace {
+
+constexpr const char* kModule = "VekLfile";
+constexpr const char* kModuleDate = "19990701";
+constexpr const char* kEndMarker = "===";
+constexpr const char* kLineEnd = "  ";
+
+void Trace(Context& c, const char* operation) {
+  c.io.Trace(kModule, operation, 1, trace_level::kLanguage);
+}
+
+// The character under the cursor; a NUL where the cursor is off the line
+// (before the first line is loaded, or after a restart without reading).
+char Current(const TextFile& file) {
+  if (file.position < 0 || file.position >= file.line.size()) return '\0';
+  return file.line[file.position];
+}
+
+bool IsSeparator(char ch) { return ch == ' ' || ch == ','; }
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+char UpperCase(char ch) {
+  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
+// A number of a description is decimal: sign, digits with an optional
+// fraction, optional exponent. The standard conversion would also take
+// "inf", "nan" and hexadecimal forms, which are not numbers here.
+bool IsDecimalNumber(const char* text) {
+  const char* p = text;
+  if (*p != '+' && *p != '-' && !IsDigit(*p)) return false;
+  if (!IsDigit(*p)) ++p;
+  int digits = 0;
+  for (; IsDigit(*p); ++p) ++digits;
+  if (*p == '.') {
+    for (++p; IsDigit(*p); ++p) ++digits;
+  }
+  if (digits == 0) return false;
+  if (*p == 'E' || *p == 'e') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (!IsDigit(*p)) return false;
+    while (IsDigit(*p)) ++p;
+  }
+  return *p == '\0';
+}
+
+// Replaces, from the last character to the first, every "@" that starts the
+// line or is not escaped by a backslash. The scan runs backwards so that a
+// replacement character that is itself a backslash cannot escape the "@"
+// after it.
+void ReplaceAts(char* text, char replacement) {
+  for (int i = static_cast<int>(std::strlen(text)) - 1; i >= 0; --i) {
+    if (text[i] == '@' && (i == 0 || text[i - 1] != '\\')) text[i] = replacement;
+  }
+}
+
+// Skips blanks and commas, but never past the end of the data.
+void SkipSeparators(Context& c, TextFile& file) {
+  while (IsSeparator(Current(file)) && !file.endOfData) SkipChar(c, file);
+}
+
+// Reads the next physical line into the file's line, or the end marker.
+void LoadNextLine(Context& c, TextFile& file) {
+  file.line.Set(&c.io, kEndMarker);
+  // A stream that failed to read counts as ended, so that reading cannot go
+  // on forever over lines that never come.
+  if (file.stream == nullptr || std::feof(file.stream) || std::ferror(file.stream)) {
+    file.endOfData = 1;
+  } else {
+    CheckedString<kDefaultCapacity> text;
+    // At the end of the stream nothing is stored: the line is empty.
+    if (ReadLn(c.io, file.stream, text.data(), text.kCapacity) < 0) text.Clear();
+    StripBlanks(c.io, text.data());
+    ReplaceAts(text.data(), c.AtReplacement);
+    if (text.size() > kMaxLineLength) {
+      ReportError(c, "Next line counts more than 240 characters");
+    }
+    file.line = text;
+  }
+  file.lineNumber = Cut16(file.lineNumber + 1);
+  file.position = 0;
+  file.line.Append(&c.io, kLineEnd);
+  c.source.lineText = file.line;
+  c.source.lineNumber = file.lineNumber;
+}
+
+}  // namespace
+
+void InitializeVekLFile(Context& c) {
+  Trace(c, "InitializeVekLFile");
+  CheckVekUpdate(c, kModuleDate);
+  c.io.Trace(kModule, "InitializeVekLFile", 1, trace_level::kLanguage, "Compiled at %s %s",
+             __DATE__, __TIME__);
+  c.ifdef.Initialize();
+  c.AtReplacement = '@';
+}
+
+int16_t EofData(const TextFile& file) { return file.endOfData; }
+
+int16_t EndOfLine(const TextFile& file) { return file.line.size() < file.position; }
+
+int16_t SkipChar(Context& c, TextFile& file) {
+  Trace(c, "SkipChar");
+  file.position = Cut16(file.position + 1);
+  if (file.position >= file.line.size()) LoadNextLine(c, file);
+  c.source.position = file.position;
+  return file.position;
+}
+
+char ReadChar(Context& c, TextFile& file, int markSubCommand) {
+  Trace(c, "ReadChar");
+  char ch = UpperCase(Current(file));
+  if (markSubCommand) c.source.subCommand = ch;
+  SkipChar(c, file);
+  return ch;
+}
+
+char NextChar(const TextFile& file) { return Current(file); }
+
+void SkipBlanks(Context& c, TextFile& file) {
+  Trace(c, "SkipBlanks");
+  while (Current(file) == ' ') {
+    if (EndOfLine(file)) break;
+    SkipChar(c, file);
+  }
+}
+
+void ReadItem(Context& c, TextFile& file, char* out) {
+  Trace(c, "ReadItem");
+  SkipSeparators(c, file);
+  char item[kDefaultCapacity + 1];
+  int length = 0;
+  while (!IsSeparator(Current(file)) && !file.endOfData) {
+    char ch = ReadChar(c, file, 0);
+    if (ch != '\0' && length < kDefaultCapacity) item[length++] = ch;
+  }
+  item[length] = '\0';
+  StringCopy(&c.io, out, kDefaultCapacity, item, 0);
+  SkipBlanks(c, file);
+}
+
+namespace {
+
+// The "#" selection of a number: #AX is the X of point A. ReadChar has
+// upper-cased both letters, so #ax selects the same.
+double ReadNumberSelection(Context& c, TextFile& file) {
+  double result = 1;
+  SkipChar(c, file);
+  char pointLetter = IsSeparator(Current(file)) ? ' ' : ReadChar(c, file, 0);
+  char coordinate = IsSeparator(Current(file)) ? ' ' : ReadChar(c, file, 0);
+  if (IsPointLetter(pointLetter) && (coordinate == 'X' || coordinate == 'Y')) {
+    const PointEntry& point = c.points[PointIndex(pointLetter)];
+    if (point.defined) {
+      result = coordinate == 'X' ? point.x : point.y;
+    } else {
+      ReportError(c, "Point %c not (yet) defined", pointLetter);
+    }
+  } else if (IsPointLetter(pointLetter)) {
+    ReportError(c, "X or Y missing in number selection (=.%c)", pointLetter);
+  } else {
+    ReportError(c, "Number selection should be: .<letter><x|y>");
+  }
+  return result;
+}
+
+}  // namespace
+
+double ReadDouble(Context& c, TextFile& file) {
+  Trace(c, "ReadDouble");
+  SkipSeparators(c, file);
+  if (Current(file) == '#') return ReadNumberSelection(c, file);
+  if (Current(file) != '>') {
+    CheckedString<kDefaultCapacity> item;
+    ReadItem(c, file, item.data());
+    int16_t error = 0;
+    double value = DoubleFromString(c.io, item.c_str(), &error);
+    if (!item.empty() && !error && IsDecimalNumber(item.c_str())) return value;
+  }
+  ReportError(c, "Real number expected");
+  return 1;
+}
+
+int16_t ReadInteger(Context& c, TextFile& file) {
+  Trace(c, "ReadInteger");
+  if (Current(file) != '>') {
+    CheckedString<kDefaultCapacity> item;
+    ReadItem(c, file, item.data());
+    int16_t error = 0;
+    int32_t value = LongFromString(c.io, item.c_str(), &error);
+    if (!item.empty() && !error) return Cut16(value);
+  }
+  ReportError(c, "Integer number expected");
+  return 0;
+}
+
+void ReadPoint(Context& c, TextFile& file, double& x, double& y) {
+  Trace(c, "ReadPoint");
+  SkipSeparators(c, file);
+  if (Current(file) == '.') {
+    SkipChar(c, file);
+    char selector = ReadChar(c, file, 0);
+    x = y = 1;
+    if (IsPointLetter(selector)) {
+      const PointEntry& point = c.points[PointIndex(selector)];
+      if (point.defined) {
+        x = point.x;
+        y = point.y;
+      } else {
+        ReportError(c, "Point %c not (yet) defined", selector);
+      }
+    } else if (selector == '@') {
+      x = c.LastPoint.x;
+      y = c.LastPoint.y;
+    } else {
+      ReportError(c, "Point selector (=%c) should be a letter", selector);
+    }
+  } else {
+    x = ReadDouble(c, file);
+    y = ReadDouble(c, file);
+    if (c.ProjectionOn) {
+      double z = ReadDouble(c, file);
+      const double* m = c.ProjectionMatrix;
+      double px = m[0] * x + m[1] * y + m[2] * z;
+      double py = m[3] * x + m[4] * y + m[5] * z;
+      x = px;
+      y = py;
+    }
+    CheckMaxCoordinate(c, 'X', x);
+    CheckMaxCoordinate(c, 'Y', y);
+  }
+  c.LastPoint.x = x;
+  c.LastPoint.y = y;
+}
+
+void ReadDouble3(Context& c, TextFile& file, double& x, double& y, double& r) {
+  Trace(c, "ReadDouble3");
+  ReadPoint(c, file, x, y);
+  r = ReadDouble(c, file);
+}
+
+void ReadDouble4(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2) {
+  Trace(c, "ReadDouble4");
+  ReadPoint(c, file, x1, y1);
+  ReadPoint(c, file, x2, y2);
+}
+
+void ReadDouble5(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2,
+                 double& r) {
+  Trace(c, "ReadDouble5");
+  ReadPoint(c, file, x1, y1);
+  ReadPoint(c, file, x2, y2);
+  r = ReadDouble(c, file);
+}
+
+void ReadDouble6(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2,
+                 double& x3, double& y3) {
+  Trace(c, "ReadDouble6");
+  ReadPoint(c, file, x1, y1);
+  ReadPoint(c, file, x2, y2);
+  ReadPoint(c, file, x3, y3);
+}
+
+void ReadDouble8(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2,
+                 double& x3, double& y3, double& x4, double& y4) {
+  Trace(c, "ReadDouble8");
+  ReadPoint(c, file, x1, y1);
+  ReadPoint(c, file, x2, y2);
+  ReadPoint(c, file, x3, y3);
+  ReadPoint(c, file, x4, y4);
+}
+
+void CheckMaxCoordinate(Context& c, char axis, double& value) {
+  Trace(c, "CheckMaxCoordinate");
+  if (value > kMaxCoordinate) {
+    ReportError(c, "%c coordinate>3300", axis);
+    value = kMaxCoordinate;
+  }
+  // Written as "not at or above" so that NaN is caught as well.
+  if (!(value >= -kMaxCoordinate)) {
+    ReportError(c, "%c coordinate<-3300", axis);
+    value = -kMaxCoordinate;
+  }
+}
+
+void SkipLine(Context& c, TextFile& file) {
+  Trace(c, "SkipLine");
+  file.position = Cut16(file.line.size());
+  SkipChar(c, file);
+}
+
+void ReadLine(Context& c, TextFile& file, char* out) {
+  Trace(c, "ReadLine");
+  if (file.position >= file.line.size()) SkipChar(c, file);
+  SubString(c.io, out, kDefaultCapacity, file.line.c_str(), file.position, kDefaultCapacity,
+            file.line.kCapacity);
+  SkipLine(c, file);
+}
+
+void IfDirectiveCheck(Context& c, TextFile& file) {
+  Trace(c, "IfDirectiveCheck");
+  CheckedString<kDefaultCapacity> directive;
+  ReadLine(c, file, directive.data());
+  StripBlanks(c.io, directive.data());
+  if (c.ifdef.IfDefDirectiveCheck(directive.c_str()) != 0) ShowIfError(c);
+}
+
+void ShowIfError(Context& c) {
+  Trace(c, "ShowIfError");
+  ReportError(c, "%s", c.ifdef.IfDefErrorMessage());
+}
+
+void ResetDataStatus(Context& c, TextFile& file, const char* name, int restart,
+                     int resetLineNumber) {
+  c.io.Trace(kModule, "ResetDataStatus", 1, trace_level::kLanguage, "<%s> restart=%d", name,
+             restart);
+  if (restart) {
+    if (name != file.name.c_str()) file.name.Set(&c.io, name);
+    file.line.Clear();
+    if (resetLineNumber) file.lineNumber = 0;
+    file.position = 0;
+    file.endOfData = 0;
+    SkipChar(c, file);
+  } else {
+    c.source.lineText = file.line;
+    c.source.lineNumber = file.lineNumber;
+    c.source.position = file.position;
+  }
+  if (name != c.source.fileName.c_str()) c.source.fileName.Set(&c.io, name);
+}
+
+}  // namespace vek

@@ -1,0 +1,59 @@
+// The source reader (module VekLfile): a cursor over the current line of a
+// TextFile that reads characters, items, numbers, integers and points,
+// crossing line ends wherever blanks are skipped. Every line read is copied
+// into the context's SourcePosition, which error messages quote. Bad items
+// are reported through the device and give 1 (numbers, points) or 0
+// (integers); reading goes on after the item.
+#pragma once
+
+#include <cstdint>
+
+#include "language/text_file.h"
+
+namespace vek {
+
+struct Context;
+
+/// Limits of the reader.
+constexpr int kMaxLineLength = 240;      // longer lines are reported
+constexpr double kMaxCoordinate = 3300;  // coordinates are clamped to +-3300
+
+void InitializeVekLFile(Context& c);
+int16_t EofData(const TextFile& file);
+int16_t EndOfLine(const TextFile& file);
+/// Advances one character, loading the next line when this one is used up.
+int16_t SkipChar(Context& c, TextFile& file);
+/// The current character upper-cased, then SkipChar; with markSubCommand
+/// the character becomes the sub-command letter of the source position.
+char ReadChar(Context& c, TextFile& file, int markSubCommand);
+/// The current character, unchanged, without advancing.
+char NextChar(const TextFile& file);
+void SkipBlanks(Context& c, TextFile& file);
+/// One item (up to a blank or comma), upper-cased, into out (capacity 255).
+void ReadItem(Context& c, TextFile& file, char* out);
+double ReadDouble(Context& c, TextFile& file);
+int16_t ReadInteger(Context& c, TextFile& file);
+/// Two numbers (projected while the projection is on), ".A" or ".@".
+void ReadPoint(Context& c, TextFile& file, double& x, double& y);
+void ReadDouble3(Context& c, TextFile& file, double& x, double& y, double& r);
+void ReadDouble4(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2);
+void ReadDouble5(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2,
+                 double& r);
+void ReadDouble6(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2,
+                 double& x3, double& y3);
+void ReadDouble8(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2,
+                 double& x3, double& y3, double& x4, double& y4);
+/// Clamps to +-3300 with a message; NaN counts as below the range.
+void CheckMaxCoordinate(Context& c, char axis, double& value);
+void SkipLine(Context& c, TextFile& file);
+/// The rest of the current line (capacity 255), then SkipLine.
+void ReadLine(Context& c, TextFile& file, char* out);
+/// Handles the rest of a "?" line through the keyword conditions.
+void IfDirectiveCheck(Context& c, TextFile& file);
+void ShowIfError(Context& c);
+/// Starts reading a file (restart 1) or makes it the current source
+/// position again (restart 0).
+void ResetDataStatus(Context& c, TextFile& file, const char* name, int restart,
+                     int resetLineNumber);
+
+}  // namespace vek

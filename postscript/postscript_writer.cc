@@ -1,0 +1,465 @@
+#include "postscript/postscript_writer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <new>
+
+#include "diagram/state.h"
+#include "support/conversions.h"
+#include "support/string_editing.h"
+
+namespace vek {
+
+namespace {
+
+constexpr const char* kModule = "VekLpost";
+constexpr int kLevel = trace_level::kDevice;
+/// Diagrams report their progress on the console every this many lines.
+constexpr int kProgressStep = 32;
+/// Largest magnitude written into the document. Page coordinates stay far
+/// below it; a description with absurd numbers still gives a document that
+/// a printer can read.
+constexpr double kMaxWrittenMagnitude = 1e6;
+/// A written page count has four places (the header placeholder "0000").
+constexpr int kMaxPageCount = 9999;
+
+struct Rgb {
+  int red, green, blue;  // out of 63
+};
+
+constexpr Rgb kColors[] = {
+    {63, 63, 63},  // 0 white
+    {42, 21, 0},   // 1 brown
+    {0, 0, 63},    // 2 blue
+    {63, 0, 63},   // 3 magenta
+    {63, 0, 0},    // 4 red
+    {63, 21, 0},   // 5 orange
+    {63, 63, 0},   // 6 yellow
+    {0, 63, 0},    // 7 green
+    {63, 63, 63},  // 8 white
+};
+constexpr int kColorSteps = 63;
+
+/// Grey level of the fill patterns 0..5: white, black, then lighter shades.
+constexpr double kGreyLevels[] = {1, 0, 0.25, 0.5, 0.75, 0.875};
+
+double Printable(double value) {
+  if (std::isnan(value)) return 0;
+  return std::clamp(value, -kMaxWrittenMagnitude, kMaxWrittenMagnitude);
+}
+
+char SuffixOrBlank(char suffix) { return suffix == '\0' ? ' ' : suffix; }
+
+// Characters a PostScript string cannot hold as they are are dropped; the
+// string delimiters and the escape character get a backslash.
+std::string EscapeText(ProgIo& io, const char* text, int stripBoth) {
+  CheckedString<255> copy;
+  copy.Set(&io, text);
+  if (stripBoth) {
+    StripBlanks(io, copy.data());
+  } else {
+    StripTrailing(io, copy.data());
+  }
+  std::string escaped;
+  for (const char* p = copy.c_str(); *p != '\0'; ++p) {
+    const unsigned char code = static_cast<unsigned char>(*p);
+    if (code < 32 || code >= 127) continue;
+    if (code == '(' || code == ')' || code == '\\') escaped += '\\';
+    escaped += static_cast<char>(code);
+  }
+  return escaped;
+}
+
+// A coordinate that would round to -0 is written as 0.
+double TextCoordinate(double value) {
+  value = Printable(value);
+  return (value > -0.5 && value < 0.5) ? 0.1 : value;
+}
+
+std::string TextCommand(double x, double y, const std::string& escaped) {
+  if (escaped.empty()) return "";
+  char position[64];
+  std::snprintf(position, sizeof position, "%1.0f %1.0f moveto (", TextCoordinate(x),
+                TextCoordinate(y));
+  return position + escaped + ") SH";
+}
+
+// Shortens an escaped text from its end, never splitting an escape, until
+// the command fits `room` characters.
+void FitText(std::string& escaped, double x, double y, size_t room) {
+  while (!escaped.empty() && TextCommand(x, y, escaped).size() > room) {
+    size_t lastUnit = 0;
+    for (size_t i = 0; i < escaped.size(); i += escaped[i] == '\\' ? 2 : 1) lastUnit = i;
+    escaped.resize(lastUnit);
+  }
+}
+
+}  // namespace
+
+PostScriptWriter::~PostScriptWriter() { Discard(); }
+
+void PostScriptWriter::Trace(const char* operation) { c_.io.Trace(kModule, operation, 1, kLevel); }
+
+void PostScriptWriter::InitializeVekLPost(int argc, const char* const* argv) {
+  if (initialized_) return;
+  initialized_ = true;
+  InitializeVekLProc(c_, argc, argv);
+  CheckVekUpdate(c_, "19990701");
+  c_.io.Trace(kModule, "InitializeVekLPost", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
+  PsFileName.clear();
+  CreationDate.Clear();
+  PsLine.Clear();
+  PsLineBuffer.clear();
+  PsDiagramLines = 0;
+  PsLineWidth = 25.0;
+  PsWrittenLineWidth = -1.0;
+  PsPageCount = 0;
+}
+
+std::string PostScriptWriter::PsOutputName(const char* descriptionName) {
+  std::string name = descriptionName;
+  const size_t n = name.size();
+  auto isLetter = [&](size_t i) { return std::isalpha(static_cast<unsigned char>(name[i])); };
+  if (n >= 4) {
+    std::string extension = name.substr(n - 4);
+    for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (extension == ".vek") return name.substr(0, n - 4) + ".ps";
+    if (n > 4 && name[n - 4] == '.' && isLetter(n - 3) && isLetter(n - 2) && isLetter(n - 1)) {
+      return name.substr(0, n - 4) + ".ps";
+    }
+  }
+  return name + ".ps";
+}
+
+void PostScriptWriter::PsOpenFile(const char* name) {
+  Trace("PsOpenFile");
+  Discard();
+  PsFileName = PsOutputName(name);
+  DateTime(c_.io, CreationDate.data());
+  Ps_StartFile();
+}
+
+void PostScriptWriter::Emit(const char* format, ...) {
+  if (PsFile == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  const int written = std::vfprintf(PsFile, format, args);
+  va_end(args);
+  if (written < 0) WriteFailed();
+}
+
+void PostScriptWriter::WriteFailed() {
+  c_.io.PrintMessage("Can't write PostScript file %s\n", PsFileName.c_str());
+  Discard();
+  PsFileName.clear();
+  throw ProgramExit{1};
+}
+
+void PostScriptWriter::Discard() {
+  if (PsFile != nullptr) std::fclose(PsFile);
+  PsFile = nullptr;
+  if (!tempName_.empty()) std::remove(tempName_.c_str());
+  tempName_.clear();
+  pagesOffset_ = -1;
+}
+
+void PostScriptWriter::Ps_WriteBuffer(const char* text) {
+  Trace("Ps_WriteBuffer");
+  PsLine.Append(&c_.io, text);
+}
+
+void PostScriptWriter::Ps_WriteBufferDouble(double value, int decimals) {
+  Trace("Ps_WriteBufferDouble");
+  value = Printable(value);
+  if (value > -0.5 && value <= 0) value = 0;
+  char text[300];
+  DoubleToString(c_.io, text, value, 1, decimals);
+  PsLine.Append(&c_.io, text);
+  PsLine.Append(&c_.io, " ");
+}
+
+void PostScriptWriter::Ps_WriteLnBuffer(const char* text) {
+  if (c_.io.Tracing(kLevel)) {
+    c_.io.Trace(kModule, "Ps_WriteLnBuffer", 1, kLevel, "%d", PsDiagramLines + 1);
+  }
+  PsLine.Append(&c_.io, text);
+  try {
+    PsLineBuffer.emplace_back(PsLine.c_str());
+  } catch (const std::bad_alloc&) {
+    c_.io.StopProgram("Not enough memory for buffers");
+  }
+  if (PsDiagramLines < INT32_MAX) ++PsDiagramLines;
+  const int length = PsLine.size();
+  if (length > c_.MaxPsLineLength) c_.MaxPsLineLength = static_cast<int16_t>(length);
+  if (PsDiagramLines % kProgressStep == 0) {
+    std::fprintf(c_.io.out, "\r%70s\r%5d%c%6d", "", c_.DiagramNumber,
+                 SuffixOrBlank(c_.DiagramSuffix), PsDiagramLines);
+    if (c_.io.TestMode) std::fprintf(c_.io.out, "  (%d)", c_.MaxPsLineLength);
+    std::fflush(c_.io.out);
+  }
+  PsLine.Clear();
+}
+
+void PostScriptWriter::Ps_CopyBuffer() {
+  Trace("Ps_CopyBuffer");
+  std::fprintf(c_.io.out, "\r%5d%c%6d", c_.DiagramNumber, SuffixOrBlank(c_.DiagramSuffix),
+               PsDiagramLines);
+  if (c_.io.TestMode) std::fprintf(c_.io.out, "  (%d)", c_.MaxPsLineLength);
+  std::fprintf(c_.io.out, "   Write to file...");
+  std::fflush(c_.io.out);
+  c_.MaxDiagramLines = static_cast<int16_t>(
+      std::max<int32_t>(c_.MaxDiagramLines, std::min<int32_t>(PsDiagramLines, INT16_MAX)));
+  bool previousEmpty = false;
+  CheckedString<kLineCapacity> line;
+  for (const std::string& buffered : PsLineBuffer) {
+    line.Set(&c_.io, buffered.c_str());
+    StripBlanks(c_.io, line.data());
+    if (!line.empty()) previousEmpty = false;
+    if (!previousEmpty) Emit("%s\n", line.c_str());
+    if (line.empty()) previousEmpty = true;
+  }
+  Emit("\n");
+  PsLine.Clear();
+  PsDiagramLines = 0;
+  PsLineBuffer.clear();
+}
+
+std::string PostScriptWriter::Ps_XyStrToString(double x, double y, const char* text,
+                                               int stripBoth) {
+  Trace("Ps_XyStrToString");
+  return TextCommand(x, y, EscapeText(c_.io, text, stripBoth));
+}
+
+void PostScriptWriter::PsWriteString(double x, double y, const char* text, int bold) {
+  Trace("PsWriteString");
+  const char* font = bold ? "SFB " : "SF ";
+  std::string escaped = EscapeText(c_.io, text, 1);
+  // A cut line would leave the string open and spoil the rest of the page.
+  FitText(escaped, x, y, kLineCapacity - std::strlen(font));
+  Ps_WriteBuffer(font);
+  Ps_WriteLnBuffer(TextCommand(x, y, escaped).c_str());
+}
+
+void PostScriptWriter::PsWriteHeader(double x, double y, const char* text) {
+  Trace("PsWriteHeader");
+  CheckedString<255> copy;
+  copy.Set(&c_.io, text);
+  if (copy[0] == '\\') {
+    Emit("SFC ");
+    DelChars(c_.io, copy.data(), 0, 1);
+  } else {
+    Emit("SF ");
+  }
+  Emit("%s\n", Ps_XyStrToString(x, y, copy.c_str(), 0).c_str());
+}
+
+void PostScriptWriter::PsSetPenWidth() {
+  Trace("PsSetPenWidth");
+  PsLineWidth = c_.PenWidth * 25 * c_.PenFactor;
+}
+
+void PostScriptWriter::Ps_CheckPenWidth() {
+  Trace("Ps_CheckPenWidth");
+  if (PsLineWidth == PsWrittenLineWidth) return;
+  Ps_WriteBufferDouble(PsLineWidth, 2);
+  Ps_WriteLnBuffer("SLW");
+  PsWrittenLineWidth = PsLineWidth;
+}
+
+void PostScriptWriter::PsStartDiagramGraphics() {
+  Trace("PsStartDiagramGraphics");
+  // Lines buffered before the first diagram (a fill colour, say) stay and
+  // are written with it.
+  PsLine.Clear();
+  if (PsFile != nullptr) Emit("%% ====== Next diagram ======\n");
+  PsWrittenLineWidth = 2 * PsLineWidth;
+}
+
+void PostScriptWriter::PsWriteLine(double x1, double y1, double x2, double y2) {
+  Trace("PsWriteLine");
+  Ps_CheckPenWidth();
+  Ps_WriteBufferDouble(x1, 1);
+  Ps_WriteBufferDouble(y1, 1);
+  Ps_WriteBufferDouble(x2, 1);
+  Ps_WriteBufferDouble(y2, 1);
+  Ps_WriteLnBuffer("LS");
+}
+
+void PostScriptWriter::PsWriteDashLine(double x1, double y1, double x2, double y2, double d1,
+                                       double d2, double d3, double d4) {
+  Trace("PsWriteDashLine");
+  Ps_CheckPenWidth();
+  Ps_WriteBufferDouble(x1, 1);
+  Ps_WriteBufferDouble(y1, 1);
+  Ps_WriteBufferDouble(x2, 1);
+  Ps_WriteBufferDouble(y2, 1);
+  Ps_WriteBuffer("[");
+  Ps_WriteBufferDouble(d1, 2);
+  for (double d : {d2, d3, d4}) {
+    if (!(d < 0)) Ps_WriteBufferDouble(d, 2);
+  }
+  Ps_WriteLnBuffer("] DSL");
+}
+
+void PostScriptWriter::PsWritePolyPoints(int pattern, int outline, int fill) {
+  Trace("PsWritePolyPoints");
+  const auto& points = c_.PolygonBuffer;
+  const int n = c_.PolygonCount;
+  auto writePoint = [&](int i) {
+    Ps_WriteBufferDouble(points[i].x / 10.0, 1);
+    Ps_WriteBufferDouble(points[i].y / 10.0, 1);
+  };
+  Ps_CheckPenWidth();
+  writePoint(1);
+  Ps_WriteBuffer("NPMT ");
+  int items = 1;
+  int i = 2;
+  while (i <= n) {
+    // A control point without the two points that complete its curve (a
+    // polygon cut at its capacity) is joined by a straight line.
+    if (points[i].kind == 'B' && i + 2 <= n) {
+      if (items > 2) {
+        Ps_WriteLnBuffer("");
+        items = 0;
+      }
+      writePoint(i);
+      writePoint(i + 1);
+      writePoint(i + 2);
+      Ps_WriteBuffer("C");
+      i += 3;
+      items += 3;
+    } else {
+      writePoint(i);
+      Ps_WriteBuffer("LT");
+      i += 1;
+      items += 1;
+    }
+    if (items <= 4) {
+      Ps_WriteBuffer(" ");
+    } else {
+      Ps_WriteLnBuffer("");
+      items = 0;
+    }
+  }
+  if (fill) {
+    Ps_WriteBuffer("closepath ");
+    const bool known = pattern >= 0 && pattern <= 5;
+    Ps_WriteBufferDouble(known ? kGreyLevels[pattern] : 0, 3);
+    Ps_WriteBuffer("GRAY");
+    Ps_WriteBuffer(outline ? " FD" : " F");
+  } else {
+    Ps_WriteBuffer(" stroke");
+  }
+  Ps_WriteLnBuffer("");
+}
+
+void PostScriptWriter::PsWriteBezier(double x0, double y0, double x1, double y1, double x2,
+                                     double y2, double x3, double y3, double d1, double d2) {
+  Trace("PsWriteBezier");
+  Ps_CheckPenWidth();
+  Ps_WriteBufferDouble(x0, 1);
+  Ps_WriteBufferDouble(y0, 1);
+  Ps_WriteBuffer("NPMT ");
+  for (double v : {x1, y1, x2, y2, x3, y3}) Ps_WriteBufferDouble(v, 1);
+  Ps_WriteBuffer("[");
+  if (d1 > 0) {
+    Ps_WriteBufferDouble(d1, 2);
+    Ps_WriteBufferDouble(d2, 2);
+  }
+  Ps_WriteLnBuffer("] BS");
+}
+
+void PostScriptWriter::PsSetFillColor(int code) {
+  Trace("PsSetFillColor");
+  const bool known = code >= 0 && code < static_cast<int>(std::size(kColors));
+  const Rgb& color = kColors[known ? code : 2];
+  Ps_WriteBufferDouble(static_cast<double>(color.red) / kColorSteps, 4);
+  Ps_WriteBufferDouble(static_cast<double>(color.green) / kColorSteps, 4);
+  Ps_WriteBufferDouble(static_cast<double>(color.blue) / kColorSteps, 4);
+  Ps_WriteLnBuffer("COLOR");
+}
+
+void PostScriptWriter::Ps_SetFont(double size, int bold) {
+  Trace("Ps_SetFont");
+  if (size > 0) Emit("/FontSize %1.2f def ", Printable(size));
+  Emit(bold ? "SFB\n" : "SF\n");
+}
+
+void PostScriptWriter::PsWriteInitPage(int page) {
+  c_.io.Trace(kModule, "PsWriteInitPage", initialized_ ? 1 : 0, kLevel, "%d", page);
+  PsPageCount = static_cast<int16_t>(page);
+  if (page > 1) Emit("showpage\n\n");
+  Emit("%%%%Page: %d %d\n", page, page);
+  Emit("InitPage\n");
+}
+
+void PostScriptWriter::PsCloseDiagram(int pitch, int width, int height) {
+  Trace("PsCloseDiagram");
+  Emit("gsave %d %d translate\n", c_.PaperX, c_.PaperY);
+  if (c_.WithFrame) {
+    Emit("0 0 NPMT %d 0 LT %d %d LT 0 %d LT 0 0 LT stroke\n", width, width, -height, -height);
+  }
+  double xmin = Printable(c_.DrawnExtent.xmin);
+  double ymax = Printable(c_.DrawnExtent.ymax);
+  const double xmax = Printable(c_.DrawnExtent.xmax);
+  // So that the negated value is written as 0, not -0.
+  if (xmin > -0.5 && xmin < 0.5) xmin = -0.1;
+  if (ymax > -0.5 && ymax < 0.5) ymax = -0.1;
+  const double factor = Printable(c_.PaperFactor);
+  Emit("%1.2f %1.2f scale\n", factor, factor);
+  Emit("%1.0f %1.0f translate\n", -xmin, -ymax);
+  const double clipX = 2 * xmax + 200;
+  const double clipY = 2 * ymax + 200;
+  Emit("-2 -2 NPMT %1.0f -2 LT %1.0f ", clipX, clipX);
+  Emit("%1.0f LT -2 %1.0f LT closepath clip\n", clipY, clipY);
+  Ps_SetFont(9 / c_.PaperFactor, 0);
+  Ps_CopyBuffer();
+  Emit("grestore\n");
+  Ps_SetFont(9, 0);
+  if (c_.DiagramNumber != 0) {
+    if (c_.DiagramNumber > 0) {
+      char label[16];
+      std::snprintf(label, sizeof label, "%3d%c", c_.DiagramNumber,
+                    SuffixOrBlank(c_.DiagramSuffix));
+      PsWriteHeader(c_.PaperX - 25, c_.PaperY + 2 * pitch, label);
+    }
+    const int count = std::clamp<int>(c_.CaptionLineCount, 0, kCaptionLineCount);
+    for (int i = 1; i <= count; ++i) {
+      PsWriteHeader(c_.PaperX + 75, c_.PaperY + (i + 1) * pitch, c_.CaptionLines[i].c_str());
+    }
+    if (c_.CaptionLineCount > c_.RowCaptionLines) c_.RowCaptionLines = c_.CaptionLineCount;
+  }
+  Emit("\n");
+}
+
+void PostScriptWriter::PsCloseFile() {
+  Trace("PsCloseFile");
+  if (PsFile == nullptr) return;
+  Emit("showpage\n\n%%%%EndDocument: _\n");
+  // The page count is known only now; it goes over the placeholder digits
+  // of the header, the blank behind them stays.
+  const int pages = std::clamp<int>(PsPageCount, 0, kMaxPageCount);
+  if (std::fflush(PsFile) != 0 || std::fseek(PsFile, pagesOffset_, SEEK_SET) != 0) WriteFailed();
+  Emit("%4d", pages);
+  if (std::fflush(PsFile) != 0 || fsync(fileno(PsFile)) != 0) WriteFailed();
+  std::FILE* file = PsFile;
+  PsFile = nullptr;
+  if (std::fclose(file) != 0) WriteFailed();
+  if (std::rename(tempName_.c_str(), PsFileName.c_str()) != 0) WriteFailed();
+  tempName_.clear();
+  pagesOffset_ = -1;
+  PsFileName.clear();
+}
+
+void PostScriptWriter::PsRemoveFile() {
+  Trace("PsRemoveFile");
+  Discard();
+  PsFileName.clear();
+}
+
+}  // namespace vek

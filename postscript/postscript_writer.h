@@ -1,0 +1,124 @@
+// The PostScript document writer (module VekLpost): opens the document and
+// writes its prolog, collects the drawing lines of the current diagram in
+// memory, writes each finished diagram as one placed, scaled and clipped
+// block with its number and captions, starts new pages and closes the
+// document with its page count.
+//
+// The document is written under a temporary name in the folder of the
+// output and renamed into place only when it is complete, so an aborted or
+// failed conversion never leaves a partial document behind and never
+// replaces a good one. Any failed write ends the program with status 1
+// after the message "Can't write PostScript file <name>".
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/checked_string.h"
+
+namespace vek {
+
+struct Context;
+
+class PostScriptWriter {
+ public:
+  /// Longest drawing line; longer lines are cut without a message.
+  static constexpr int kLineCapacity = 255;
+
+  explicit PostScriptWriter(Context& c) : c_(c) {}
+  /// Removes a document that was begun but never closed.
+  ~PostScriptWriter();
+  PostScriptWriter(const PostScriptWriter&) = delete;
+  PostScriptWriter& operator=(const PostScriptWriter&) = delete;
+
+  /// Once: the interpreter state first, then the writer's start values.
+  void InitializeVekLPost(int argc, const char* const* argv);
+
+  /// Output name for a description file name: "crane.vek" and "crane.txt"
+  /// give "crane.ps", "a.b" gives "a.b.ps".
+  static std::string PsOutputName(const char* descriptionName);
+
+  /// Derives the output name, takes the creation date, creates the
+  /// document and writes the prolog, page 1 and its heading.
+  void PsOpenFile(const char* name);
+  /// Writes the prolog; called by PsOpenFile once the names are known.
+  void Ps_StartFile();
+
+  // The line being assembled and the diagram's line buffer.
+  void Ps_WriteBuffer(const char* text);
+  /// Appends a number with the given decimals and one blank; values in
+  /// (-0.5, 0] are written as 0 so that no negative zero appears.
+  void Ps_WriteBufferDouble(double value, int decimals);
+  /// Appends text and moves the line into the buffer.
+  void Ps_WriteLnBuffer(const char* text);
+  /// Writes the buffered lines into the document (blanks stripped, runs of
+  /// empty lines collapsed) and empties the buffer.
+  void Ps_CopyBuffer();
+
+  /// "x y moveto (text) SH" with the text escaped; "" for a text that has
+  /// nothing printable. With stripBoth also leading blanks are removed.
+  std::string Ps_XyStrToString(double x, double y, const char* text, int stripBoth);
+
+  // Drawing lines, buffered; coordinates are page units (y downward).
+  void PsWriteString(double x, double y, const char* text, int bold);
+  void PsSetPenWidth();
+  void Ps_CheckPenWidth();
+  void PsStartDiagramGraphics();
+  void PsWriteLine(double x1, double y1, double x2, double y2);
+  /// d2, d3 and d4 are left out of the dash array when negative.
+  void PsWriteDashLine(double x1, double y1, double x2, double y2, double d1, double d2,
+                       double d3, double d4);
+  /// The device's collected polygon (tenths of page units) as one path.
+  void PsWritePolyPoints(int pattern, int outline, int fill);
+  /// Dotted when d1 > 0 (dash d1, gap d2), else solid.
+  void PsWriteBezier(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
+                     double y3, double d1, double d2);
+  void PsSetFillColor(int code);
+
+  // Direct writes into the document.
+  void PsWriteHeader(double x, double y, const char* text);
+  void Ps_SetFont(double size, int bold);
+  void PsWriteInitPage(int page);
+  /// Writes the finished diagram at PaperX, PaperY with its number and
+  /// captions.
+  void PsCloseDiagram(int pitch, int width, int height);
+  /// Trailer and page count; the document then appears under its name.
+  void PsCloseFile();
+  /// Drops the unfinished document; a previous one of the same name stays.
+  void PsRemoveFile();
+
+  bool IsOpen() const { return PsFile != nullptr; }
+
+  // Writer state.
+  std::FILE* PsFile = nullptr;
+  /// Name the finished document gets; "" while no document is open.
+  std::string PsFileName;
+  CheckedString<255> CreationDate;
+  CheckedString<kLineCapacity> PsLine;
+  /// The finished drawing lines of the current diagram.
+  std::vector<std::string> PsLineBuffer;
+  /// Lines of the current diagram (a count, not cut to 16 bits).
+  int32_t PsDiagramLines = 0;
+  double PsLineWidth = 25.0;
+  double PsWrittenLineWidth = -1.0;
+  int16_t PsPageCount = 0;
+
+ private:
+  /// Formatted write into the document; a failure ends the program.
+  void Emit(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  [[noreturn]] void WriteFailed();
+  /// Closes the stream and deletes the temporary file; no trace.
+  void Discard();
+  void Trace(const char* operation);
+
+  Context& c_;
+  bool initialized_ = false;
+  /// Where the document is written until PsCloseFile renames it.
+  std::string tempName_;
+  /// File offset of the page-count placeholder of the header.
+  long pagesOffset_ = -1;
+};
+
+}  // namespace vek

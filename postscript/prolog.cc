@@ -1,0 +1,171 @@
+// The prolog of the PostScript document: structuring comments, the
+// procedures every drawing line relies on, three settings a user may edit
+// by hand in the file (colour use, line-width factor, paper format), the
+// page set-up, and page 1 with the model name, the authors and the date.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "diagram/state.h"
+#include "postscript/postscript_writer.h"
+#include "support/string_editing.h"
+
+namespace vek {
+
+namespace {
+
+constexpr const char* kPagesComment = "%%Pages: ";
+
+// Structuring comments after the pages placeholder, up to the procedures
+// that depend on the colour setting.
+constexpr const char* kFontsAndProcedures =
+    "%%DocumentFonts: Courier\n"
+    "%%+ Helvetica\n"
+    "%%+ Helvetica-Bold\n"
+    "%%+ Symbol\n"
+    "%%DocumentNeededFonts: Courier\n"
+    "%%+ Helvetica\n"
+    "%%+ Helvetica-Bold\n"
+    "%%+ Symbol\n"
+    "%%EndComments\n"
+    "%StartDef\n"
+    "/SH {1 -1 scale show 1 -1 scale} def\n"
+    "/S {stroke [] 0 setdash} def\n"
+    "/M {moveto} def\n"
+    "/LT {lineto} def\n"
+    "/LS {newpath 4 2 roll moveto LT S} def\n"
+    "/NPMT {newpath moveto} def\n"
+    "/DSL {0 setdash LS} def\n"
+    "/BS {0 setdash curveto S} def\n"
+    "/C {curveto} def\n"
+    "/F {fill 0 GRAY} def\n"
+    "/FD {gsave fill grestore 0 GRAY stroke} def\n"
+    "/SF {/Helvetica findfont FontSize FontFactor mul scalefont setfont} def\n"
+    "/SFB {/Helvetica-Bold findfont FontSize FontFactor mul scalefont setfont} def\n"
+    "/SFC {/Courier findfont FontSize FontFactor mul scalefont setfont} def\n";
+
+constexpr const char* kColorsAndPen =
+    "%  In the above line you may redefine the use of colors in your printer. \n"
+    "%  A value of 0 means that your printer only prints black and white.\n"
+    "%  If it supports colors you may change the value to a value larger than 0.5\n"
+    "%  telling to use them.\n"
+    "%  You may experiment with this value. A value of 1.25 gave nice colors on\n"
+    "%  an HP ink jet printer. A larger value makes all colors brighter\n"
+    "/GRAY {\n"
+    "  /Gray exch def Gray 0.99 gt InColor 0.5 lt or {\n"
+    "    Gray setgray\n"
+    "  } {\n"
+    "    Gray InColor mul /Gray exch def \n"
+    "    Red Gray mul Green Gray mul Blue Gray mul setrgbcolor\n"
+    "  } ifelse\n"
+    "} def\n"
+    "/COLOR {/Blue exch def /Green exch def /Red exch def} def\n"
+    "0 0 1 COLOR  % set color to Blue\n"
+    "/FontSize 9 def\n"
+    "/SLW {PenFactor mul setlinewidth} def\n"
+    "/PenFactor 1 def\n"
+    "%  In the above line you may redefine the width of all lines in all\n"
+    "%  diagrams via the variable PenFactor. The default value is 1.\n"
+    "%  To double the width of all lines change the line to:\n"
+    "%    /PenFactor 2 def\n"
+    "%  The value may not exceed 10 and may not be lower than 0.1.\n"
+    "PenFactor 10 gt {/PenFactor 10 def} if\n"
+    "PenFactor 0.1 lt {/PenFactor 0.1 def} if\n";
+
+constexpr const char* kPageSetUp =
+    " def\n"
+    "%  In the above line you may redefine the format of printing via the\n"
+    "%  variable PaperType. You may use one of the following formats to print:\n"
+    "%    (A4) A4 format\n"
+    "%    (A5) A5 format\n"
+    "/InitPage {\n"
+    "  /PrintPage PrintPage 1 add def\n"
+    "  [] 0 setdash 0.5 setlinewidth 0 GRAY 1 setlinecap 1 setlinejoin\n"
+    "  PaperType  (A4) eq {22 815 translate} if\n"
+    "  PaperType  (A5) eq {22 815 translate} if\n"
+    "  1 FontFactor div\n"
+    "  PaperType (A4) eq {Sqrt2 mul} if\n"
+    "  dup neg scale\n"
+    "  0.975 dup scale /FontSize 9 def SF\n"
+    "} def\n"
+    "%EndDef\n\n";
+
+/// x of the author lines: the right part of the heading.
+constexpr double kAuthorColumn = 1200.2692307692307;
+/// The model date stands right-aligned at the end of the heading row.
+constexpr int kDateRight = 2230;
+/// Vertical step between the author lines, in paper units.
+constexpr int kAuthorPitch = 50;
+
+}  // namespace
+
+void PostScriptWriter::Ps_StartFile() {
+  if (c_.io.Tracing(trace_level::kDevice)) {
+    c_.io.Trace("VekLpost", "Ps_StartFile", 1, trace_level::kDevice, "%s", PsFileName.c_str());
+  }
+  // The document grows under a name of its own next to the final one;
+  // PsCloseFile renames it once it is complete.
+  std::vector<char> pattern(PsFileName.begin(), PsFileName.end());
+  const char suffix[] = ".tmpXXXXXX";
+  pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) WriteFailed();
+  tempName_ = pattern.data();
+  const mode_t mask = umask(0);
+  umask(mask);
+  PsFile = fdopen(fd, "w");
+  if (PsFile == nullptr || fchmod(fd, 0666 & ~mask) != 0) {
+    if (PsFile == nullptr) close(fd);
+    WriteFailed();
+  }
+
+  Emit("%%!PS-Adobe-1.0\n");
+  Emit("%%%%Creator: program VEKTOPS (V.%s %s)\n", c_.ProgramVersion.c_str(),
+       c_.ProgramDate.c_str());
+  Emit("%%%%Title: %s\n", c_.ModelName.c_str());
+  Emit("%%%%CreationDate:  %s\n", CreationDate.c_str());
+  Emit("%%%%BoundingBox: 0 0 594 842\n");
+  const long pagesLine = std::ftell(PsFile);
+  if (pagesLine < 0) WriteFailed();
+  pagesOffset_ = pagesLine + static_cast<long>(std::strlen(kPagesComment));
+  Emit("%s0000 \n", kPagesComment);
+  Emit("%s", kFontsAndProcedures);
+  const double inColor = std::isfinite(c_.ColorSaturation) ? c_.ColorSaturation : 0;
+  Emit("/InColor %3.2f def\n", inColor);
+  Emit("%s", kColorsAndPen);
+  Emit("/Sqrt2 %1.5f def\n", std::sqrt(2.0));
+  Emit("/PrintPage 0 def\n");
+  Emit("/FontFactor Sqrt2 0.24 div def\n");
+  Emit("/PaperType ");
+  if (c_.PaperSize == 0) Emit("(A4)");
+  if (c_.PaperSize == 1) Emit("(A5)");
+  Emit("%s", kPageSetUp);
+
+  PsWriteInitPage(1);
+  Ps_SetFont(14, 1);
+  PsWriteHeader(0, 40, c_.ModelName.c_str());
+  Ps_SetFont(9, 0);
+
+  CheckedString<255> authors;
+  authors.Set(&c_.io, c_.AuthorNames.c_str());
+  CheckedString<255> author;
+  c_.PaperY = -10;
+  do {
+    c_.PaperY = static_cast<int16_t>(c_.PaperY + kAuthorPitch);
+    SplitString(c_.io, author.data(), 255, authors.data(), 255, "/");
+    PsWriteHeader(kAuthorColumn, c_.PaperY, author.c_str());
+  } while (!authors.empty());
+  Ps_SetFont(9, 0);
+
+  Emit("%d (   %s) stringwidth pop sub 40 moveto\n", kDateRight, c_.ModelDate.c_str());
+  Emit("/Symbol findfont 37 scalefont setfont (\\343) SH\n");
+  Ps_SetFont(9, 0);
+  Emit(" ( %s) SH\n", c_.ModelDate.c_str());
+  Ps_SetFont(9, 0);
+  Emit("\n");
+}
+
+}  // namespace vek

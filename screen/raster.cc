@@ -1,0 +1,426 @@
+#include "screen/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#ifndef VEK_CONSOLE_FONT
+#define VEK_CONSOLE_FONT "/usr/share/consolefonts/Lat15-VGA8.psf.gz"
+#endif
+#ifndef VEK_HERSHEY_FONT
+#define VEK_HERSHEY_FONT "/usr/share/hershey-fonts/futural.jhf"
+#endif
+
+namespace vek {
+
+namespace {
+
+constexpr long kCoordinateLimit = 1L << 24;
+constexpr int kMaxComponent = 63;
+constexpr uint8_t kSolidPattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+constexpr uint8_t kEmptyPattern[8] = {};
+// The boxes standing for characters without a font: their advance in small
+// font units, about that of a capital.
+constexpr int kFallbackAdvanceUnits = 18;
+constexpr int kFallbackCapUnits = 21;
+
+// The usual 16 colours of a colour screen, on the 0..63 scale.
+constexpr uint8_t kStandardPalette[Raster::kColors][3] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+
+long Hold(long value) { return std::clamp(value, -kCoordinateLimit, kCoordinateLimit); }
+
+// a / n rounded, halves upward, for n > 0.
+long RoundedQuotient(long a, long n) {
+  long twice = 2 * a + n;
+  long q = twice / (2 * n);
+  return (twice % (2 * n) < 0) ? q - 1 : q;
+}
+
+// The other pixels of a thick line, across its direction.
+std::vector<int> ThicknessOffsets(int thickness) {
+  if (thickness == 2) return {0, 1};
+  if (thickness == 3) return {-1, 0, 1};
+  return {0};
+}
+
+int RoundToInt(double value) { return static_cast<int>(std::floor(value + 0.5)); }
+
+}  // namespace
+
+FontPaths DefaultFontPaths() { return {VEK_CONSOLE_FONT, VEK_HERSHEY_FONT}; }
+
+Raster::Raster(FontPaths fonts, FontProblemHandler onFontProblem)
+    : fontPaths_(std::move(fonts)), onFontProblem_(std::move(onFontProblem)) {
+  Reset();
+}
+
+void Raster::Reset() {
+  pixels_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+  std::copy(&kStandardPalette[0][0], &kStandardPalette[0][0] + sizeof kStandardPalette,
+            &palette_[0][0]);
+  color_ = 15;
+  SetLineStyle(LineStyle::kSolid, 0xFFFF, 1);
+  SetFillStyle(FillStyle::kSolid, 15);
+  SetViewport(0, 0, MaxX(), MaxY(), true);
+  SetTextJustify(HorizontalJustify::kLeft, VerticalJustify::kTop);
+  SetTextStyle(RasterFont::kDefault8x8, 1);
+}
+
+void Raster::SetRgbPalette(int reg, int red, int green, int blue) {
+  int color = reg;
+  switch (reg) {
+    case 20: color = 6; break;
+    case 56: color = 8; break;
+    case 57: color = 9; break;
+    case 63: color = 15; break;
+    default:
+      if (reg < 0 || reg >= kColors) return;
+  }
+  int rgb[3] = {red, green, blue};
+  for (int k = 0; k < 3; ++k) palette_[color][k] = std::clamp(rgb[k], 0, kMaxComponent);
+}
+
+void Raster::SetColor(int color) { color_ = static_cast<uint8_t>(color & (kColors - 1)); }
+
+void Raster::SetLineStyle(LineStyle style, uint16_t pattern, int thickness) {
+  lineStyle_ = style;
+  linePattern_ = style == LineStyle::kSolid ? 0xFFFF : pattern;
+  thickness_ = std::clamp(thickness, 1, 3);
+}
+
+void Raster::SetFillStyle(FillStyle style, int color) {
+  SetFillPattern(style == FillStyle::kSolid ? kSolidPattern : kEmptyPattern, color);
+}
+
+void Raster::SetFillPattern(const uint8_t pattern[8], int color) {
+  std::copy(pattern, pattern + 8, fillPattern_);
+  fillColor_ = static_cast<uint8_t>(color & (kColors - 1));
+}
+
+bool Raster::SetViewport(int x1, int y1, int x2, int y2, bool clip) {
+  if (x1 < 0 || x1 > x2 || x2 > MaxX() || y1 < 0 || y1 > y2 || y2 > MaxY()) return false;
+  viewport_ = {x1, y1, x2, y2};
+  clip_ = clip ? viewport_ : Box{0, 0, MaxX(), MaxY()};
+  return true;
+}
+
+void Raster::ClearViewport() {
+  for (int y = viewport_.y1; y <= viewport_.y2; ++y) {
+    auto row = pixels_.begin() + static_cast<long>(y) * kWidth;
+    std::fill(row + viewport_.x1, row + viewport_.x2 + 1, 0);
+  }
+}
+
+void Raster::Put(int x, int y, Paint paint) {
+  if (x < clip_.x1 || x > clip_.x2 || y < clip_.y1 || y > clip_.y2) return;
+  uint8_t color = paint.color;
+  if (paint.patterned) color = (fillPattern_[y & 7] & (0x80 >> (x & 7))) ? fillColor_ : 0;
+  pixels_[static_cast<size_t>(y) * kWidth + x] = color;
+}
+
+// Absolute screen coordinates. The pixel n steps along the major axis lies
+// on the ideal line rounded, as Bresenham's algorithm picks it; only the
+// steps inside the clipping box are visited, so huge lines cost no more
+// than short ones and keep their pattern phase.
+void Raster::Stroke(long x1, long y1, long x2, long y2, Paint paint, uint16_t pattern,
+                    int thickness) {
+  long dx = x2 - x1, dy = y2 - y1;
+  bool xMajor = std::labs(dx) >= std::labs(dy);
+  long steps = xMajor ? std::labs(dx) : std::labs(dy);
+  long major0 = xMajor ? x1 : y1;
+  long minor0 = xMajor ? y1 : x1;
+  long minorDelta = xMajor ? dy : dx;
+  long direction = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  long lo = xMajor ? clip_.x1 : clip_.y1;
+  long hi = xMajor ? clip_.x2 : clip_.y2;
+  long first = direction > 0 ? lo - major0 : major0 - hi;
+  long last = direction > 0 ? hi - major0 : major0 - lo;
+  first = std::max(first, 0L);
+  last = std::min(last, steps);
+  std::vector<int> offsets = ThicknessOffsets(thickness);
+  for (long n = first; n <= last; ++n) {
+    if (!(pattern & (0x8000 >> (n % 16)))) continue;
+    long major = major0 + direction * n;
+    long minor = minor0 + (steps > 0 ? RoundedQuotient(n * minorDelta, steps) : 0);
+    for (int offset : offsets) {
+      long across = minor + offset;
+      if (xMajor) {
+        Put(static_cast<int>(major), static_cast<int>(across), paint);
+      } else {
+        Put(static_cast<int>(across), static_cast<int>(major), paint);
+      }
+    }
+  }
+}
+
+void Raster::StyledLine(long x1, long y1, long x2, long y2) {
+  Stroke(x1, y1, x2, y2, {false, color_}, linePattern_, thickness_);
+}
+
+void Raster::Line(int x1, int y1, int x2, int y2) {
+  StyledLine(Hold(x1) + viewport_.x1, Hold(y1) + viewport_.y1, Hold(x2) + viewport_.x1,
+             Hold(y2) + viewport_.y1);
+}
+
+void Raster::Rectangle(int x1, int y1, int x2, int y2) {
+  Line(x1, y1, x2, y1);
+  Line(x2, y1, x2, y2);
+  Line(x2, y2, x1, y2);
+  Line(x1, y2, x1, y1);
+}
+
+void Raster::Bar(int x1, int y1, int x2, int y2) {
+  long left = Hold(std::min(x1, x2)) + viewport_.x1;
+  long right = Hold(std::max(x1, x2)) + viewport_.x1;
+  long top = Hold(std::min(y1, y2)) + viewport_.y1;
+  long bottom = Hold(std::max(y1, y2)) + viewport_.y1;
+  left = std::max<long>(left, clip_.x1);
+  right = std::min<long>(right, clip_.x2);
+  top = std::max<long>(top, clip_.y1);
+  bottom = std::min<long>(bottom, clip_.y2);
+  for (long y = top; y <= bottom; ++y) {
+    for (long x = left; x <= right; ++x) Put(static_cast<int>(x), static_cast<int>(y), {true, 0});
+  }
+}
+
+void Raster::DrawPoly(int n, const RasterPoint* points) {
+  if (points == nullptr) return;
+  for (int k = 0; k + 1 < n; ++k) {
+    Line(points[k].x, points[k].y, points[k + 1].x, points[k + 1].y);
+  }
+}
+
+// The inside of the polygon row by row: a pixel is inside when its centre
+// lies left of an odd number of edges. Each edge counts from its upper end
+// down to just above its lower end, so that a vertex between two edges is
+// crossed once.
+void Raster::FillSpans(int n, const RasterPoint* points) {
+  std::vector<RasterPoint> abs(n);
+  long top = kCoordinateLimit, bottom = -kCoordinateLimit;
+  for (int k = 0; k < n; ++k) {
+    abs[k] = {static_cast<int>(Hold(points[k].x) + viewport_.x1),
+              static_cast<int>(Hold(points[k].y) + viewport_.y1)};
+    top = std::min<long>(top, abs[k].y);
+    bottom = std::max<long>(bottom, abs[k].y);
+  }
+  top = std::max<long>(top, clip_.y1);
+  bottom = std::min<long>(bottom, clip_.y2);
+  std::vector<double> crossings;
+  for (long y = top; y <= bottom; ++y) {
+    crossings.clear();
+    for (int k = 0; k < n; ++k) {
+      RasterPoint a = abs[k], b = abs[(k + 1) % n];
+      if (a.y == b.y) continue;
+      if (a.y > b.y) std::swap(a, b);
+      if (y < a.y || y >= b.y) continue;
+      crossings.push_back(a.x + double(y - a.y) * (b.x - a.x) / (b.y - a.y));
+    }
+    std::sort(crossings.begin(), crossings.end());
+    for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
+      double from = std::max<double>(std::ceil(crossings[k]), clip_.x1);
+      double to = std::min<double>(std::floor(crossings[k + 1]), clip_.x2);
+      for (long x = static_cast<long>(from); x <= static_cast<long>(to); ++x) {
+        Put(static_cast<int>(x), static_cast<int>(y), {true, 0});
+      }
+    }
+  }
+}
+
+void Raster::FillPoly(int n, const RasterPoint* points) {
+  if (points == nullptr || n < 1) return;
+  FillSpans(n, points);
+  // The edges belong to the filled area, even when no outline is visible.
+  for (int k = 0; k < n; ++k) {
+    const RasterPoint& a = points[k];
+    const RasterPoint& b = points[(k + 1) % n];
+    Stroke(Hold(a.x) + viewport_.x1, Hold(a.y) + viewport_.y1, Hold(b.x) + viewport_.x1,
+           Hold(b.y) + viewport_.y1, {true, 0}, 0xFFFF, 1);
+  }
+  for (int k = 0; k < n; ++k) {
+    const RasterPoint& a = points[k];
+    const RasterPoint& b = points[(k + 1) % n];
+    Line(a.x, a.y, b.x, b.y);
+  }
+}
+
+void Raster::SetTextJustify(HorizontalJustify horizontal, VerticalJustify vertical) {
+  horizontal_ = horizontal;
+  vertical_ = vertical;
+}
+
+void Raster::SetTextStyle(RasterFont font, int size) {
+  font_ = font;
+  textSize_ = std::clamp(size, 1, kMaxTextSize);
+}
+
+void Raster::SetFontPaths(FontPaths fonts) {
+  fontPaths_ = std::move(fonts);
+  consoleSlot_ = {};
+  hersheySlot_ = {};
+}
+
+void Raster::SetFontProblemHandler(FontProblemHandler onFontProblem) {
+  onFontProblem_ = std::move(onFontProblem);
+}
+
+void Raster::Report(FontSlot* slot, const std::string& message) {
+  slot->missing = true;
+  if (onFontProblem_) onFontProblem_(message + "; text is drawn as boxes");
+}
+
+bool Raster::EnsureFont(RasterFont font) {
+  std::string error;
+  if (font == RasterFont::kDefault8x8) {
+    if (!consoleSlot_.tried) {
+      consoleSlot_ = {true, false};
+      BitmapFont loaded;
+      if (!LoadPsfFont(fontPaths_.console, &loaded, &error)) {
+        Report(&consoleSlot_, error);
+      } else if (loaded.width != 8 || loaded.height != 8) {
+        Report(&consoleSlot_, fontPaths_.console + ": not an 8 x 8 font");
+      } else {
+        console_ = std::move(loaded);
+      }
+    }
+    return !consoleSlot_.missing;
+  }
+  if (!hersheySlot_.tried) {
+    hersheySlot_ = {true, false};
+    if (!LoadHersheyFont(fontPaths_.hershey, &hershey_, &error)) Report(&hersheySlot_, error);
+  }
+  return !hersheySlot_.missing;
+}
+
+bool Raster::FontMissing(RasterFont font) { return !EnsureFont(font); }
+
+double Raster::StrokeScale() const {
+  int capUnits = hersheySlot_.missing ? kFallbackCapUnits : hershey_.baseline - hershey_.capTop;
+  return 2.0 * textSize_ / capUnits;
+}
+
+int Raster::StrokeAdvanceUnits(uint32_t code) const {
+  if (hersheySlot_.missing) return kFallbackAdvanceUnits;
+  const StrokeGlyph* glyph = hershey_.Glyph(code);
+  if (glyph == nullptr) glyph = hershey_.Glyph('?');
+  return glyph == nullptr ? kFallbackAdvanceUnits : glyph->right - glyph->left;
+}
+
+int Raster::TextWidth(std::string_view text) {
+  if (font_ == RasterFont::kDefault8x8) return static_cast<int>(8 * textSize_ * text.size());
+  EnsureFont(RasterFont::kSmall);
+  long units = 0;
+  for (unsigned char ch : text) units += StrokeAdvanceUnits(ch);
+  return RoundToInt(units * StrokeScale());
+}
+
+int Raster::TextHeight() const { return font_ == RasterFont::kDefault8x8 ? 8 * textSize_ : 2 * textSize_; }
+
+// The bitmap font's box is TextWidth x TextHeight pixels. The stroked font
+// draws through pixel centres, so its capitals reach one pixel further: from
+// the cap row to the base line row TextHeight below it.
+void Raster::OutTextXY(int x, int y, std::string_view text) {
+  bool bitmap = font_ == RasterFont::kDefault8x8;
+  EnsureFont(font_);
+  long width = TextWidth(text) + (bitmap ? 0 : 1);
+  long height = TextHeight() + (bitmap ? 0 : 1);
+  long left = Hold(x) + viewport_.x1;
+  long top = Hold(y) + viewport_.y1;
+  if (horizontal_ == HorizontalJustify::kCenter) left -= width / 2;
+  if (horizontal_ == HorizontalJustify::kRight) left -= width - 1;
+  if (vertical_ == VerticalJustify::kCenter) top -= height / 2;
+  if (vertical_ == VerticalJustify::kBottom) top -= height - 1;
+  if (bitmap) {
+    DrawBitmapText(left, top, text);
+  } else {
+    DrawStrokeText(left, top, text);
+  }
+}
+
+void Raster::DrawBitmapText(long left, long top, std::string_view text) {
+  const long cell = 8L * textSize_;
+  const Paint ink{false, color_};
+  for (unsigned char ch : text) {
+    const uint8_t* rows = consoleSlot_.missing ? nullptr : console_.Glyph(ch);
+    if (rows == nullptr && !consoleSlot_.missing) rows = console_.Glyph('?');
+    if (rows == nullptr) {
+      long s = textSize_;
+      long x1 = left + s, y1 = top + s, x2 = left + cell - s - 1, y2 = top + cell - s - 1;
+      Stroke(x1, y1, x2, y1, ink, 0xFFFF, 1);
+      Stroke(x2, y1, x2, y2, ink, 0xFFFF, 1);
+      Stroke(x2, y2, x1, y2, ink, 0xFFFF, 1);
+      Stroke(x1, y2, x1, y1, ink, 0xFFFF, 1);
+    } else {
+      for (int gy = 0; gy < 8; ++gy) {
+        for (int gx = 0; gx < 8; ++gx) {
+          if (!(rows[gy] & (0x80 >> gx))) continue;
+          long px = left + gx * textSize_, py = top + gy * textSize_;
+          if (px > clip_.x2 || py > clip_.y2 || px + textSize_ <= clip_.x1 ||
+              py + textSize_ <= clip_.y1) {
+            continue;
+          }
+          for (int sy = 0; sy < textSize_; ++sy) {
+            for (int sx = 0; sx < textSize_; ++sx) {
+              Put(static_cast<int>(px + sx), static_cast<int>(py + sy), ink);
+            }
+          }
+        }
+      }
+    }
+    left += cell;
+  }
+}
+
+void Raster::DrawStrokeText(long left, long top, std::string_view text) {
+  const double scale = StrokeScale();
+  const Paint ink{false, color_};
+  const int capTop = hersheySlot_.missing ? 0 : hershey_.capTop;
+  long penUnits = 0;
+  for (unsigned char ch : text) {
+    const StrokeGlyph* glyph = hersheySlot_.missing ? nullptr : hershey_.Glyph(ch);
+    if (glyph == nullptr && !hersheySlot_.missing) glyph = hershey_.Glyph('?');
+    if (glyph == nullptr) {
+      long x1 = left + RoundToInt((penUnits + 2) * scale);
+      long x2 = left + RoundToInt((penUnits + kFallbackAdvanceUnits - 2) * scale);
+      long y2 = top + TextHeight();
+      Stroke(x1, top, x2, top, ink, 0xFFFF, 1);
+      Stroke(x2, top, x2, y2, ink, 0xFFFF, 1);
+      Stroke(x2, y2, x1, y2, ink, 0xFFFF, 1);
+      Stroke(x1, y2, x1, top, ink, 0xFFFF, 1);
+    } else {
+      for (const auto& stroke : glyph->strokes) {
+        auto at = [&](const StrokeVertex& v) {
+          return RasterPoint{static_cast<int>(left + RoundToInt((penUnits + v.x - glyph->left) * scale)),
+                             static_cast<int>(top + RoundToInt((v.y - capTop) * scale))};
+        };
+        RasterPoint from = at(stroke.front());
+        if (stroke.size() == 1) Stroke(from.x, from.y, from.x, from.y, ink, 0xFFFF, 1);
+        for (size_t k = 1; k < stroke.size(); ++k) {
+          RasterPoint to = at(stroke[k]);
+          Stroke(from.x, from.y, to.x, to.y, ink, 0xFFFF, 1);
+          from = to;
+        }
+      }
+    }
+    penUnits += StrokeAdvanceUnits(ch);
+  }
+}
+
+uint8_t Raster::Pixel(int x, int y) const {
+  if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return 0;
+  return pixels_[static_cast<size_t>(y) * kWidth + x];
+}
+
+std::vector<uint8_t> Raster::ToRgb() const {
+  std::vector<uint8_t> rgb(pixels_.size() * 3);
+  for (size_t k = 0; k < pixels_.size(); ++k) {
+    for (int c = 0; c < 3; ++c) {
+      rgb[3 * k + c] = static_cast<uint8_t>((palette_[pixels_[k]][c] * 255 + 31) / 63);
+    }
+  }
+  return rgb;
+}
+
+}  // namespace vek

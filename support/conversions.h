@@ -1,0 +1,51 @@
+// Number, date and time conversions, the line reader of all file input and
+// the console questions (module TzProgIo).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+namespace vek {
+
+class ProgIo;
+
+/// Brings a free date-time text into "YYYYMMDD HHMMSS..." form, with
+/// separators ("YYYY-MM-DD HH:MM:SS") when asked. The result may be two
+/// characters longer than the text; text needs room for 24 bytes.
+void NormalizeDateTime(char* text, int withSeparators);
+/// "%04d%02d%02d %02d%02d%02d" of the calendar time in local time.
+void FormatDateTime(ProgIo& io, char* text, std::time_t time);
+/// FormatDateTime of now. SOURCE_DATE_EPOCH, when it holds an integer,
+/// stands for now and is shown in UTC, so that documents are reproducible.
+void DateTime(ProgIo& io, char* text);
+double HhMmSs(ProgIo& io);
+void MonthName(ProgIo& io, char* text, int month, int capacity);
+int MonthNumber(ProgIo& io, const char* text);
+/// "%*ld" with width 1..40; text needs room for 41 bytes.
+void LongToString(ProgIo& io, char* text, long value, int width);
+/// "%*.*f" with width and decimals held to 1..40 and 0..40; a longer
+/// result (a huge value) is cut at 255 characters.
+void DoubleToString(ProgIo& io, char* text, double value, int width, int decimals);
+/// error (may be null) becomes 1 when the text is not a clean number.
+double DoubleFromString(ProgIo& io, const char* text, int16_t* error);
+/// 32-bit result; error (may be null) becomes 1 when characters follow.
+int32_t LongFromString(ProgIo& io, const char* text, int16_t* error);
+int16_t IntFromPar(ProgIo& io, const char* text, int16_t defaultValue);
+/// ceil(value - 0.5): halves round down. NaN gives 0; values beyond the
+/// 32-bit range saturate.
+int32_t Round(double value);
+/// Cuts a value to 16 bits the way a 16-bit store does (modulo 65536).
+inline int16_t Cut16(int32_t value) { return static_cast<int16_t>(value); }
+/// Reads one line (CR dropped, newline ends it) of at most capacity
+/// characters into text, a checked string of that capacity; the length
+/// read, or -1 at the end of the stream.
+int ReadLn(ProgIo& io, std::FILE* stream, char* text, int capacity);
+/// 1 for yes, 0 for no; end of input answers no.
+int AskIf(ProgIo& io, const char* question, int defaultValue);
+/// An int within min..max; end of input gives the default.
+int16_t AskInt(ProgIo& io, const char* question, int16_t defaultValue, int16_t min, int16_t max);
+/// Waits for Enter; q or x sets QuitRequested.
+void PressEnter(ProgIo& io);
+
+}  // namespace vek

@@ -1,0 +1,290 @@
+#include "diagram/coordinates.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "diagram/state.h"
+
+namespace vek {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The settings a diagram starts with: margin (1.0, 0.5), factor 1, angle 0.
+class CoordinatesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    c.margin = {1.0, 0.5};
+    SetAngle(c, 0);
+    SetFactor(c, 1);
+  }
+
+  XY Page(double x, double y) {
+    int ix, iy;
+    XY p;
+    ConvertXY(c, x, y, ix, iy, p.x, p.y);
+    return p;
+  }
+
+  Context c;
+};
+
+struct ConversionCase {
+  const char* name;
+  double angle, objectX, deltaX, factor;
+  double x, y;
+  double px, py;
+};
+
+TEST_F(CoordinatesTest, ConvertXYAppliesObjectRotationDeltaScaleMarginAndClamp) {
+  const ConversionCase cases[] = {
+      {"origin", 0, 0, 0, 1, 0, 0, 24, 467},
+      {"rotated", 90, 0, 0, 1, 1, 0, 24, 443},
+      {"object is rotated", 90, 1, 0, 1, 0, 0, 24, 443},
+      {"delta is not rotated", 90, 0, 1, 1, 0, 0, 48, 467},
+      {"factor scales, margin not", 0, 0, 0, 2, 1, 1, 72, 419},
+      {"delta is scaled", 0, 0, 1, 2, 0, 0, 72, 467},
+      {"right clamp", 0, 0, 0, 1, 300, 0, 2400, 467},
+      {"left clamp", 0, 0, 0, 1, -300, 0, -1600, 467},
+      {"top clamp", 0, 0, 0, 1, 0, 100, 24, 479 - 1500},
+      {"bottom clamp", 0, 0, 0, 1, 0, -100, 24, 479 + 1000},
+      {"inf (0 x inf is NaN)", 0, 0, 0, 1, kInf, 0, 2400, 479 + 1000},
+      {"NaN takes the lower bound", 0, 0, 0, 1, kNaN, kNaN, -1600, 479 + 1000},
+  };
+  for (const ConversionCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    SetAngle(c, t.angle);
+    c.object = {t.objectX, 0};
+    c.delta = {t.deltaX, 0};
+    SetFactor(c, t.factor);
+    XY p = Page(t.x, t.y);
+    EXPECT_NEAR(p.x, t.px, 1e-9);
+    EXPECT_NEAR(p.y, t.py, 1e-9);
+  }
+}
+
+TEST_F(CoordinatesTest, ConvertXYDevicePointUsesScalesAspectAndMaxY) {
+  c.DeviceScaleX = 0.5;
+  c.DeviceScaleY = 0.75;
+  c.YAspect = 2;
+  c.DeviceMaxY = 400;
+  int ix, iy;
+  double px, py;
+  ConvertXY(c, 0, 0, ix, iy, px, py);  // page 24, upward 12
+  EXPECT_EQ(ix, 12);
+  EXPECT_EQ(iy, 400 - 18);
+  ConvertXY(c, kNaN, kNaN, ix, iy, px, py);  // clamped before scaling
+  EXPECT_EQ(ix, -800);
+  EXPECT_EQ(iy, 400 + 1500);
+}
+
+TEST_F(CoordinatesTest, ConvertBZIsNotClampedAndConvertRMScalesTheRadius) {
+  double px, py;
+  ConvertBZ(c, 207.333333333333333, 100, px, py);  // page x 5000
+  EXPECT_NEAR(px, 5000, 1e-9);
+  EXPECT_NEAR(py, 479 - 2412, 1e-9);
+  EXPECT_NEAR(Page(207.333333333333333, 100).x, 2400, 1e-9);
+
+  SetFactor(c, 2);
+  double pr;
+  ConvertRM(c, 1.5, 1, 0, pr, px, py);
+  EXPECT_DOUBLE_EQ(pr, 72);
+  EXPECT_DOUBLE_EQ(px, 72);
+  EXPECT_DOUBLE_EQ(py, 467);
+}
+
+TEST_F(CoordinatesTest, CheckXyDrawWidensTheExtent) {
+  CheckXyDraw(c, 200, 300);
+  CheckXyDraw(c, 100, 400);
+  EXPECT_EQ(c.DrawnExtent.xmin, 100);
+  EXPECT_EQ(c.DrawnExtent.xmax, 200);
+  EXPECT_EQ(c.DrawnExtent.ymin, 300);
+  EXPECT_EQ(c.DrawnExtent.ymax, 400);
+
+  CheckBorderPoint(c, 0, 0);  // page (24, 467)
+  EXPECT_EQ(c.DrawnExtent.xmin, 24);
+  EXPECT_EQ(c.DrawnExtent.ymax, 467);
+}
+
+TEST_F(CoordinatesTest, MirrorAxisIsFixedBySetFactorAndWidensTheExtent) {
+  c.mirror = 2;
+  c.MirrorOn = 1;
+  SetFactor(c, 1);  // axis at page x 72
+  EXPECT_EQ(c.MirrorPageX2, 144);
+  EXPECT_EQ(c.MirrorPageX20, 1440);
+  EXPECT_EQ(c.MirrorDeviceX2, 144);
+
+  CheckXyDraw(c, 30, 100);
+  EXPECT_EQ(c.DrawnExtent.xmin, 30);
+  EXPECT_EQ(c.DrawnExtent.xmax, 114);
+
+  // Rotation and offsets do not move the axis; only SetFactor does.
+  SetAngle(c, 90);
+  c.object = {5, 5};
+  EXPECT_EQ(c.MirrorPageX2, 144);
+  SetFactor(c, 2);  // (2 + 5) turned to (-5, 7): page x (-10 + 1) * 24
+  EXPECT_EQ(c.MirrorPageX2, -432);
+}
+
+TEST_F(CoordinatesTest, MirrorOffDoesNotWiden) {
+  c.mirror = 2;
+  SetFactor(c, 1);
+  CheckXyDraw(c, 30, 100);
+  EXPECT_EQ(c.DrawnExtent.xmax, 30);
+}
+
+TEST_F(CoordinatesTest, SetFactorWithHugeValuesStaysDefined) {
+  c.mirror = 1;
+  for (double f : {kInf, -kInf, kNaN, 1e300}) {
+    SetFactor(c, f);
+    XY p = Page(0, 0);
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    EXPECT_GE(p.x, -1600);
+    EXPECT_LE(p.x, 2400);
+  }
+}
+
+TEST_F(CoordinatesTest, SetAngleKeepsDegreesAndItsCosineAndSine) {
+  SetAngle(c, 30);
+  EXPECT_EQ(c.angle, 30);
+  EXPECT_NEAR(c.CosAngle, std::sqrt(3) / 2, 1e-12);
+  EXPECT_NEAR(c.SinAngle, 0.5, 1e-12);
+}
+
+TEST_F(CoordinatesTest, UnitSaveAndRestoreRoundTripTheCoordinateEnvironment) {
+  c.margin = {3, 4};
+  c.delta = {5, 6};
+  c.object = {7, 8};
+  c.mirror = 2;
+  c.MirrorOn = 1;
+  SetAngle(c, 30);
+  SetFactor(c, 2);
+  c.YAspect = 1.5;
+  c.fillcolor = 4;
+  c.points[PointIndex('B')] = {1, 2, 1};
+  c.ProjectionMatrix[2] = 9;
+  UnitStatusSave(c, 3, 1);
+  const int16_t pageMirror = c.MirrorPageX2;
+  const int16_t pageMirror10 = c.MirrorPageX20;
+  const int16_t deviceMirror = c.MirrorDeviceX2;
+
+  c.margin = {0, 0};
+  c.delta = {0, 0};
+  c.object = {0, 0};
+  c.mirror = 0;
+  c.MirrorOn = 0;
+  SetAngle(c, 0);
+  SetFactor(c, 1);
+  c.YAspect = 1;
+  c.fillcolor = 2;
+  c.points[PointIndex('B')] = {};
+  NormalProjection(c);
+  c.ProjectionOn = 1;
+  const int16_t currentPageMirror = c.MirrorPageX2;
+
+  UnitStatusRestore(c, 3);
+  EXPECT_EQ(c.margin.x, 3);
+  EXPECT_EQ(c.margin.y, 4);
+  EXPECT_EQ(c.delta.y, 6);
+  EXPECT_EQ(c.object.x, 7);
+  EXPECT_EQ(c.mirror, 2);
+  EXPECT_EQ(c.MirrorOn, 1);
+  EXPECT_EQ(c.angle, 30);
+  EXPECT_NEAR(c.SinAngle, 0.5, 1e-12);
+  EXPECT_EQ(c.factor, 2);
+  EXPECT_EQ(c.YAspect, 1.5);
+  EXPECT_EQ(c.fillcolor, 4);
+  EXPECT_EQ(c.points[PointIndex('B')].defined, 1);
+  EXPECT_EQ(c.points[PointIndex('B')].y, 2);
+  EXPECT_EQ(c.ProjectionMatrix[2], 9);
+  EXPECT_EQ(c.MirrorPageX20, pageMirror10);
+  EXPECT_EQ(c.MirrorDeviceX2, deviceMirror);
+  // Neither the doubled page axis nor the projection flag belongs to a unit.
+  EXPECT_EQ(c.MirrorPageX2, currentPageMirror);
+  EXPECT_NE(c.MirrorPageX2, pageMirror);
+  EXPECT_EQ(c.ProjectionOn, 1);
+}
+
+TEST_F(CoordinatesTest, UnitsOutOfRangeOrNeverSavedAreIgnored) {
+  UnitStatusSave(c, 11, 1);
+  UnitStatusSave(c, -1, 1);
+  c.margin = {9, 9};
+  UnitStatusSave(c, 4, 0);  // saved but not defined
+  c.margin = {2, 2};
+  UnitStatusRestore(c, 4);
+  UnitStatusRestore(c, 11);
+  UnitStatusRestore(c, -1);
+  EXPECT_EQ(c.margin.x, 2);
+  for (const UnitStatus& u : c.units) EXPECT_EQ(u.defined, 0);
+}
+
+TEST(CoordinatesDistance, PointDistanceCapsOnlyWhenBothAxesAreFar) {
+  struct Case {
+    double x1, y1, x2, y2, expected;
+  };
+  const Case cases[] = {
+      {0, 0, 3, 4, 5},
+      {1, 1, 1, 1, 0},
+      {0, 0, 30000, -30000, 30000},
+      {0, 0, 40000, 0, 40000},
+      {0, 0, 40000, 29999, 49999.4},  // one axis near: measured
+  };
+  for (const Case& t : cases) {
+    EXPECT_NEAR(PointDistance(t.x1, t.y1, t.x2, t.y2), t.expected, 0.01) << t.x2 << " " << t.y2;
+  }
+}
+
+TEST(CoordinatesDistance, BezierCurveLengthFollowsTheCurve) {
+  EXPECT_NEAR(BezierCurveLength(0, 0, 1, 0, 2, 0, 3, 0), 3, 1e-9);
+  // Control points bunched at one end: the length is still the chord.
+  EXPECT_NEAR(BezierCurveLength(0, 0, 0, 0, 0, 0, 3, 4), 5, 1e-9);
+  // The usual quarter-circle approximation of radius 10.
+  const double k = 5.5228;
+  EXPECT_NEAR(BezierCurveLength(10, 0, 10, k, k, 10, 0, 10), 5 * std::numbers::pi, 0.01);
+}
+
+TEST_F(CoordinatesTest, ComputeProjectionAnglesInEveryQuadrant) {
+  struct Case {
+    double a, b, cc;
+    double phiDegrees, thetaDegrees;
+  };
+  const Case cases[] = {
+      {1, 0, 1, 45, 0},
+      {1, 0, -1, 135, 0},
+      {-1, 0, -1, 225, 0},
+      {-1, 0, 1, -45, 0},
+      {0, 1, 1, 0, 45},
+      {3, 0, 1, 90 - std::atan(1.0 / 3) * 180 / std::numbers::pi, 0},
+      {1, -2, 0, 90, -63.4349488},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(testing::Message() << t.a << " " << t.b << " " << t.cc);
+    double m[6] = {7, 7, 7, 7, 7, 7};
+    c.ProjectionOn = 0;
+    ComputeProjection(c, t.a, t.b, t.cc, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+    const double phi = t.phiDegrees * std::numbers::pi / 180;
+    const double theta = t.thetaDegrees * std::numbers::pi / 180;
+    EXPECT_NEAR(m[0], std::cos(phi), 1e-6);
+    EXPECT_EQ(m[1], 0);
+    EXPECT_NEAR(m[2], -std::sin(phi), 1e-6);
+    EXPECT_NEAR(m[3], -std::sin(phi) * std::sin(theta), 1e-6);
+    EXPECT_NEAR(m[4], std::cos(theta), 1e-6);
+    EXPECT_NEAR(m[5], -std::cos(phi) * std::sin(theta), 1e-6);
+    EXPECT_EQ(c.ProjectionOn, 1);
+  }
+}
+
+TEST_F(CoordinatesTest, ComputeProjectionFromAboveSetsOnlyTheHeightRow) {
+  double m[6] = {7, 7, 7, 7, 7, 7};
+  ComputeProjection(c, 0.005, 3, -0.005, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+  const double expected[6] = {7, 7, 7, 7, 0, -1};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(m[i], expected[i]) << i;
+  EXPECT_EQ(c.ProjectionOn, 1);
+}
+
+}  // namespace
+}  // namespace vek

@@ -1,0 +1,290 @@
+// The command line, the start-up of the front end and the file header.
+#include "language/parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "device/recording_device.h"
+#include "diagram/state.h"
+#include "tests/support/interpreter_fixture.h"
+
+namespace vek {
+namespace {
+
+using testing::Interpreter;
+using testing::TempDir;
+
+TEST(Parameters, InitializationRunsOnceAndKeepsTheNewestModuleDate) {
+  Interpreter in;
+  in.Start({"main.vek"});
+  EXPECT_EQ(in.c.ProgramDate, "19990911");
+  EXPECT_EQ(in.c.ProgramVersion, "4.10");
+  EXPECT_EQ(in.c.TargetDiagram, -1);
+  EXPECT_EQ(in.c.fillcolor, 2);
+  in.c.Language = 'X';
+  InitializeVekLGlbl(in.c, 0, nullptr);
+  EXPECT_EQ(in.c.Language, 'X');
+}
+
+TEST(Parameters, InitializationDeletesTheDumpOfAnEarlierRun) {
+  // The dump file name is short and relative, as the programs give it.
+  const char* name = "vekglbl_test.dmp";
+  std::FILE* old = std::fopen(name, "w");
+  ASSERT_NE(old, nullptr);
+  std::fclose(old);
+  Interpreter in;
+  in.c.DumpFileName.Set(name);
+  in.Start({"main.vek"});
+  std::FILE* left = std::fopen(name, "r");
+  EXPECT_EQ(left, nullptr);
+  if (left != nullptr) {
+    std::fclose(left);
+    std::remove(name);
+  }
+}
+
+TEST(Parameters, Keywords) {
+  struct Case {
+    std::vector<std::string> args;
+    char language;
+    int paperSize, fast, dump;
+    double color;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {{}, 'E', 0, 0, 0, 0, " LANGISE "},
+      {{"-lang=d"}, 'D', 0, 0, 0, 0, " LANGISD "},
+      {{"-LANGUAGE-n"}, 'N', 0, 0, 0, 0, " LANGISN "},
+      {{"-A5"}, 'E', 1, 0, 0, 0, " LANGISE "},
+      {{"-a5", "-A4"}, 'E', 0, 0, 0, 0, " LANGISE "},
+      {{"-fast", "-trace", "-testmode", "-unknown=3"}, 'E', 0, 1, 0, 0, " LANGISE "},
+      {{"-dumpatend"}, 'E', 0, 0, 1, 0, " LANGISE "},
+      {{"-def=Dutch", "-define-extra"}, 'E', 0, 0, 0, 0, " DUTCH EXTRA LANGISE "},
+      {{"-color=0.3"}, 'E', 0, 0, 0, 1.25, " LANGISE "},
+      {{"-color=nonsense"}, 'E', 0, 0, 0, 1.25, " LANGISE "},
+      {{"-lang"}, '\0', 0, 0, 0, 0, " LANGIS "},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.args.empty() ? std::string("(none)") : test.args[0]);
+    Interpreter in;
+    std::vector<std::string> args = {"dir/sub/main.vek"};
+    args.insert(args.end(), test.args.begin(), test.args.end());
+    in.Start(args);
+    EXPECT_EQ(in.c.Language, test.language);
+    EXPECT_EQ(in.c.PaperSize, test.paperSize);
+    EXPECT_EQ(in.c.FastMode, test.fast);
+    EXPECT_EQ(in.c.DumpAtEnd, test.dump);
+    EXPECT_DOUBLE_EQ(in.c.ColorSaturation, test.color);
+    EXPECT_EQ(in.c.DefineKeys, test.keys);
+    EXPECT_EQ(in.c.mainFile.name, "dir/sub/main.vek");
+    EXPECT_EQ(in.c.DescriptionDirectory, "dir/sub/");
+    EXPECT_TRUE(in.device->calls.empty());
+  }
+}
+
+TEST(Parameters, OnlyTheFirstFileParameterCounts) {
+  Interpreter in;
+  in.Start({"", "first.vek", "second.vek"});
+  EXPECT_EQ(in.c.mainFile.name, "first.vek");
+  EXPECT_EQ(in.c.DescriptionDirectory, "");
+  EXPECT_EQ(in.Console(), "Only one file parameter allowed (<second.vek> ignored)\n");
+  ASSERT_EQ(in.device->errors.size(), 1u);
+  EXPECT_EQ(in.device->errors[0].substr(in.device->errors[0].size() - 2), ": ");
+}
+
+TEST(Parameters, NoFileParameterIsTheFatalStop) {
+  Interpreter in;
+  try {
+    in.Start({"-lang=D"});
+    FAIL() << "no stop";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 255);
+  }
+  EXPECT_NE(in.Console().find("You should start VekToPs with:   VekToPs  filename"),
+            std::string::npos);
+}
+
+// StartGlobalDataFileOk on a main file holding the given header.
+class HeaderTest : public ::testing::Test {
+ protected:
+  int Check(const std::string& header, const std::vector<std::string>& args = {}) {
+    std::vector<std::string> commandLine = {dir.Write("main.vek", header)};
+    commandLine.insert(commandLine.end(), args.begin(), args.end());
+    in.Start(commandLine);
+    in.c.mainFile.stream = std::fopen(in.c.mainFile.name.c_str(), "r");
+    EXPECT_NE(in.c.mainFile.stream, nullptr);
+    in.c.NoDiagramOpen = 0;
+    return StartGlobalDataFileOk(in.c);
+  }
+  std::string Name() const { return in.c.mainFile.name.c_str(); }
+
+  TempDir dir;
+  Interpreter in;
+};
+
+TEST_F(HeaderTest, ACorrectHeaderSetsTheModelValues) {
+  EXPECT_EQ(Check("  vekFILE \nLevel=3\n*remark\nModel=* Crane\nModel=E Kraan\nModel=D Kranich\n"
+                  "Date=990911\nAuthor=Anne\nAuthor = Bob\nEndOfHeader\nN 1\n"),
+            1);
+  EXPECT_EQ(in.c.ModelName, "Kraan");
+  EXPECT_EQ(in.c.ModelDate, "1999 Sep");
+  EXPECT_EQ(in.c.AuthorNames, "Anne/= Bob");
+  EXPECT_EQ(in.c.NoDiagramOpen, 1);
+  EXPECT_TRUE(in.device->calls.empty());
+  // The command loop starts on the line after the header.
+  EXPECT_EQ(in.c.mainFile.line, "N 1  ");
+  EXPECT_EQ(in.c.mainFile.lineNumber, 11);
+}
+
+TEST_F(HeaderTest, TheModelLineOfTheLanguageIsTaken) {
+  EXPECT_EQ(Check("VekFile\nLevel=3\nModel=* Crane\nModel=D Kranich\nModel=E Kraan\nDate=19990911\n"
+                  "Author=A\nEndOfHeader\n",
+                  {"-lang=d"}),
+            1);
+  EXPECT_EQ(in.c.ModelName, "Kranich");
+}
+
+TEST_F(HeaderTest, HeaderErrors) {
+  struct Case {
+    const char* header;
+    std::vector<std::string> shown;  // the device calls, in order
+  };
+  const std::string levelLines =
+      "Beep|File " + dir.path() + "/main.vek is not a correct level 3 .VEK file.|" +
+      "You should upgrade it to level 3 with the program Lifter or edit it|" +
+      "yourself when you made a mistake while typing the header of the .VEK file.|";
+  const Case cases[] = {
+      {"VekFile\nLevel=3\nColour=red\nModel=* M\n",
+       {"Header line in error: COLOUR=red", "Beep", "Error detected on line:", "COLOUR red"}},
+      {"VekFile\nLevel=3\nModel=* M\nDate=19990229\nAuthor=A\nEndOfHeader\n",
+       {"Beep", "Date is incorrect/missing", "Beep", "Error detected on line:", "DATE 19990229"}},
+      {"VekFile\nLevel=3\nDate=19990911\nEndOfHeader\n",
+       {"Beep", "Model name is incorrect/missing", "Beep", "Author is missing", "Beep",
+        "Error detected on line:", "ENDOFHEADER "}},
+      {"VEKFILE\nLevel=2\nModel=* M\n", {levelLines + "Beep", "Error detected on line:",
+                                          "LEVEL 2"}},
+      {"Hello\nLevel=3\n", {levelLines + "Beep", "Error detected on line:", "HELLO"}},
+      // A header without its end: the empty line that ends the file is no
+      // header line.
+      {"VekFile\nLevel=3\nModel=* M\nDate=19990911\nAuthor=A\n",
+       {"Header line in error: =", "Beep", "Error detected on line:", ""}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.header);
+    TempDir where;
+    Interpreter run;
+    const std::string path = where.Write("main.vek", test.header);
+    run.Start({path});
+    run.c.mainFile.stream = std::fopen(path.c_str(), "r");
+    ASSERT_NE(run.c.mainFile.stream, nullptr);
+    EXPECT_EQ(StartGlobalDataFileOk(run.c), 0);
+    std::vector<std::string> expected;
+    for (const std::string& item : test.shown) {
+      // Items joined with "|" stand for several calls.
+      std::string rest = item;
+      for (size_t bar; (bar = rest.find('|')) != std::string::npos; rest = rest.substr(bar + 1)) {
+        expected.push_back(rest.substr(0, bar));
+      }
+      expected.push_back(rest);
+    }
+    for (std::string& line : expected) {
+      if (line != "Beep") line = "ShowTextLine \"" + line + "\"";
+    }
+    // The level lines name this run's file.
+    for (std::string& line : expected) {
+      const std::string from = dir.path();
+      if (size_t at = line.find(from); at != std::string::npos) line.replace(at, from.size(), where.path());
+    }
+    EXPECT_EQ(run.device->calls, expected);
+  }
+}
+
+TEST(Parameters, ModelDates) {
+  struct Case {
+    const char* value;
+    int ok;
+    const char* date;
+  };
+  const Case cases[] = {
+      {"19990911", 1, "1999 Sep"}, {"20000229", 1, "2000 Feb"}, {"19000229", 1, "1900 Feb"},
+      {"19990229", 0, ""},         {"1999-08-24", 0, ""},       {"990911", 1, "1999 Sep"},
+      {"050301", 1, "2005 Mar"},   {"19991301", 0, ""},         {"19990100", 0, ""},
+      {"19990431", 0, ""},         {"19991231", 1, "1999 Dec"}, {"", 0, ""},
+      {"abcdefgh", 0, ""},
+  };
+  Interpreter in;
+  in.Start({"main.vek"});
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.value);
+    in.c.ModelDate.Set("old");
+    CheckedString<255> value(test.value);
+    EXPECT_EQ(CheckModelDate(in.c, value.data()), test.ok);
+    EXPECT_EQ(in.c.ModelDate, test.date);
+  }
+}
+
+TEST(Parameters, ModelNamesLevelsAndAuthors) {
+  Interpreter in;
+  in.Start({"main.vek"});
+  struct NameCase {
+    const char* value;
+    const char* name;
+  };
+  const NameCase names[] = {
+      {"*   Crane  ", "Crane"}, {"E Kraan", "Kraan"}, {"D Kranich", "Kraan"},
+      {"e lower", "Kraan"},   {"EKraan", "Kraan"},  {"", "Kraan"},
+  };
+  for (const NameCase& test : names) {
+    CheckModelName(in.c, test.value);
+    EXPECT_EQ(in.c.ModelName, test.name) << test.value;
+  }
+  EXPECT_EQ(CheckFileLevel(in.c, "3"), 1);
+  EXPECT_EQ(CheckFileLevel(in.c, "03"), 0);
+  EXPECT_EQ(CheckFileLevel(in.c, "3.0"), 0);
+  EXPECT_EQ(CheckFileLevel(in.c, ""), 0);
+
+  AddAuthorName(in.c, "Anne");
+  AddAuthorName(in.c, "Bob");
+  EXPECT_EQ(in.c.AuthorNames, "Anne/Bob");
+  AddAuthorName(in.c, std::string(300, 'x').c_str());
+  EXPECT_EQ(in.c.AuthorNames.size(), 255);
+}
+
+TEST(Parameters, ANewFileFromTheTemplatePassesTheHeaderCheck) {
+  TempDir dir;
+  Interpreter in;
+  in.env["SOURCE_DATE_EPOCH"] = "936964800";  // 1999-09-10 12:00 UTC
+  const std::string path = dir.path() + "/new.vek";
+  in.Start({path});
+  ASSERT_TRUE(CreateNewFile(in.c));
+  EXPECT_EQ(testing::ReadWholeFile(path),
+            "VekFile\nLevel=3\nModel=* Name\nAuthor=your name\nDate=19990910\nEndOfHeader\n"
+            "n 1\nr 0 0 5 5\n");
+  in.c.mainFile.stream = std::fopen(path.c_str(), "r");
+  ASSERT_NE(in.c.mainFile.stream, nullptr);
+  EXPECT_EQ(StartGlobalDataFileOk(in.c), 1);
+  EXPECT_EQ(in.c.ModelName, "Name");
+  EXPECT_EQ(in.c.AuthorNames, "your name");
+}
+
+TEST(Parameters, ANewFileThatCannotBeWrittenIsReported) {
+  TempDir dir;
+  Interpreter in;
+  const std::string path = dir.path() + "/no/such/dir/new.vek";
+  in.Start({path});
+  EXPECT_FALSE(CreateNewFile(in.c));
+  EXPECT_EQ(in.device->calls,
+            (std::vector<std::string>{"ShowTextLine \"Can't create file " + path + "\""}));
+  // A full device: the data cannot be written out.
+  Interpreter full;
+  full.Start({"/dev/full"});
+  EXPECT_FALSE(CreateNewFile(full.c));
+  EXPECT_EQ(full.device->calls,
+            (std::vector<std::string>{"ShowTextLine \"Can't write file /dev/full\""}));
+}
+
+}  // namespace
+}  // namespace vek

@@ -1,0 +1,377 @@
+#include "language/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "device/recording_device.h"
+#include "diagram/state.h"
+
+namespace vek {
+namespace {
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    c.io.Initialize("VekToPs", "19990331", "4.10", 0, nullptr);
+    InitializeVekLFile(c);
+    c.device = &dev;
+  }
+  void TearDown() override {
+    for (std::FILE* stream : streams_) std::fclose(stream);
+  }
+
+  std::FILE* Stream(const std::string& text) {
+    std::FILE* stream = std::tmpfile();
+    EXPECT_NE(stream, nullptr);
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::rewind(stream);
+    streams_.push_back(stream);
+    return stream;
+  }
+  // Starts reading the text as the main file: line 1 is loaded.
+  void Open(const std::string& text) {
+    file.stream = Stream(text);
+    ResetDataStatus(c, file, "t.vek", 1, 1);
+  }
+  std::string Item() {
+    CheckedString<255> item;
+    ReadItem(c, file, item.data());
+    return item.c_str();
+  }
+  // The reported messages without the source position in front.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> messages;
+    for (const std::string& error : dev.errors)
+      messages.push_back(error.substr(error.find(": ") + 2));
+    return messages;
+  }
+  void Define(char letter, double x, double y) { c.points[PointIndex(letter)] = {x, y, 1}; }
+
+  Context c;
+  RecordingDevice dev{c};
+  TextFile file;
+
+ private:
+  std::vector<std::FILE*> streams_;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(ReaderTest, LinesAreStrippedAndBlanksCrossLineEnds) {
+  Open("  A 1,2\n\n   \n   B\r\nc\n");
+  EXPECT_STREQ(file.line.c_str(), "A 1,2  ");
+  EXPECT_EQ(file.lineNumber, 1);
+  EXPECT_EQ(Item(), "A");
+  EXPECT_EQ(Item(), "1");
+  EXPECT_EQ(Item(), "2");
+  // The empty and blank lines are skipped on the way to B; CR is dropped.
+  EXPECT_EQ(file.lineNumber, 4);
+  EXPECT_STREQ(file.line.c_str(), "B  ");
+  EXPECT_EQ(NextChar(file), 'B');
+  EXPECT_EQ(Item(), "B");
+  EXPECT_EQ(Item(), "C");
+  EXPECT_STREQ(file.line.c_str(), "===  ");
+  EXPECT_EQ(EofData(file), 1);
+  EXPECT_EQ(Item(), "");
+  EXPECT_TRUE(dev.errors.empty());
+}
+
+TEST_F(ReaderTest, EndOfDataComesAtTheReadThatFindsEndOfFile) {
+  struct Case {
+    const char* text;
+    Strings lines;  // line after each SkipLine, starting with line 1
+  };
+  const Case cases[] = {
+      {"X\n", {"X  ", "  ", "===  ", "===  "}},
+      {"X", {"X  ", "===  ", "===  "}},
+      {"", {"  ", "===  "}},
+  };
+  for (const Case& test : cases) {
+    file = TextFile{};
+    Open(test.text);
+    for (size_t i = 0; i < test.lines.size(); ++i) {
+      if (i > 0) SkipLine(c, file);
+      EXPECT_EQ(file.line.c_str(), test.lines[i]) << i << " of <" << test.text << ">";
+      EXPECT_EQ(file.lineNumber, static_cast<int>(i + 1));
+      EXPECT_EQ(EofData(file), test.lines[i] == "===  " ? 1 : 0) << i << " of <" << test.text;
+    }
+  }
+  EXPECT_EQ(c.source.lineNumber, 2);
+  EXPECT_STREQ(c.source.lineText.c_str(), "===  ");
+}
+
+TEST_F(ReaderTest, AtSignsAreReplacedUnlessEscaped) {
+  c.AtReplacement = 'K';
+  Open("A@B\\@C\n@X\n");
+  EXPECT_STREQ(file.line.c_str(), "AKB\\@C  ");
+  SkipLine(c, file);
+  EXPECT_STREQ(file.line.c_str(), "KX  ");
+
+  // A replacement that is itself a backslash does not escape the next "@".
+  file = TextFile{};
+  c.AtReplacement = '\\';
+  Open("@@\n");
+  EXPECT_STREQ(file.line.c_str(), "\\\\  ");
+}
+
+TEST_F(ReaderTest, LongLinesAreReportedAndSplitAt255) {
+  Open(std::string(240, 'a') + "\n" + std::string(250, 'b') + "\n" + std::string(300, 'c') + "\n");
+  EXPECT_EQ(file.line.size(), 242);
+  EXPECT_TRUE(dev.errors.empty());
+  SkipLine(c, file);
+  EXPECT_EQ(file.line.size(), 252);
+  EXPECT_EQ(Messages(), Strings{"Next line counts more than 240 characters"});
+  SkipLine(c, file);
+  // 255 characters fill the line; the appended blanks no longer fit.
+  EXPECT_EQ(file.line.size(), 255);
+  EXPECT_EQ(file.line[254], 'c');
+  SkipLine(c, file);
+  EXPECT_EQ(std::string(file.line.c_str()), std::string(45, 'c') + "  ");
+  EXPECT_EQ(file.lineNumber, 4);
+  EXPECT_EQ(dev.errors.size(), 2u);
+}
+
+TEST_F(ReaderTest, ItemStopsAtCommaAndIsUpperCased) {
+  Open("12a,  b;c\n");
+  EXPECT_EQ(Item(), "12A");
+  EXPECT_EQ(NextChar(file), ',');
+  EXPECT_EQ(Item(), "B;C");
+}
+
+TEST_F(ReaderTest, ReadDoubleAcceptsOnlyDecimalNumbers) {
+  struct Case {
+    const char* text;
+    double value;
+    bool error;
+  };
+  const Case cases[] = {
+      {"-2.5e1", -25, false}, {"+3", 3, false},
+      {"7.", 7, false},       {"-.5", -0.5, false},
+      {",, 4", 4, false},     {".5", 1, true},
+      {"3.5x", 1, true},      {"inf", 1, true},
+      {"-nan", 1, true},      {"0x10", 1, true},
+      {"1e", 1, true},        {"-", 1, true},
+      {"e5", 1, true},        {"1e999", INFINITY, false},
+  };
+  for (const Case& test : cases) {
+    file = TextFile{};
+    dev.errors.clear();
+    Open(test.text);
+    EXPECT_EQ(ReadDouble(c, file), test.value) << test.text;
+    EXPECT_EQ(Messages(), test.error ? Strings{"Real number expected"} : Strings{}) << test.text;
+  }
+}
+
+TEST_F(ReaderTest, MissingNumbersDoNotConsumeTheMarker) {
+  Open("> 5\n");
+  EXPECT_EQ(ReadDouble(c, file), 1);
+  EXPECT_EQ(NextChar(file), '>');
+  EXPECT_EQ(ReadInteger(c, file), 0);
+  EXPECT_EQ(NextChar(file), '>');
+  EXPECT_EQ(Messages(), (Strings{"Real number expected", "Integer number expected"}));
+  // At the end of the data a number is missing as well.
+  SkipLine(c, file);
+  SkipLine(c, file);
+  EXPECT_EQ(EofData(file), 1);
+  EXPECT_EQ(ReadDouble(c, file), 1);
+  EXPECT_EQ(ReadInteger(c, file), 0);
+  EXPECT_EQ(dev.errors.size(), 4u);
+}
+
+TEST_F(ReaderTest, NumberSelectionTakesCoordinatesOfPoints) {
+  Define('B', 2, 7);
+  struct Case {
+    const char* text;
+    double value;
+    const char* message;  // null for none
+  };
+  const Case cases[] = {
+      {"#BY", 7, nullptr},
+      {"#bx", 2, nullptr},
+      {"#B 5", 1, "X or Y missing in number selection (=.B)"},
+      {"#BZ", 1, "X or Y missing in number selection (=.B)"},
+      {"#CX", 1, "Point C not (yet) defined"},
+      {"#1X", 1, "Number selection should be: .<letter><x|y>"},
+      {"# X", 1, "Number selection should be: .<letter><x|y>"},
+  };
+  for (const Case& test : cases) {
+    file = TextFile{};
+    dev.errors.clear();
+    Open(test.text);
+    EXPECT_EQ(ReadDouble(c, file), test.value) << test.text;
+    EXPECT_EQ(Messages(), test.message ? Strings{test.message} : Strings{}) << test.text;
+  }
+  // The selection leaves the cursor right behind it.
+  file = TextFile{};
+  Open("#BX 9");
+  ReadDouble(c, file);
+  EXPECT_EQ(ReadDouble(c, file), 9);
+}
+
+TEST_F(ReaderTest, ReadIntegerTruncatesTo16Bits) {
+  struct Case {
+    const char* text;
+    int value;
+    bool error;
+  };
+  const Case cases[] = {
+      {"42", 42, false}, {"-7", -7, false}, {"70000", 4464, false}, {"-70000", -4464, false},
+      {"4.5", 0, true},  {"x1", 0, true},   {"1e3", 0, true},
+  };
+  for (const Case& test : cases) {
+    file = TextFile{};
+    dev.errors.clear();
+    Open(test.text);
+    EXPECT_EQ(ReadInteger(c, file), test.value) << test.text;
+    EXPECT_EQ(Messages(), test.error ? Strings{"Integer number expected"} : Strings{}) << test.text;
+  }
+}
+
+TEST_F(ReaderTest, PointsAreClampedAndRemembered) {
+  struct Case {
+    const char* text;
+    double x, y;
+    Strings messages;
+  };
+  const Case cases[] = {
+      {"3 -4", 3, -4, {}},
+      {"3300 -3300", 3300, -3300, {}},
+      {"4000 -5000", 3300, -3300, {"X coordinate>3300", "Y coordinate<-3300"}},
+      {"1e999 -1e999", 3300, -3300, {"X coordinate>3300", "Y coordinate<-3300"}},
+      {"nan 2", 1, 2, {"Real number expected"}},
+      {"5", 5, 1, {"Real number expected"}},
+  };
+  for (const Case& test : cases) {
+    file = TextFile{};
+    dev.errors.clear();
+    Open(test.text);
+    double x = 0, y = 0;
+    ReadPoint(c, file, x, y);
+    EXPECT_EQ(x, test.x) << test.text;
+    EXPECT_EQ(y, test.y) << test.text;
+    EXPECT_EQ(c.LastPoint.x, test.x) << test.text;
+    EXPECT_EQ(c.LastPoint.y, test.y) << test.text;
+    EXPECT_EQ(Messages(), test.messages) << test.text;
+  }
+}
+
+TEST_F(ReaderTest, NotANumberIsBelowTheRange) {
+  double value = NAN;
+  CheckMaxCoordinate(c, 'X', value);
+  EXPECT_EQ(value, -3300);
+  EXPECT_EQ(Messages(), Strings{"X coordinate<-3300"});
+}
+
+TEST_F(ReaderTest, PointSelectionAndLastPoint) {
+  Define('A', 5000, -2);  // selected points are taken as stored
+  Open(".A .@ .z .@ .1 .@ 9000 8 .@");
+  double x = 0, y = 0;
+  const struct {
+    double x, y;
+  } expected[] = {{5000, -2}, {5000, -2}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {3300, 8}, {3300, 8}};
+  for (const auto& point : expected) {
+    ReadPoint(c, file, x, y);
+    EXPECT_EQ(x, point.x);
+    EXPECT_EQ(y, point.y);
+  }
+  EXPECT_EQ(Messages(), (Strings{"Point Z not (yet) defined",
+                                 "Point selector (=1) should be a letter", "X coordinate>3300"}));
+}
+
+TEST_F(ReaderTest, ProjectionTakesThreeNumbers) {
+  c.ProjectionOn = 1;
+  const double matrix[6] = {1, 0, 0.5, 0, 1, -0.5};
+  std::copy(matrix, matrix + 6, c.ProjectionMatrix);
+  Open("2 3 4 8000 0 1");
+  double x = 0, y = 0;
+  ReadPoint(c, file, x, y);
+  EXPECT_EQ(x, 4);
+  EXPECT_EQ(y, 1);
+  ReadPoint(c, file, x, y);
+  EXPECT_EQ(x, 3300);
+  EXPECT_EQ(y, -0.5);
+  EXPECT_EQ(Messages(), Strings{"X coordinate>3300"});
+}
+
+TEST_F(ReaderTest, MultiPointReadsContinueOnNextLines) {
+  Open("1 2\n  3,4 5\n\n 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20");
+  double v[8] = {};
+  ReadDouble5(c, file, v[0], v[1], v[2], v[3], v[4]);
+  EXPECT_EQ((std::vector<double>(v, v + 5)), (std::vector<double>{1, 2, 3, 4, 5}));
+  ReadDouble3(c, file, v[0], v[1], v[2]);
+  EXPECT_EQ((std::vector<double>(v, v + 3)), (std::vector<double>{6, 7, 8}));
+  ReadDouble4(c, file, v[0], v[1], v[2], v[3]);
+  EXPECT_EQ((std::vector<double>(v, v + 4)), (std::vector<double>{9, 10, 11, 12}));
+  ReadDouble8(c, file, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+  EXPECT_EQ((std::vector<double>(v, v + 8)), (std::vector<double>{13, 14, 15, 16, 17, 18, 19, 20}));
+  EXPECT_EQ(EofData(file), 1);
+  EXPECT_TRUE(dev.errors.empty());
+}
+
+TEST_F(ReaderTest, ReadLineTakesTheRestWithItsBlanks) {
+  Open("Bd  Hello, World  \nnext\n");
+  EXPECT_EQ(ReadChar(c, file, 0), 'B');
+  EXPECT_EQ(ReadChar(c, file, 1), 'D');
+  EXPECT_EQ(c.source.subCommand, 'D');
+  CheckedString<255> rest;
+  ReadLine(c, file, rest.data());
+  EXPECT_STREQ(rest.c_str(), "  Hello, World  ");
+  EXPECT_STREQ(file.line.c_str(), "next  ");
+  EXPECT_EQ(file.position, 0);
+}
+
+TEST_F(ReaderTest, DirectiveLinesGoToTheKeywordConditions) {
+  Open("?IFDEF DUTCH\nX\n?FOO bar\nY\n");
+  EXPECT_EQ(ReadChar(c, file, 0), '?');
+  IfDirectiveCheck(c, file);
+  EXPECT_EQ(c.ifdef.IfDefSaysYes(), 0);
+  EXPECT_STREQ(file.line.c_str(), "X  ");
+  SkipLine(c, file);
+  ReadChar(c, file, 0);
+  IfDirectiveCheck(c, file);
+  EXPECT_STREQ(file.line.c_str(), "Y  ");
+  // The message quotes the line after the directive, which is current now.
+  ASSERT_EQ(dev.errors.size(), 1u);
+  EXPECT_EQ(dev.errors[0].substr(0, 7), "line 4 ");
+  EXPECT_EQ(Messages(), Strings{"Directive not permitted: FOO"});
+}
+
+TEST_F(ReaderTest, SourcePositionFollowsTheCurrentFile) {
+  Open("first\nsecond line\n");
+  SkipLine(c, file);
+  ReadChar(c, file, 0);
+  EXPECT_STREQ(c.source.fileName.c_str(), "t.vek");
+  EXPECT_STREQ(c.source.lineText.c_str(), "second line  ");
+  EXPECT_EQ(c.source.lineNumber, 2);
+  EXPECT_EQ(c.source.position, 1);
+
+  TextFile include;
+  include.stream = Stream("inner\n");
+  ResetDataStatus(c, include, "inc.vek", 1, 1);
+  EXPECT_STREQ(include.name.c_str(), "inc.vek");
+  EXPECT_STREQ(c.source.fileName.c_str(), "inc.vek");
+  EXPECT_STREQ(c.source.lineText.c_str(), "inner  ");
+  EXPECT_EQ(c.source.lineNumber, 1);
+
+  // Back in the including file, messages point at it again.
+  ResetDataStatus(c, file, file.name.c_str(), 0, 0);
+  EXPECT_STREQ(c.source.fileName.c_str(), "t.vek");
+  EXPECT_STREQ(c.source.lineText.c_str(), "second line  ");
+  EXPECT_EQ(c.source.lineNumber, 2);
+  EXPECT_EQ(c.source.position, 1);
+
+  // A restart without resetting the line number counts on.
+  std::rewind(file.stream);
+  ResetDataStatus(c, file, file.name.c_str(), 1, 0);
+  EXPECT_STREQ(file.line.c_str(), "first  ");
+  EXPECT_EQ(file.lineNumber, 3);
+  EXPECT_EQ(EofData(file), 0);
+}
+
+}  // namespace
+}  // namespace vek

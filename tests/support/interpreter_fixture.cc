@@ -1,0 +1,188 @@
+#include "tests/support/interpreter_fixture.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "language/command_loop.h"
+#include "language/includes_macros.h"
+#include "language/parameters.h"
+#include "support/prog_io.h"
+
+namespace vek::testing {
+namespace {
+
+std::string TemporaryBase() {
+  const char* base = std::getenv("TMPDIR");
+  return base != nullptr && base[0] != '\0' ? base : "/tmp";
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// The directory part of a path, with its final slash.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ShowDirectory(std::string text, const std::string& directory) {
+  ReplaceAll(text, directory, "<dir>/");
+  return text;
+}
+
+}  // namespace
+
+const char* const kTestHeader =
+    "VekFile\n"
+    "Level=3\n"
+    "Model=* Test model\n"
+    "Date=19990911\n"
+    "Author=Tester\n"
+    "EndOfHeader\n";
+
+TempDir::TempDir() {
+  std::string pattern = TemporaryBase() + "/vektest_XXXXXX";
+  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::Write(const std::string& relative, const std::string& text) const {
+  const std::string full = path_ + "/" + relative;
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(full).parent_path(), ignored);
+  std::ofstream out(full, std::ios::binary);
+  out << text;
+  return full;
+}
+
+std::string InterpreterRun::Golden() const {
+  std::string text = "header " + std::to_string(headerOk) + "\n" + log;
+  std::istringstream lines(console);
+  for (std::string line; std::getline(lines, line);) text += "console: " + line + "\n";
+  if (exitStatus >= 0) text += "exit " + std::to_string(exitStatus) + "\n";
+  return text;
+}
+
+Interpreter::Interpreter(DeviceFactory makeDevice) {
+  device = makeDevice ? makeDevice(c) : std::make_unique<RecordingDevice>(c);
+  c.device = device.get();
+  c.ProgramName.Set("VekToPs");
+  console_ = std::tmpfile();
+  if (console_ != nullptr) {
+    c.io.out = console_;
+    c.io.err = console_;
+  }
+  env["TRACEFILE"] = scratch_.path() + "/trace.tmp";
+  c.io.getenv = [this](const char* name) -> const char* {
+    auto it = env.find(name);
+    if (it != env.end()) return it->second.c_str();
+    if (std::string(name) == "TMPDIR") return std::getenv("TMPDIR");
+    return nullptr;
+  };
+}
+
+Interpreter::~Interpreter() {
+  if (c.mainFile.stream != nullptr) std::fclose(c.mainFile.stream);
+  c.mainFile.stream = nullptr;
+  // The macro directory goes whatever mode the test ran in.
+  c.io.TestMode = 0;
+  DeleteMacroFiles(c);
+  if (console_ != nullptr) std::fclose(console_);
+}
+
+void Interpreter::Start(const std::vector<std::string>& args) {
+  std::vector<const char*> argv = {"VekToPs"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(argv.size()) - 1;
+  InitializeVekLGlbl(c, argc, argv.data());
+  ScanProgramParameters(c, argc, argv.data());
+}
+
+std::string Interpreter::Console() const {
+  if (console_ == nullptr) return std::string();
+  std::fflush(console_);
+  const long end = std::ftell(console_);
+  std::string text;
+  if (end > 0) {
+    text.resize(static_cast<size_t>(end));
+    std::rewind(console_);
+    text.resize(std::fread(text.data(), 1, text.size(), console_));
+    std::fseek(console_, 0, SEEK_END);
+  }
+  return text;
+}
+
+InterpreterRun Interpreter::Run(const std::string& path, const std::vector<std::string>& args,
+                                const std::function<void(Context&)>& beforeRun) {
+  InterpreterRun run;
+  std::vector<std::string> commandLine = {path};
+  commandLine.insert(commandLine.end(), args.begin(), args.end());
+  try {
+    Start(commandLine);
+    if (beforeRun) beforeRun(c);
+    ResetDefaults(c, 1);
+    c.NoDiagramOpen = 1;
+    c.mainFile.stream = std::fopen(c.mainFile.name.c_str(), "r");
+    if (c.mainFile.stream == nullptr) c.io.StopProgram("File %s absent", c.mainFile.name.c_str());
+    run.headerOk = StartGlobalDataFileOk(c);
+    if (run.headerOk) {
+      InterpretCommands(c, c.mainFile);
+      NextDiagram(c, c.mainFile, 0);
+    }
+  } catch (const ProgramExit& exit) {
+    run.exitStatus = exit.status;
+  }
+  const std::string directory = DirectoryOf(path);
+  run.log = ShowDirectory(device->Log(), directory);
+  for (const std::string& error : device->errors) {
+    run.errors.push_back(ShowDirectory(error, directory));
+  }
+  run.console = ShowDirectory(Console(), directory);
+  return run;
+}
+
+InterpreterRun RunDescription(const TempDir& dir, const std::string& commands,
+                              const std::vector<std::string>& args,
+                              const std::function<void(Context&)>& beforeRun) {
+  const std::string path = dir.Write("main.vek", std::string(kTestHeader) + commands);
+  Interpreter interpreter;
+  return interpreter.Run(path, args, beforeRun);
+}
+
+std::vector<std::string> ArgsFromHeader(const std::string& path) {
+  std::vector<std::string> args;
+  std::istringstream lines(ReadWholeFile(path));
+  for (std::string line; std::getline(lines, line);) {
+    std::string upper;
+    for (char ch : line) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (upper.find("ENDOFHEADER") != std::string::npos) break;
+    const size_t start = upper.find_first_not_of(' ');
+    if (start == std::string::npos || upper.compare(start, 5, "*ARGS") != 0) continue;
+    std::istringstream words(line.substr(start + 5));
+    for (std::string word; words >> word;) args.push_back(word);
+  }
+  return args;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace vek::testing
