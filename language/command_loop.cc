@@ -158,12 +158,10 @@ bool DispatchCommand(Context& c, TextFile& file, char command) {
 }
 
 void TestSetTraceLevel(Context& c, TextFile& file) {
-  c.io.Trace(kCommandModule, "TestSetTraceLevel", 1, trace_level::kMain, "old=%d",
-             c.io.TraceLevel);
+  c.io.Trace(kCommandModule, "TestSetTraceLevel", 1, trace_level::kMain, "old=%d", c.io.TraceLevel);
   const int level = ReadInteger(c, file);
   c.io.TraceLevel = static_cast<int16_t>(std::clamp(level, 0, kMaxTraceLevel));
-  c.io.Trace(kCommandModule, "TestSetTraceLevel", 1, trace_level::kMain, "new=%d",
-             c.io.TraceLevel);
+  c.io.Trace(kCommandModule, "TestSetTraceLevel", 1, trace_level::kMain, "new=%d", c.io.TraceLevel);
 }
 
 void TestSetBoolean(Context& c, TextFile& file, int16_t& flag) {

@@ -118,6 +118,7 @@ void RunIncludedFile(Context& c, TextFile& file, const char* path, const char* s
   }
   CheckedString<255> saved;
   SaveKeys(c, saved);
+  included->name.Set(&c.io, path);  // for the message of a missing subdiagram
   included->includingFile = &file;
   included->lineNumber = 0;
   SkipToDiagram(c, *included, subdiagram);

@@ -152,8 +152,8 @@ void ScanProgramParameters(Context& c, int argc, const char* const* argv) {
                      c.ProgramName.c_str());
   }
   GetRootFrom(c, c.DescriptionDirectory.data(), c.mainFile.name.c_str());
-  c.io.Trace(kModule, "ScanProgramParameters", 1, trace_level::kLanguage,
-             "end IfDefKeyString: %s", c.ifdef.IfDefKeyString());
+  c.io.Trace(kModule, "ScanProgramParameters", 1, trace_level::kLanguage, "end IfDefKeyString: %s",
+             c.ifdef.IfDefKeyString());
 }
 
 int StartGlobalDataFileOk(Context& c) {
@@ -270,10 +270,9 @@ bool CreateNewFile(Context& c) {
   char now[64];
   DateTime(c.io, now);
   now[8] = '\0';
-  bool written =
-      std::fputs("VekFile\nLevel=3\nModel=* Name\nAuthor=your name\n", file) >= 0 &&
-      std::fprintf(file, "Date=%s\nEndOfHeader\n", now) >= 0 &&
-      std::fputs("n 1\nr 0 0 5 5\n", file) >= 0;
+  bool written = std::fputs("VekFile\nLevel=3\nModel=* Name\nAuthor=your name\n", file) >= 0 &&
+                 std::fprintf(file, "Date=%s\nEndOfHeader\n", now) >= 0 &&
+                 std::fputs("n 1\nr 0 0 5 5\n", file) >= 0;
   written = std::fclose(file) == 0 && written;
   if (!written) ShowTextLine(c, "Can't write file %s", name);
   return written;

@@ -15,7 +15,7 @@ namespace vek {
 
 namespace {
 
-constexpr long kCoordinateLimit = 1L << 24;
+constexpr int64_t kCoordinateLimit = int64_t{1} << 24;
 constexpr int kMaxComponent = 63;
 constexpr uint8_t kSolidPattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr uint8_t kEmptyPattern[8] = {};
@@ -30,12 +30,12 @@ constexpr uint8_t kStandardPalette[Raster::kColors][3] = {
     {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
 
-long Hold(long value) { return std::clamp(value, -kCoordinateLimit, kCoordinateLimit); }
+int64_t Hold(int64_t value) { return std::clamp(value, -kCoordinateLimit, kCoordinateLimit); }
 
 // a / n rounded, halves upward, for n > 0.
-long RoundedQuotient(long a, long n) {
-  long twice = 2 * a + n;
-  long q = twice / (2 * n);
+int64_t RoundedQuotient(int64_t a, int64_t n) {
+  int64_t twice = 2 * a + n;
+  int64_t q = twice / (2 * n);
   return (twice % (2 * n) < 0) ? q - 1 : q;
 }
 
@@ -72,10 +72,18 @@ void Raster::Reset() {
 void Raster::SetRgbPalette(int reg, int red, int green, int blue) {
   int color = reg;
   switch (reg) {
-    case 20: color = 6; break;
-    case 56: color = 8; break;
-    case 57: color = 9; break;
-    case 63: color = 15; break;
+    case 20:
+      color = 6;
+      break;
+    case 56:
+      color = 8;
+      break;
+    case 57:
+      color = 9;
+      break;
+    case 63:
+      color = 15;
+      break;
     default:
       if (reg < 0 || reg >= kColors) return;
   }
@@ -109,7 +117,7 @@ bool Raster::SetViewport(int x1, int y1, int x2, int y2, bool clip) {
 
 void Raster::ClearViewport() {
   for (int y = viewport_.y1; y <= viewport_.y2; ++y) {
-    auto row = pixels_.begin() + static_cast<long>(y) * kWidth;
+    auto row = pixels_.begin() + static_cast<int64_t>(y) * kWidth;
     std::fill(row + viewport_.x1, row + viewport_.x2 + 1, 0);
   }
 }
@@ -125,28 +133,28 @@ void Raster::Put(int x, int y, Paint paint) {
 // on the ideal line rounded, as Bresenham's algorithm picks it; only the
 // steps inside the clipping box are visited, so huge lines cost no more
 // than short ones and keep their pattern phase.
-void Raster::Stroke(long x1, long y1, long x2, long y2, Paint paint, uint16_t pattern,
+void Raster::Stroke(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Paint paint, uint16_t pattern,
                     int thickness) {
-  long dx = x2 - x1, dy = y2 - y1;
-  bool xMajor = std::labs(dx) >= std::labs(dy);
-  long steps = xMajor ? std::labs(dx) : std::labs(dy);
-  long major0 = xMajor ? x1 : y1;
-  long minor0 = xMajor ? y1 : x1;
-  long minorDelta = xMajor ? dy : dx;
-  long direction = (xMajor ? dx : dy) < 0 ? -1 : 1;
-  long lo = xMajor ? clip_.x1 : clip_.y1;
-  long hi = xMajor ? clip_.x2 : clip_.y2;
-  long first = direction > 0 ? lo - major0 : major0 - hi;
-  long last = direction > 0 ? hi - major0 : major0 - lo;
-  first = std::max(first, 0L);
+  int64_t dx = x2 - x1, dy = y2 - y1;
+  bool xMajor = std::abs(dx) >= std::abs(dy);
+  int64_t steps = xMajor ? std::abs(dx) : std::abs(dy);
+  int64_t major0 = xMajor ? x1 : y1;
+  int64_t minor0 = xMajor ? y1 : x1;
+  int64_t minorDelta = xMajor ? dy : dx;
+  int64_t direction = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  int64_t lo = xMajor ? clip_.x1 : clip_.y1;
+  int64_t hi = xMajor ? clip_.x2 : clip_.y2;
+  int64_t first = direction > 0 ? lo - major0 : major0 - hi;
+  int64_t last = direction > 0 ? hi - major0 : major0 - lo;
+  first = std::max(first, int64_t{0});
   last = std::min(last, steps);
   std::vector<int> offsets = ThicknessOffsets(thickness);
-  for (long n = first; n <= last; ++n) {
+  for (int64_t n = first; n <= last; ++n) {
     if (!(pattern & (0x8000 >> (n % 16)))) continue;
-    long major = major0 + direction * n;
-    long minor = minor0 + (steps > 0 ? RoundedQuotient(n * minorDelta, steps) : 0);
+    int64_t major = major0 + direction * n;
+    int64_t minor = minor0 + (steps > 0 ? RoundedQuotient(n * minorDelta, steps) : 0);
     for (int offset : offsets) {
-      long across = minor + offset;
+      int64_t across = minor + offset;
       if (xMajor) {
         Put(static_cast<int>(major), static_cast<int>(across), paint);
       } else {
@@ -156,7 +164,7 @@ void Raster::Stroke(long x1, long y1, long x2, long y2, Paint paint, uint16_t pa
   }
 }
 
-void Raster::StyledLine(long x1, long y1, long x2, long y2) {
+void Raster::StyledLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   Stroke(x1, y1, x2, y2, {false, color_}, linePattern_, thickness_);
 }
 
@@ -173,16 +181,17 @@ void Raster::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void Raster::Bar(int x1, int y1, int x2, int y2) {
-  long left = Hold(std::min(x1, x2)) + viewport_.x1;
-  long right = Hold(std::max(x1, x2)) + viewport_.x1;
-  long top = Hold(std::min(y1, y2)) + viewport_.y1;
-  long bottom = Hold(std::max(y1, y2)) + viewport_.y1;
-  left = std::max<long>(left, clip_.x1);
-  right = std::min<long>(right, clip_.x2);
-  top = std::max<long>(top, clip_.y1);
-  bottom = std::min<long>(bottom, clip_.y2);
-  for (long y = top; y <= bottom; ++y) {
-    for (long x = left; x <= right; ++x) Put(static_cast<int>(x), static_cast<int>(y), {true, 0});
+  int64_t left = Hold(std::min(x1, x2)) + viewport_.x1;
+  int64_t right = Hold(std::max(x1, x2)) + viewport_.x1;
+  int64_t top = Hold(std::min(y1, y2)) + viewport_.y1;
+  int64_t bottom = Hold(std::max(y1, y2)) + viewport_.y1;
+  left = std::max<int64_t>(left, clip_.x1);
+  right = std::min<int64_t>(right, clip_.x2);
+  top = std::max<int64_t>(top, clip_.y1);
+  bottom = std::min<int64_t>(bottom, clip_.y2);
+  for (int64_t y = top; y <= bottom; ++y) {
+    for (int64_t x = left; x <= right; ++x)
+      Put(static_cast<int>(x), static_cast<int>(y), {true, 0});
   }
 }
 
@@ -199,17 +208,17 @@ void Raster::DrawPoly(int n, const RasterPoint* points) {
 // crossed once.
 void Raster::FillSpans(int n, const RasterPoint* points) {
   std::vector<RasterPoint> abs(n);
-  long top = kCoordinateLimit, bottom = -kCoordinateLimit;
+  int64_t top = kCoordinateLimit, bottom = -kCoordinateLimit;
   for (int k = 0; k < n; ++k) {
     abs[k] = {static_cast<int>(Hold(points[k].x) + viewport_.x1),
               static_cast<int>(Hold(points[k].y) + viewport_.y1)};
-    top = std::min<long>(top, abs[k].y);
-    bottom = std::max<long>(bottom, abs[k].y);
+    top = std::min<int64_t>(top, abs[k].y);
+    bottom = std::max<int64_t>(bottom, abs[k].y);
   }
-  top = std::max<long>(top, clip_.y1);
-  bottom = std::min<long>(bottom, clip_.y2);
+  top = std::max<int64_t>(top, clip_.y1);
+  bottom = std::min<int64_t>(bottom, clip_.y2);
   std::vector<double> crossings;
-  for (long y = top; y <= bottom; ++y) {
+  for (int64_t y = top; y <= bottom; ++y) {
     crossings.clear();
     for (int k = 0; k < n; ++k) {
       RasterPoint a = abs[k], b = abs[(k + 1) % n];
@@ -222,7 +231,7 @@ void Raster::FillSpans(int n, const RasterPoint* points) {
     for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
       double from = std::max<double>(std::ceil(crossings[k]), clip_.x1);
       double to = std::min<double>(std::floor(crossings[k + 1]), clip_.x2);
-      for (long x = static_cast<long>(from); x <= static_cast<long>(to); ++x) {
+      for (int64_t x = static_cast<int64_t>(from); x <= static_cast<int64_t>(to); ++x) {
         Put(static_cast<int>(x), static_cast<int>(y), {true, 0});
       }
     }
@@ -311,12 +320,14 @@ int Raster::StrokeAdvanceUnits(uint32_t code) const {
 int Raster::TextWidth(std::string_view text) {
   if (font_ == RasterFont::kDefault8x8) return static_cast<int>(8 * textSize_ * text.size());
   EnsureFont(RasterFont::kSmall);
-  long units = 0;
+  int64_t units = 0;
   for (unsigned char ch : text) units += StrokeAdvanceUnits(ch);
   return RoundToInt(units * StrokeScale());
 }
 
-int Raster::TextHeight() const { return font_ == RasterFont::kDefault8x8 ? 8 * textSize_ : 2 * textSize_; }
+int Raster::TextHeight() const {
+  return font_ == RasterFont::kDefault8x8 ? 8 * textSize_ : 2 * textSize_;
+}
 
 // The bitmap font's box is TextWidth x TextHeight pixels. The stroked font
 // draws through pixel centres, so its capitals reach one pixel further: from
@@ -324,10 +335,10 @@ int Raster::TextHeight() const { return font_ == RasterFont::kDefault8x8 ? 8 * t
 void Raster::OutTextXY(int x, int y, std::string_view text) {
   bool bitmap = font_ == RasterFont::kDefault8x8;
   EnsureFont(font_);
-  long width = TextWidth(text) + (bitmap ? 0 : 1);
-  long height = TextHeight() + (bitmap ? 0 : 1);
-  long left = Hold(x) + viewport_.x1;
-  long top = Hold(y) + viewport_.y1;
+  int64_t width = TextWidth(text) + (bitmap ? 0 : 1);
+  int64_t height = TextHeight() + (bitmap ? 0 : 1);
+  int64_t left = Hold(x) + viewport_.x1;
+  int64_t top = Hold(y) + viewport_.y1;
   if (horizontal_ == HorizontalJustify::kCenter) left -= width / 2;
   if (horizontal_ == HorizontalJustify::kRight) left -= width - 1;
   if (vertical_ == VerticalJustify::kCenter) top -= height / 2;
@@ -339,15 +350,15 @@ void Raster::OutTextXY(int x, int y, std::string_view text) {
   }
 }
 
-void Raster::DrawBitmapText(long left, long top, std::string_view text) {
-  const long cell = 8L * textSize_;
+void Raster::DrawBitmapText(int64_t left, int64_t top, std::string_view text) {
+  const int64_t cell = int64_t{8} * textSize_;
   const Paint ink{false, color_};
   for (unsigned char ch : text) {
     const uint8_t* rows = consoleSlot_.missing ? nullptr : console_.Glyph(ch);
     if (rows == nullptr && !consoleSlot_.missing) rows = console_.Glyph('?');
     if (rows == nullptr) {
-      long s = textSize_;
-      long x1 = left + s, y1 = top + s, x2 = left + cell - s - 1, y2 = top + cell - s - 1;
+      int64_t s = textSize_;
+      int64_t x1 = left + s, y1 = top + s, x2 = left + cell - s - 1, y2 = top + cell - s - 1;
       Stroke(x1, y1, x2, y1, ink, 0xFFFF, 1);
       Stroke(x2, y1, x2, y2, ink, 0xFFFF, 1);
       Stroke(x2, y2, x1, y2, ink, 0xFFFF, 1);
@@ -356,7 +367,7 @@ void Raster::DrawBitmapText(long left, long top, std::string_view text) {
       for (int gy = 0; gy < 8; ++gy) {
         for (int gx = 0; gx < 8; ++gx) {
           if (!(rows[gy] & (0x80 >> gx))) continue;
-          long px = left + gx * textSize_, py = top + gy * textSize_;
+          int64_t px = left + gx * textSize_, py = top + gy * textSize_;
           if (px > clip_.x2 || py > clip_.y2 || px + textSize_ <= clip_.x1 ||
               py + textSize_ <= clip_.y1) {
             continue;
@@ -373,18 +384,18 @@ void Raster::DrawBitmapText(long left, long top, std::string_view text) {
   }
 }
 
-void Raster::DrawStrokeText(long left, long top, std::string_view text) {
+void Raster::DrawStrokeText(int64_t left, int64_t top, std::string_view text) {
   const double scale = StrokeScale();
   const Paint ink{false, color_};
   const int capTop = hersheySlot_.missing ? 0 : hershey_.capTop;
-  long penUnits = 0;
+  int64_t penUnits = 0;
   for (unsigned char ch : text) {
     const StrokeGlyph* glyph = hersheySlot_.missing ? nullptr : hershey_.Glyph(ch);
     if (glyph == nullptr && !hersheySlot_.missing) glyph = hershey_.Glyph('?');
     if (glyph == nullptr) {
-      long x1 = left + RoundToInt((penUnits + 2) * scale);
-      long x2 = left + RoundToInt((penUnits + kFallbackAdvanceUnits - 2) * scale);
-      long y2 = top + TextHeight();
+      int64_t x1 = left + RoundToInt((penUnits + 2) * scale);
+      int64_t x2 = left + RoundToInt((penUnits + kFallbackAdvanceUnits - 2) * scale);
+      int64_t y2 = top + TextHeight();
       Stroke(x1, top, x2, top, ink, 0xFFFF, 1);
       Stroke(x2, top, x2, y2, ink, 0xFFFF, 1);
       Stroke(x2, y2, x1, y2, ink, 0xFFFF, 1);
@@ -392,8 +403,9 @@ void Raster::DrawStrokeText(long left, long top, std::string_view text) {
     } else {
       for (const auto& stroke : glyph->strokes) {
         auto at = [&](const StrokeVertex& v) {
-          return RasterPoint{static_cast<int>(left + RoundToInt((penUnits + v.x - glyph->left) * scale)),
-                             static_cast<int>(top + RoundToInt((v.y - capTop) * scale))};
+          return RasterPoint{
+              static_cast<int>(left + RoundToInt((penUnits + v.x - glyph->left) * scale)),
+              static_cast<int>(top + RoundToInt((v.y - capTop) * scale))};
         };
         RasterPoint from = at(stroke.front());
         if (stroke.size() == 1) Stroke(from.x, from.y, from.x, from.y, ink, 0xFFFF, 1);

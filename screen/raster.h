@@ -146,13 +146,14 @@ class Raster {
   };
 
   void Put(int x, int y, Paint paint);
-  void Stroke(long x1, long y1, long x2, long y2, Paint paint, uint16_t pattern, int thickness);
-  void StyledLine(long x1, long y1, long x2, long y2);
+  void Stroke(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Paint paint, uint16_t pattern,
+              int thickness);
+  void StyledLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
   void FillSpans(int n, const RasterPoint* points);
   bool EnsureFont(RasterFont font);
   void Report(FontSlot* slot, const std::string& message);
-  void DrawBitmapText(long left, long top, std::string_view text);
-  void DrawStrokeText(long left, long top, std::string_view text);
+  void DrawBitmapText(int64_t left, int64_t top, std::string_view text);
+  void DrawStrokeText(int64_t left, int64_t top, std::string_view text);
   double StrokeScale() const;
   int StrokeAdvanceUnits(uint32_t code) const;
 

@@ -83,8 +83,8 @@ TEST_F(CommandLoopTest, BadCommandIsReportedAndReadingResumesAtTheNextLetter) {
                                       "X is not a correct command", "& is not a correct command"}));
   // Items are skipped up to a comment, a letter on the same line, a letter
   // on the next line, and a "<", which here ends the file.
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"DrawLine 2 2 3 3", "DrawLine 0 0 1 1",
-                                               "DrawLine 4 4 5 5"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<std::string>{"DrawLine 2 2 3 3", "DrawLine 0 0 1 1", "DrawLine 4 4 5 5"}));
 }
 
 TEST_F(CommandLoopTest, CommentsNestSpanLinesAndMayBeLeftOpen) {
@@ -102,10 +102,14 @@ TEST_F(CommandLoopTest, TestCommands) {
     size_t errors;
   };
   const Case cases[] = {
-      {";L 5", 5, 0, false, 0},     {";L 5000", 999, 0, false, 0},
-      {";L -3", 0, 0, false, 0},    {";T+", -1, 1, false, 0},
-      {";T+\n;T-", -1, 0, false, 0}, {";Tx", -1, 0, false, 0},
-      {";D", -1, 0, true, 0},       {";Q", -1, 0, false, 0},
+      {";L 5", 5, 0, false, 0},
+      {";L 5000", 999, 0, false, 0},
+      {";L -3", 0, 0, false, 0},
+      {";T+", -1, 1, false, 0},
+      {";T+\n;T-", -1, 0, false, 0},
+      {";Tx", -1, 0, false, 0},
+      {";D", -1, 0, true, 0},
+      {";Q", -1, 0, false, 0},
       // The blank is the sub-command; the D after it is read as the point
       // command, which finds no target.
       {"; D", -1, 0, false, 1},
@@ -130,8 +134,12 @@ TEST_F(CommandLoopTest, DiagramLabels) {
     bool error;
   };
   const Case cases[] = {
-      {"12", 12, ' ', false},    {"12a", 12, 'A', false},     {"-7", -7, ' ', false},
-      {"0", 0, ' ', true},       {"A", 0, 'A', true},         {"70000", 4464, ' ', false},
+      {"12", 12, ' ', false},
+      {"12a", 12, 'A', false},
+      {"-7", -7, ' ', false},
+      {"0", 0, ' ', true},
+      {"A", 0, 'A', true},
+      {"70000", 4464, ' ', false},
       {"-32768", -32768, ' ', false},
   };
   for (const Case& test : cases) {
@@ -154,13 +162,14 @@ TEST_F(CommandLoopTest, DiagramNumbersSeenAndSeenTwice) {
   EXPECT_EQ(in.c.DiagramSeenTwice[3], 1);  // -3 counts as 3
   EXPECT_EQ(in.c.DiagramSeen[100], 1);
   EXPECT_EQ(in.c.DiagramSeenTwice[100], 0);
-  const int seen = static_cast<int>(std::count(in.c.DiagramSeen.begin(), in.c.DiagramSeen.end(), 1));
+  const int seen =
+      static_cast<int>(std::count(in.c.DiagramSeen.begin(), in.c.DiagramSeen.end(), 1));
   EXPECT_EQ(seen, 3);  // 101 and -32768 are not recorded
   EXPECT_EQ(in.c.DiagramCount, 7);
 }
 
 // CloseDiagram on a fresh run state with a given drawn extent.
-class CloseDiagramTest : public ::testing::Test {
+class CommandLoopLayout : public ::testing::Test {
  protected:
   void SetUp() override {
     in.Start({"main.vek"});
@@ -181,7 +190,7 @@ class CloseDiagramTest : public ::testing::Test {
   Interpreter in;
 };
 
-TEST_F(CloseDiagramTest, ThreeDiagramsOf800FillARowAndOpenTheNext) {
+TEST_F(CommandLoopLayout, ThreeDiagramsOf800FillARowAndOpenTheNext) {
   Close(1, 800, 300);
   Close(2, 800, 300);
   Close(3, 800, 300);
@@ -201,7 +210,7 @@ TEST_F(CloseDiagramTest, ThreeDiagramsOf800FillARowAndOpenTheNext) {
                                       "CloseDiagram 52 800 300 at 0,990 page 1"}));
 }
 
-TEST_F(CloseDiagramTest, AFullPageMakesOneFormFeedAndTheRowStartsAtTheTop) {
+TEST_F(CommandLoopLayout, AFullPageMakesOneFormFeedAndTheRowStartsAtTheTop) {
   // Rows of one diagram 1200 wide advance by 600 + 200.
   for (int n = 1; n <= 6; ++n) Close(n, 1200, 600);
   EXPECT_EQ(CallsStartingWith(in, "FormFeed"), (std::vector<std::string>{"FormFeed page=2"}));
@@ -212,7 +221,7 @@ TEST_F(CloseDiagramTest, AFullPageMakesOneFormFeedAndTheRowStartsAtTheTop) {
   EXPECT_EQ(Record(6).y, 1400);
 }
 
-TEST_F(CloseDiagramTest, CaptionLinesOfARowWidenTheAdvance) {
+TEST_F(CommandLoopLayout, CaptionLinesOfARowWidenTheAdvance) {
   in.c.CaptionLineCount = 2;
   in.c.CaptionLines[1].Set("Fold");
   in.c.CaptionLines[2].Set("W");
@@ -232,7 +241,7 @@ TEST_F(CloseDiagramTest, CaptionLinesOfARowWidenTheAdvance) {
   EXPECT_EQ(in.c.RowCaptionLines, 0);
 }
 
-TEST_F(CloseDiagramTest, PlacementRules) {
+TEST_F(CommandLoopLayout, PlacementRules) {
   // A small extent is widened to the minimum of 10 page units.
   in.c.DiagramNumber = 1;
   CloseDiagram(in.c);
@@ -259,7 +268,7 @@ TEST_F(CloseDiagramTest, PlacementRules) {
   EXPECT_EQ(Record(3).y, 400 + 1000 + 200);
 }
 
-TEST_F(CloseDiagramTest, TheTableGrowsBeyond101Diagrams) {
+TEST_F(CommandLoopLayout, TheTableGrowsBeyond101Diagrams) {
   for (int n = 1; n <= 150; ++n) Close(n, 100, 100);
   EXPECT_EQ(in.c.DiagramCount, 150);
   ASSERT_GE(in.c.DiagramTable.size(), 151u);
@@ -267,7 +276,7 @@ TEST_F(CloseDiagramTest, TheTableGrowsBeyond101Diagrams) {
   EXPECT_EQ(Record(150).label, "150 ");
 }
 
-TEST_F(CloseDiagramTest, HugeExtentsAndFactorsStayInRange) {
+TEST_F(CommandLoopLayout, HugeExtentsAndFactorsStayInRange) {
   in.c.PaperFactor = 1e300;
   in.c.DrawnExtent = Extent{0, 1e300, 0, std::nan("")};
   in.c.DiagramNumber = 1;
@@ -280,8 +289,8 @@ TEST_F(CloseDiagramTest, HugeExtentsAndFactorsStayInRange) {
 }
 
 TEST_F(CommandLoopTest, NextDiagramInteractsFromTheTargetDiagramOn) {
-  Run("N 1\n>missing\nN 6\n>missing\nN 7\n>missing\nN 8\n",
-      {}, [](Context& c) { c.TargetDiagram = 7; });
+  Run("N 1\n>missing\nN 6\n>missing\nN 7\n>missing\nN 8\n", {},
+      [](Context& c) { c.TargetDiagram = 7; });
   // Include lines of diagrams below the target are skipped unread.
   EXPECT_EQ(in.device->errors.size(), 1u);
   EXPECT_EQ(CallsStartingWith(in, "Interaction"),
@@ -329,20 +338,20 @@ TEST_F(CommandLoopTest, ARestartBringsBackTheCommandLineKeys) {
 }
 
 TEST_F(CommandLoopTest, ConditionsSelectLinesAndSeeEveryDirective) {
-  const InterpreterRun run = Run(
-      "N 1\n"
-      "?IFDEF NOTSET\n"
-      "?IFDEF LANGISE\n"  // right after a false condition: still seen
-      "L 1 1 1 1\n"
-      "?ELSE\n"
-      "L 2 2 2 2\n"
-      "?IFEND\n"
-      "?ELSE\n"
-      "L 3 3 3 3\n"
-      "?IFEND\n"
-      "?IFNDEF NOTSET\n"
-      "?IFEND\n"
-      "L 4 4 4 4\n");
+  const InterpreterRun run =
+      Run("N 1\n"
+          "?IFDEF NOTSET\n"
+          "?IFDEF LANGISE\n"  // right after a false condition: still seen
+          "L 1 1 1 1\n"
+          "?ELSE\n"
+          "L 2 2 2 2\n"
+          "?IFEND\n"
+          "?ELSE\n"
+          "L 3 3 3 3\n"
+          "?IFEND\n"
+          "?IFNDEF NOTSET\n"
+          "?IFEND\n"
+          "L 4 4 4 4\n");
   EXPECT_TRUE(run.errors.empty());
   EXPECT_EQ(Lines(), (std::vector<std::string>{"DrawLine 3 3 3 3", "DrawLine 4 4 4 4"}));
 }
@@ -390,7 +399,7 @@ TEST(CommandLoop, AKeyBetweenCommandsGivesTheInteractionAndARestartStopsTheRun) 
 }
 
 // SkipToDiagram on a file opened as an include would be.
-class SkipToDiagramTest : public ::testing::Test {
+class CommandLoopSkipToDiagram : public ::testing::Test {
  protected:
   void Open(const std::string& text) {
     in.Start({"main.vek"});
@@ -412,7 +421,7 @@ class SkipToDiagramTest : public ::testing::Test {
   TextFile file;
 };
 
-TEST_F(SkipToDiagramTest, EmptyNameSkipsTheHeader) {
+TEST_F(CommandLoopSkipToDiagram, EmptyNameSkipsTheHeader) {
   Open("VekFile\nLevel=3\n  endofheader  \nEndOfHeader\nL 1 1 2 2\n");
   SkipToDiagram(in.c, file, "");
   EXPECT_EQ(file.lineNumber, 4);
@@ -420,7 +429,7 @@ TEST_F(SkipToDiagramTest, EmptyNameSkipsTheHeader) {
   EXPECT_EQ(file.lineNumber, 5);
 }
 
-TEST_F(SkipToDiagramTest, WithoutHeaderEndTheFileYieldsNothing) {
+TEST_F(CommandLoopSkipToDiagram, WithoutHeaderEndTheFileYieldsNothing) {
   Open("VekFile\nL 1 1 2 2\n");
   SkipToDiagram(in.c, file, "");
   FirstLine();
@@ -428,14 +437,14 @@ TEST_F(SkipToDiagramTest, WithoutHeaderEndTheFileYieldsNothing) {
   EXPECT_TRUE(in.device->errors.empty());
 }
 
-TEST_F(SkipToDiagramTest, NameFindsTheSubdiagramInAnyCase) {
+TEST_F(CommandLoopSkipToDiagram, NameFindsTheSubdiagramInAnyCase) {
   Open("EndOfHeader\n<first\nL 0 0 0 0\n<\n  <Second, more\n< second extra\nL 1 1 2 2\n<\n");
   SkipToDiagram(in.c, file, "SECOND");
   EXPECT_EQ(file.lineNumber, 6);
   EXPECT_EQ(FirstLine(), "L 1 1 2 2  ");
 }
 
-TEST_F(SkipToDiagramTest, AMissingSubdiagramIsReported) {
+TEST_F(CommandLoopSkipToDiagram, AMissingSubdiagramIsReported) {
   Open("EndOfHeader\n<first\nL 0 0 0 0\n");
   SkipToDiagram(in.c, file, "nine");
   ASSERT_EQ(in.device->errors.size(), 1u);

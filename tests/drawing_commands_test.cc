@@ -26,8 +26,8 @@ class KeyDevice : public RecordingDevice {
   int KeyPressed() override { return 1; }
 };
 
-// A fresh interpreter with the settings of a diagram start; command text is
-// fed from memory, positioned after the command letter.
+// A fresh interpreter with the settings of a diagram start; command lines
+// are fed from memory.
 class DrawingCommandsTest : public ::testing::Test {
  protected:
   DrawingCommandsTest() {
@@ -52,6 +52,7 @@ class DrawingCommandsTest : public ::testing::Test {
     c.device = &device;
   }
 
+  // A whole command line; the reader is left just after its letter.
   TextFile& Feed(const std::string& text) {
     texts_.push_back(std::make_unique<std::string>(text));
     std::FILE* stream = fmemopen(texts_.back()->data(), texts_.back()->size(), "r");
@@ -60,6 +61,9 @@ class DrawingCommandsTest : public ::testing::Test {
     TextFile& file = *files_.back();
     file.stream = stream;
     ResetDataStatus(c, file, "t.vek", 1, 1);
+    // The command loop has read the letter when the command starts.
+    c.source.command = ReadChar(c, file, 0);
+    c.source.subCommand = ' ';
     return file;
   }
 
@@ -107,7 +111,7 @@ TEST_F(DrawingCommandsTest, PolyLineDrawsOneSegmentPerPointPair) {
   };
   for (const PolyLineCase& t : cases) {
     SCOPED_TRACE(t.text);
-    TextFile& file = Feed(t.text);
+    TextFile& file = Feed(std::string("L") + t.text);
     PolyLine(c, file);
     EXPECT_EQ(Take(), t.calls);
     if (t.lineAfter != 0) {
@@ -120,18 +124,18 @@ TEST_F(DrawingCommandsTest, PolyLineDrawsOneSegmentPerPointPair) {
 TEST_F(DrawingCommandsTest, PolyLineOffersInteractionBetweenSegmentsOnAKey) {
   KeyDevice keys(c);
   Use(keys);
-  PolyLine(c, Feed(" 0 0 1 0 1 1"));
+  PolyLine(c, Feed("L 0 0 1 0 1 1"));
   EXPECT_EQ(keys.calls, (Lines{"DrawLine 0 0 1 0", "Interaction 1", "DrawLine 1 0 1 1"}));
 }
 
 TEST_F(DrawingCommandsTest, RectangleStartsWithTheLeftSide) {
-  RectangleCommand(c, Feed(" 0 0 2 1"));
+  RectangleCommand(c, Feed("R 0 0 2 1"));
   EXPECT_EQ(Take(), (Lines{"DrawLine 0 0 0 1", "DrawLine 0 1 2 1", "DrawLine 2 1 2 0",
                            "DrawLine 2 0 0 0"}));
 }
 
 TEST_F(DrawingCommandsTest, BezierTakesStartControlsAndEnd) {
-  BezierCurveCommand(c, Feed("D 0 0 1 1 2 1 3 0"));
+  BezierCurveCommand(c, Feed("BD 0 0 1 1 2 1 3 0"));
   EXPECT_EQ(Take(), (Lines{"DrawBezierCurve 0 0 1 1 2 1 3 0 0.35 1"}));
 }
 
@@ -149,12 +153,12 @@ TEST_F(DrawingCommandsTest, EllipseAngleIsOptional) {
   };
   for (const EllipseCase& t : cases) {
     SCOPED_TRACE(t.text);
-    EllipsCommand(c, Feed(t.text));
+    EllipsCommand(c, Feed(std::string("E") + t.text));
     Lines command = Take();
     DrawEllips(c, 0, 0, 2, 1, t.angle);
     EXPECT_EQ(command, Take());
   }
-  EllipsCommand(c, Feed(" 0 0 2 1"));
+  EllipsCommand(c, Feed("E 0 0 2 1"));
   EXPECT_EQ(Take().front(), "DrawBezierCurve 0 1 2.6667 1 2.6667 -1 0 -1 0.35 0");
 }
 
@@ -172,7 +176,7 @@ TEST_F(DrawingCommandsTest, ArcArrowReadsAnOptionWordOnlyRightAfterTheLetter) {
   c.DeltaD = 0.5;
   for (const ArcCase& t : cases) {
     SCOPED_TRACE(t.text);
-    ArcArrowCommand(c, Feed(t.text));
+    ArcArrowCommand(c, Feed(std::string("A") + t.text));
     Lines command = Take();
     DrawArcArrowInStyle(c, 0, 0, 4, 0, 0.5, 0.5, t.options);
     EXPECT_FALSE(command.empty());
@@ -181,9 +185,9 @@ TEST_F(DrawingCommandsTest, ArcArrowReadsAnOptionWordOnlyRightAfterTheLetter) {
 }
 
 TEST_F(DrawingCommandsTest, FillCollectsTheOutlineAndFillsIt) {
-  FillCommand(c, Feed("S"));
-  RectangleCommand(c, Feed(" 0 0 2 2"));
-  FillCommand(c, Feed("MD"));
+  FillCommand(c, Feed("FS"));
+  RectangleCommand(c, Feed("R 0 0 2 2"));
+  FillCommand(c, Feed("FMD"));
   const Lines calls = Take();
   EXPECT_EQ(calls.size(), 5u + 8u) << "four sides, their eight points, one fill";
   EXPECT_EQ(calls.back(), "DrawPolyPoints 4 1 1 n=8");
@@ -212,7 +216,7 @@ TEST_F(DrawingCommandsTest, FillLettersChoosePatternAndOutline) {
   for (const FillCase& t : cases) {
     SCOPED_TRACE(t.text);
     dev.errors.clear();
-    FillCommand(c, Feed(t.text));
+    FillCommand(c, Feed(std::string("F") + t.text));
     Lines calls;
     for (const std::string& call : Take()) {
       if (call.rfind("ReportError", 0) != 0) calls.push_back(call);
@@ -242,7 +246,7 @@ TEST_F(DrawingCommandsTest, CaptionLinesFollowTheLanguage) {
     c.CaptionLineCount = 0;
     c.MaxTextLineLength = 0;
     c.Language = t.language;
-    TextCommand(c, Feed(t.text));
+    TextCommand(c, Feed(std::string("T") + t.text));
     EXPECT_EQ(c.CaptionLineCount, t.count);
     if (t.stored != nullptr) {
       EXPECT_STREQ(c.CaptionLines[1].c_str(), t.stored);
@@ -254,7 +258,7 @@ TEST_F(DrawingCommandsTest, CaptionLinesFollowTheLanguage) {
 }
 
 TEST_F(DrawingCommandsTest, CaptionKeepsThirtyLinesTheLastOneReplaced) {
-  std::string text = "B line 1\n";
+  std::string text = "TB line 1\n";
   for (int i = 2; i <= 31; ++i) text += "TB line " + std::to_string(i) + "\n";
   TextFile& file = Feed(text);
   for (int i = 1; i <= 31; ++i) {
@@ -270,7 +274,7 @@ TEST_F(DrawingCommandsTest, CaptionKeepsThirtyLinesTheLastOneReplaced) {
 
 TEST_F(DrawingCommandsTest, CaptionBeforeTheFirstDiagramIsAPageHeading) {
   c.DiagramNumber = 0;
-  TextCommand(c, Feed("B  Crane  "));
+  TextCommand(c, Feed("TB  Crane  "));
   EXPECT_EQ(Take(), Lines{"NextHeaderLine \"Crane\""});
   EXPECT_EQ(c.CaptionLineCount, 0);
 }
@@ -293,7 +297,7 @@ TEST_F(DrawingCommandsTest, TextStylesDrawStringsAndCharacters) {
   for (const TextCase& t : cases) {
     SCOPED_TRACE(t.text);
     dev.errors.clear();
-    TextCommand(c, Feed(t.text));
+    TextCommand(c, Feed(std::string("T") + t.text));
     Lines calls;
     for (const std::string& call : Take()) {
       if (call.rfind("ReportError", 0) != 0) calls.push_back(call);

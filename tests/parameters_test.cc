@@ -108,7 +108,7 @@ TEST(Parameters, NoFileParameterIsTheFatalStop) {
 }
 
 // StartGlobalDataFileOk on a main file holding the given header.
-class HeaderTest : public ::testing::Test {
+class ParametersHeader : public ::testing::Test {
  protected:
   int Check(const std::string& header, const std::vector<std::string>& args = {}) {
     std::vector<std::string> commandLine = {dir.Write("main.vek", header)};
@@ -125,13 +125,13 @@ class HeaderTest : public ::testing::Test {
   Interpreter in;
 };
 
-TEST_F(HeaderTest, ACorrectHeaderSetsTheModelValues) {
+TEST_F(ParametersHeader, ACorrectHeaderSetsTheModelValues) {
   EXPECT_EQ(Check("  vekFILE \nLevel=3\n*remark\nModel=* Crane\nModel=E Kraan\nModel=D Kranich\n"
-                  "Date=990911\nAuthor=Anne\nAuthor = Bob\nEndOfHeader\nN 1\n"),
+                  "Date=990911\nAuthor=Anne\nAuthor=Bob\nEndOfHeader\nN 1\n"),
             1);
   EXPECT_EQ(in.c.ModelName, "Kraan");
   EXPECT_EQ(in.c.ModelDate, "1999 Sep");
-  EXPECT_EQ(in.c.AuthorNames, "Anne/= Bob");
+  EXPECT_EQ(in.c.AuthorNames, "Anne/Bob");
   EXPECT_EQ(in.c.NoDiagramOpen, 1);
   EXPECT_TRUE(in.device->calls.empty());
   // The command loop starts on the line after the header.
@@ -139,7 +139,7 @@ TEST_F(HeaderTest, ACorrectHeaderSetsTheModelValues) {
   EXPECT_EQ(in.c.mainFile.lineNumber, 11);
 }
 
-TEST_F(HeaderTest, TheModelLineOfTheLanguageIsTaken) {
+TEST_F(ParametersHeader, TheModelLineOfTheLanguageIsTaken) {
   EXPECT_EQ(Check("VekFile\nLevel=3\nModel=* Crane\nModel=D Kranich\nModel=E Kraan\nDate=19990911\n"
                   "Author=A\nEndOfHeader\n",
                   {"-lang=d"}),
@@ -147,28 +147,36 @@ TEST_F(HeaderTest, TheModelLineOfTheLanguageIsTaken) {
   EXPECT_EQ(in.c.ModelName, "Kranich");
 }
 
-TEST_F(HeaderTest, HeaderErrors) {
+TEST_F(ParametersHeader, HeaderErrors) {
   struct Case {
     const char* header;
-    std::vector<std::string> shown;  // the device calls, in order
+    std::vector<std::string> shown;  // lines shown in order; "Beep" for a beep
   };
-  const std::string levelLines =
-      "Beep|File " + dir.path() + "/main.vek is not a correct level 3 .VEK file.|" +
-      "You should upgrade it to level 3 with the program Lifter or edit it|" +
-      "yourself when you made a mistake while typing the header of the .VEK file.|";
+  const std::vector<std::string> levelLines = {
+      "Beep", "File {file} is not a correct level 3 .VEK file.",
+      "You should upgrade it to level 3 with the program Lifter or edit it",
+      "yourself when you made a mistake while typing the header of the .VEK file."};
+  auto withLevelLines = [&](std::vector<std::string> tail) {
+    std::vector<std::string> all = levelLines;
+    all.insert(all.end(), tail.begin(), tail.end());
+    return all;
+  };
   const Case cases[] = {
-      {"VekFile\nLevel=3\nColour=red\nModel=* M\n",
+      {"VekFile\nLevel=3\nModel=* M\nDate=19990911\nAuthor=A\nColour=red\n",
        {"Header line in error: COLOUR=red", "Beep", "Error detected on line:", "COLOUR red"}},
       {"VekFile\nLevel=3\nModel=* M\nDate=19990229\nAuthor=A\nEndOfHeader\n",
-       {"Beep", "Date is incorrect/missing", "Beep", "Error detected on line:", "DATE 19990229"}},
+       // Reading stops at the bad date, so the author is not seen either.
+       {"Beep", "Date is incorrect/missing", "Beep", "Author is missing", "Beep",
+        "Error detected on line:", "DATE 19990229"}},
       {"VekFile\nLevel=3\nDate=19990911\nEndOfHeader\n",
        {"Beep", "Model name is incorrect/missing", "Beep", "Author is missing", "Beep",
         "Error detected on line:", "ENDOFHEADER "}},
-      {"VEKFILE\nLevel=2\nModel=* M\n", {levelLines + "Beep", "Error detected on line:",
-                                          "LEVEL 2"}},
-      {"Hello\nLevel=3\n", {levelLines + "Beep", "Error detected on line:", "HELLO"}},
-      // A header without its end: the empty line that ends the file is no
-      // header line.
+      {"VEKFILE\nLevel=2\nModel=* M\n",
+       withLevelLines({"Beep", "Error detected on line:", "LEVEL 2"})},
+      {"Hello\nLevel=3\n", withLevelLines({"Beep", "Error detected on line:", "HELLO"})},
+      {"VekFile\nModel=* M\nDate=19990911\nAuthor=A\nEndOfHeader\n",
+       withLevelLines({"Beep", "Error detected on line:", "ENDOFHEADER "})},
+      // Without its end the header meets the empty line that ends the file.
       {"VekFile\nLevel=3\nModel=* M\nDate=19990911\nAuthor=A\n",
        {"Header line in error: =", "Beep", "Error detected on line:", ""}},
   };
@@ -182,21 +190,9 @@ TEST_F(HeaderTest, HeaderErrors) {
     ASSERT_NE(run.c.mainFile.stream, nullptr);
     EXPECT_EQ(StartGlobalDataFileOk(run.c), 0);
     std::vector<std::string> expected;
-    for (const std::string& item : test.shown) {
-      // Items joined with "|" stand for several calls.
-      std::string rest = item;
-      for (size_t bar; (bar = rest.find('|')) != std::string::npos; rest = rest.substr(bar + 1)) {
-        expected.push_back(rest.substr(0, bar));
-      }
-      expected.push_back(rest);
-    }
-    for (std::string& line : expected) {
-      if (line != "Beep") line = "ShowTextLine \"" + line + "\"";
-    }
-    // The level lines name this run's file.
-    for (std::string& line : expected) {
-      const std::string from = dir.path();
-      if (size_t at = line.find(from); at != std::string::npos) line.replace(at, from.size(), where.path());
+    for (std::string line : test.shown) {
+      if (size_t at = line.find("{file}"); at != std::string::npos) line.replace(at, 6, path);
+      expected.push_back(line == "Beep" ? line : "ShowTextLine \"" + line + "\"");
     }
     EXPECT_EQ(run.device->calls, expected);
   }
@@ -235,7 +231,7 @@ TEST(Parameters, ModelNamesLevelsAndAuthors) {
   };
   const NameCase names[] = {
       {"*   Crane  ", "Crane"}, {"E Kraan", "Kraan"}, {"D Kranich", "Kraan"},
-      {"e lower", "Kraan"},   {"EKraan", "Kraan"},  {"", "Kraan"},
+      {"e lower", "Kraan"},     {"EKraan", "Kraan"},  {"", "Kraan"},
   };
   for (const NameCase& test : names) {
     CheckModelName(in.c, test.value);

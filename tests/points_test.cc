@@ -15,8 +15,8 @@
 namespace vek {
 namespace {
 
-// A fresh interpreter with the settings of a diagram start; command text is
-// fed from memory, positioned after the command letter D.
+// A fresh interpreter with the settings of a diagram start; command lines
+// are fed from memory.
 class PointsTest : public ::testing::Test {
  protected:
   PointsTest() {
@@ -38,6 +38,7 @@ class PointsTest : public ::testing::Test {
     for (std::FILE* stream : streams_) std::fclose(stream);
   }
 
+  // A whole command line; the reader is left just after its letter.
   TextFile& Feed(const std::string& text) {
     texts_.push_back(std::make_unique<std::string>(text));
     std::FILE* stream = fmemopen(texts_.back()->data(), texts_.back()->size(), "r");
@@ -46,10 +47,13 @@ class PointsTest : public ::testing::Test {
     TextFile& file = *files_.back();
     file.stream = stream;
     ResetDataStatus(c, file, "t.vek", 1, 1);
+    // The command loop has read the letter when the command starts.
+    c.source.command = ReadChar(c, file, 0);
+    c.source.subCommand = ' ';
     return file;
   }
 
-  void Run(const std::string& text) { PointCommand(c, Feed(text)); }
+  void Run(const std::string& text) { PointCommand(c, Feed("D" + text)); }
 
   // The reported messages without their source position.
   std::vector<std::string> Messages() const {
@@ -216,7 +220,7 @@ TEST_F(PointsTest, WipeFormsUndefineTheirPoints) {
 }
 
 TEST_F(PointsTest, WipeListEndsWithItsLine) {
-  TextFile& file = Feed("W- A\nD B 1 1\n");
+  TextFile& file = Feed("DW- A\nD B 1 1\n");
   PointCommand(c, file);
   EXPECT_EQ(file.lineNumber, 2);
   EXPECT_EQ(NextChar(file), 'D');

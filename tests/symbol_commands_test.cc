@@ -57,8 +57,8 @@ class SettingDevice : public RecordingDevice {
   void Note() { settings.push_back({c_.margin, c_.factor, c_.angle, c_.DeltaD, c_.MirrorOn}); }
 };
 
-// A fresh interpreter with the settings of a diagram start; command text is
-// fed from memory, positioned after the command letter S.
+// A fresh interpreter with the settings of a diagram start; command lines
+// are fed from memory.
 class SymbolCommandsTest : public ::testing::Test {
  protected:
   SymbolCommandsTest() {
@@ -80,6 +80,7 @@ class SymbolCommandsTest : public ::testing::Test {
     for (std::FILE* stream : streams_) std::fclose(stream);
   }
 
+  // A whole command line; the reader is left just after its letter.
   TextFile& Feed(const std::string& text) {
     texts_.push_back(std::make_unique<std::string>(text));
     std::FILE* stream = fmemopen(texts_.back()->data(), texts_.back()->size(), "r");
@@ -88,6 +89,9 @@ class SymbolCommandsTest : public ::testing::Test {
     TextFile& file = *files_.back();
     file.stream = stream;
     ResetDataStatus(c, file, "t.vek", 1, 1);
+    // The command loop has read the letter when the command starts.
+    c.source.command = ReadChar(c, file, 0);
+    c.source.subCommand = ' ';
     return file;
   }
 
@@ -96,7 +100,7 @@ class SymbolCommandsTest : public ::testing::Test {
     dev.calls.clear();
     dev.errors.clear();
     dev.settings.clear();
-    SymbolCommand(c, Feed(text));
+    SymbolCommand(c, Feed("S" + text));
     Lines calls;
     for (const std::string& call : dev.calls) {
       if (call.rfind("ReportError", 0) != 0) calls.push_back(call);

@@ -68,8 +68,29 @@ std::string TempDir::Write(const std::string& relative, const std::string& text)
   return full;
 }
 
+namespace {
+
+// What the run left in the context: the header values and the diagram
+// table, which the device log does not show (caption lines, for one).
+std::string Summary(const Context& c) {
+  char line[512];
+  std::snprintf(line, sizeof line, "model \"%s\" date \"%s\" authors \"%s\" language %c\n",
+                c.ModelName.c_str(), c.ModelDate.c_str(), c.AuthorNames.c_str(), c.Language);
+  std::string text = line;
+  for (int i = 1; i <= c.DiagramCount; ++i) {
+    const DiagramRecord& d = c.DiagramTable[i];
+    std::snprintf(line, sizeof line,
+                  "diagram \"%s\" page %d at %d,%d size %dx%d captions %d longest %.4f\n",
+                  d.label.c_str(), d.page, d.x, d.y, d.wdt, d.hgt, d.lines, d.len);
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string InterpreterRun::Golden() const {
-  std::string text = "header " + std::to_string(headerOk) + "\n" + log;
+  std::string text = "header " + std::to_string(headerOk) + "\n" + log + summary;
   std::istringstream lines(console);
   for (std::string line; std::getline(lines, line);) text += "console: " + line + "\n";
   if (exitStatus >= 0) text += "exit " + std::to_string(exitStatus) + "\n";
@@ -152,6 +173,7 @@ InterpreterRun Interpreter::Run(const std::string& path, const std::vector<std::
     run.errors.push_back(ShowDirectory(error, directory));
   }
   run.console = ShowDirectory(Console(), directory);
+  run.summary = Summary(c);
   return run;
 }
 

@@ -44,6 +44,8 @@ struct InterpreterRun {
   std::vector<std::string> errors;
   /// Console output (standard output of the program), directory as "<dir>".
   std::string console;
+  /// The header values and one line per closed diagram of the table.
+  std::string summary;
 
   /// The text a golden ".calls" file holds for this run.
   std::string Golden() const;

@@ -1,0 +1,51 @@
+// Where the viewer's screen is shown and its keys come from. Two back ends
+// exist: a window (SDL2) and a headless one that takes its keys from a
+// script and writes the screen to PNG files on request, for tests.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace vek {
+
+class Raster;
+
+/// Key codes that are not characters.
+namespace key {
+constexpr int kExtended = 0x100;  // function and cursor keys
+constexpr int kEnd = -1;          // the window was closed or the script ran out
+constexpr int kEnter = '\r';
+constexpr int kEscape = 27;
+constexpr int kBackspace = 8;
+}  // namespace key
+
+class ScreenBackend {
+ public:
+  virtual ~ScreenBackend() = default;
+  /// Shows the raster as it is now (a window redraws; headless does nothing).
+  virtual void Present(const Raster& raster) = 0;
+  /// True when a key is waiting, without taking it.
+  virtual bool KeyPressed() = 0;
+  /// Waits for one key: its character, key::kExtended or key::kEnd.
+  /// `raster` is the screen at the moment of the wait (headless back ends
+  /// write it out when the script asks for a snapshot).
+  virtual int WaitKey(const Raster& raster) = 0;
+  /// A short tone where audio is available, otherwise nothing.
+  virtual void Beep(int frequency, int milliseconds) = 0;
+  /// Leaves the graphics screen (the window is hidden); Present shows it again.
+  virtual void Leave() = 0;
+};
+
+/// Headless back end. The script is a text of keys: every character is one
+/// key, except the escapes \n (Enter), \e (Esc), \b (Backspace), \x (an
+/// extended key), \\ (a backslash) and \p, which writes the screen as
+/// `<snapshotPrefix><n>.png` (n counting from 1) and is not a key. When the
+/// script runs out, every further wait returns key::kEnd.
+std::unique_ptr<ScreenBackend> MakeHeadlessBackend(const std::string& script,
+                                                   const std::string& snapshotPrefix);
+
+/// Window back end, scaled by a whole factor; null with `reason` set when no
+/// window can be opened (or SDL2 support was not built).
+std::unique_ptr<ScreenBackend> MakeWindowBackend(int scale, std::string& reason);
+
+}  // namespace vek
