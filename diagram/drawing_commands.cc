@@ -36,6 +36,13 @@ void SkipSeparators(Context& c, TextFile& file) {
   while (!EofData(file) && (NextChar(file) == ' ' || NextChar(file) == ',')) SkipChar(c, file);
 }
 
+// True when nothing of the command's line is left: the reader skips blanks
+// across line ends, so after the last item it already stands on a later
+// line, whose text must not be taken for this command's.
+bool CommandLineUsedUp(const TextFile& file, int16_t commandLine) {
+  return EndOfLine(file) || EofData(file) || file.lineNumber != commandLine;
+}
+
 // TB: one caption line of the current diagram, or a page heading before
 // the first diagram. The selector picks the language; blank means all.
 void CaptionText(Context& c, TextFile& file) {
@@ -168,6 +175,7 @@ void FillCommand(Context& c, TextFile& file) {
 
 void TextCommand(Context& c, TextFile& file) {
   c.io.Trace(kModule, "TextCommand", 1, kLevel);
+  const int16_t commandLine = file.lineNumber;
   const char style = ReadChar(c, file, 1);
   if (style == 'B') {
     CaptionText(c, file);
@@ -180,18 +188,19 @@ void TextCommand(Context& c, TextFile& file) {
   }
   double x, y;
   ReadPoint(c, file, x, y);
-  while (NextChar(file) == ' ' && !EndOfLine(file)) SkipChar(c, file);
+  while (NextChar(file) == ' ' && !CommandLineUsedUp(file, commandLine)) SkipChar(c, file);
+  const bool noText = CommandLineUsedUp(file, commandLine);
   CheckedString<255> text;
   switch (style) {
     case 'S':
-      if (EndOfLine(file)) {
+      if (noText) {
         text.Set(&c.io, "*");
       } else {
         ReadLine(c, file, text.data());
       }
       break;
     case 'C': {
-      const char ch = EndOfLine(file) ? kSolidBlock : ReadChar(c, file, 0);
+      const char ch = noText ? kSolidBlock : ReadChar(c, file, 0);
       const char single[2] = {ch, '\0'};
       text.Set(&c.io, single);
       break;

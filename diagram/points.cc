@@ -38,12 +38,12 @@ bool IsDivisionByZero(Context& c, const PointOperation& op) {
 // the blank) wipes the list. The list runs to the end of the command's
 // line, so "DW- A B" and "DW-AB" keep the same two points.
 void WipePoints(Context& c, TextFile& file) {
-  char form = ReadChar(c, file, 1);
+  const char form = ReadChar(c, file, 1);
   bool wipeAll = form == '*';
-  bool keepListed = form == '-';
+  const bool keepListed = form == '-';
   bool listed[kPointCount] = {};
   const int16_t line = file.lineNumber;
-  while (!wipeAll && !EofData(file) && file.lineNumber == line) {
+  while (form != '*' && !EofData(file) && file.lineNumber == line) {
     if (NextChar(file) == ' ') {
       SkipChar(c, file);
       continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "diagram/coordinates.h"
@@ -57,8 +58,9 @@ std::FILE* DumpFileStart(Context& c) {
   for (int unit = 0; unit < kUnitCount; ++unit) DumpEnvironmentStatus(c, file, unit);
   std::fprintf(file, "\nKeywords for IF:\n");
   std::fprintf(file, "\n");
+  // The key list always holds its leading blank.
   const char* keys = c.ifdef.IfDefKeyString();
-  if (keys[0] != '\0') {
+  if (keys[std::strspn(keys, " ")] != '\0') {
     std::fprintf(file, "   %s\n", keys);
   } else {
     std::fprintf(file, "   no keywords defined\n");

@@ -51,13 +51,15 @@ void SymbolSimple(Context& c, TextFile& file, char letter) {
 void SymbolRepeatArrow(Context& c, TextFile& file) {
   c.io.Trace(kModule, "SymbolRepeatArrow", 1, kLevel);
   CheckedString<255> label;
+  const int16_t commandLine = file.lineNumber;
   const char symbol = ReadChar(c, file, 1);
   double x1, y1, x2, y2;
   ReadDouble4(c, file, x1, y1, x2, y2);
   const int16_t savedMirrorOn = c.MirrorOn;
   if (!IsOneOf(symbol, kTickDigits)) {
     if (IsOneOf(symbol, kLabelLetters)) {
-      ReadLine(c, file, label.data());
+      // The reader may already stand on the next line, which is no label.
+      if (!EofData(file) && file.lineNumber == commandLine) ReadLine(c, file, label.data());
       while (label[0] == ' ') DelChars(c.io, label.data(), 0, 1);
       // A mirrored label would read backwards.
       c.MirrorOn = 0;

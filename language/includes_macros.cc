@@ -62,8 +62,9 @@ class NestingLevel {
   Context& c_;
 };
 
-// A cycle through a macro is not seen by the self-inclusion test; the bound
-// ends it with a message.
+// Includes and macros nest freely; the bound ends, with a message, the
+// cycles that the self-inclusion test cannot see, such as subdiagrams of one
+// file that include each other.
 bool NestingTooDeep(Context& c) {
   if (c.NestingDepth < kMaxNesting) return false;
   ReportError(c, "Include and macro nesting deeper than %d levels", kMaxNesting);

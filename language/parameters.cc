@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "device/device.h"
+#include "diagram/points.h"
 #include "diagram/state.h"
 #include "language/reader.h"
 #include "support/checked_string.h"
@@ -106,6 +107,8 @@ void InitializeVekLGlbl(Context& c, int argc, const char* const* argv) {
   CheckVekUpdate(c, kModuleDate);
   CheckVekUpdate(c, kCommandModuleDate);
   CheckVekUpdate(c, kDrawModuleDate);
+  // The viewer's Mark key draws the letters of the construction points.
+  c.markPointsHook = [&c] { MarkAllPoints(c); };
   c.io.Trace(kModule, "InitializeVekLGlbl", 1, trace_level::kLanguage, "Compiled at %s %s",
              __DATE__, __TIME__);
   c.Language = 'E';

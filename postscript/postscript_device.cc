@@ -188,8 +188,8 @@ void PostScriptDevice::DrawLine(double x1, double y1, double x2, double y2) {
   }
 }
 
-void PostScriptDevice::DrawPsLine(double x1, double y1, double x2, double y2, double d1,
-                                  double d2, double d3, double d4) {
+void PostScriptDevice::DrawPsLine(double x1, double y1, double x2, double y2, double d1, double d2,
+                                  double d3, double d4) {
   if (c_.io.Tracing(kLevel)) Trace("DrawPsLine");
   int ix, iy;
   double px1, py1, px2, py2;
@@ -199,8 +199,7 @@ void PostScriptDevice::DrawPsLine(double x1, double y1, double x2, double y2, do
   CheckXyDraw(c_, px2, py2);
   writer_.PsWriteDashLine(px1, py1, px2, py2, d1, d2, d3, d4);
   if (c_.MirrorOn) {
-    writer_.PsWriteDashLine(c_.MirrorPageX2 - px1, py1, c_.MirrorPageX2 - px2, py2, d1, d2, d3,
-                            d4);
+    writer_.PsWriteDashLine(c_.MirrorPageX2 - px1, py1, c_.MirrorPageX2 - px2, py2, d1, d2, d3, d4);
   }
 }
 
@@ -213,8 +212,8 @@ void PostScriptDevice::DrawValleyFold(double x1, double y1, double x2, double y2
 }
 
 // Long dash, gap, dot, gap: the period of the pattern is two parts.
-void PostScriptDevice::DrawMountainFold(double x1, double y1, double x2, double y2,
-                                        double period, double length) {
+void PostScriptDevice::DrawMountainFold(double x1, double y1, double x2, double y2, double period,
+                                        double length) {
   Trace("DrawMountainFold");
   const double parts = static_cast<double>(DashParts(period, length));
   const double d = (kPageUnitsPerUnit * length + 1) * c_.factor / parts;
@@ -222,8 +221,8 @@ void PostScriptDevice::DrawMountainFold(double x1, double y1, double x2, double 
 }
 
 // Dashes as long as the line width are dots, thanks to the round caps.
-void PostScriptDevice::DrawDottedLine(double x1, double y1, double x2, double y2,
-                                      double distance, double length) {
+void PostScriptDevice::DrawDottedLine(double x1, double y1, double x2, double y2, double distance,
+                                      double length) {
   Trace("DrawDottedLine");
   const int64_t n = std::max<int64_t>(Round((length - 0.041667) * 0.75 / distance), kMinDots);
   const double period = (kPageUnitsPerUnit * length - 1) * c_.factor / static_cast<double>(n);
@@ -236,8 +235,8 @@ void PostScriptDevice::DrawBezierCurve(double x0, double y0, double x1, double y
   const bool tracing = c_.io.Tracing(kLevel);
   if (tracing) Trace("DrawBezierCurve");
   const double length = BezierCurveLength(x0, y0, x1, y1, x2, y2, x3, y3);
-  const int64_t n = std::clamp<int64_t>(Round((length - 0.041667) * 1.5 / distance),
-                                        kMinCurveDots, kMaxCurveDots);
+  const int64_t n = std::clamp<int64_t>(Round((length - 0.041667) * 1.5 / distance), kMinCurveDots,
+                                        kMaxCurveDots);
   const double period = (kPageUnitsPerUnit * length - 1) * c_.factor / static_cast<double>(n);
   if (tracing) {
     c_.io.Trace(kModule, "DrawBezierCurve.dot", 1, kLevel, "len=%f  rdot=%f  n=%d  xyfactor=%f",
@@ -314,7 +313,8 @@ void PostScriptDevice::CloseDiagramSpecialToProgram(int pitch, int width, int he
   Trace("CloseDiagramSpecialToProgram");
   writer_.PsCloseDiagram(pitch, width, height);
   if (c_.io.TestMode) std::fprintf(c_.io.out, "\n");
-  const int index = std::clamp<int>(c_.DiagramCount, 0, static_cast<int>(c_.DiagramTable.size()) - 1);
+  const int index =
+      std::clamp<int>(c_.DiagramCount, 0, static_cast<int>(c_.DiagramTable.size()) - 1);
   const DiagramRecord& entry = c_.DiagramTable[index];
   std::fprintf(c_.io.out, "\r%70s\r%6s  Page %2d   Position: %4d, %4d\n", "", entry.label.c_str(),
                entry.page, entry.x, entry.y);

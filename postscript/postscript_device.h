@@ -38,8 +38,8 @@ class PostScriptDevice : public Device {
                         double length) override;
   void DrawDottedLine(double x1, double y1, double x2, double y2, double distance,
                       double length) override;
-  void DrawBezierCurve(double x0, double y0, double x1, double y1, double x2, double y2,
-                       double x3, double y3, double distance, int dotted) override;
+  void DrawBezierCurve(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
+                       double y3, double distance, int dotted) override;
   int DrawString(double x, double y, const char* text, int bold) override;
   void NextHeaderLine(const char* text) override;
   void DrawFrame() override;
@@ -64,6 +64,7 @@ class PostScriptDevice : public Device {
   void DrawPolyLine();
 
   PostScriptWriter& writer() { return writer_; }
+  const PostScriptWriter& writer() const { return writer_; }
 
   int16_t ErrorCount = 0;
   CheckedString<259> LastError;

@@ -68,8 +68,8 @@ class PostScriptWriter {
   void PsStartDiagramGraphics();
   void PsWriteLine(double x1, double y1, double x2, double y2);
   /// d2, d3 and d4 are left out of the dash array when negative.
-  void PsWriteDashLine(double x1, double y1, double x2, double y2, double d1, double d2,
-                       double d3, double d4);
+  void PsWriteDashLine(double x1, double y1, double x2, double y2, double d1, double d2, double d3,
+                       double d4);
   /// The device's collected polygon (tenths of page units) as one path.
   void PsWritePolyPoints(int pattern, int outline, int fill);
   /// Dotted when d1 > 0 (dash d1, gap d2), else solid.

@@ -279,6 +279,16 @@ TEST_F(DrawingCommandsTest, CaptionBeforeTheFirstDiagramIsAPageHeading) {
   EXPECT_EQ(c.CaptionLineCount, 0);
 }
 
+TEST_F(DrawingCommandsTest, TextWithoutTextLeavesTheNextLineAlone) {
+  TextFile& string = Feed("TS 1 1\nL 0 0 1 1\n");
+  TextCommand(c, string);
+  EXPECT_EQ(NextChar(string), 'L');
+  TextFile& character = Feed("TCB 2 2\nL 0 0 1 1\n");
+  TextCommand(c, character);
+  EXPECT_EQ(NextChar(character), 'L');
+  EXPECT_EQ(Take(), (Lines{"DrawString 1 1 \"*\" 0", "DrawString 2 2 \"\xDB\" 1"}));
+}
+
 struct TextCase {
   const char* text;  // after the letter T
   Lines calls;

@@ -204,6 +204,7 @@ TEST_F(PointsTest, WipeFormsUndefineTheirPoints) {
       {"W-AB", "AB", {}},
       {"W-", "", {}},
       {"W A*", "", {}},
+      {"W- A*B 1", "", {"Point selector for Wipe (=1) should be a letter or an asterisk (*)"}},
       {"WA B", "A" + allButAB, {}},
       {"W 1", all, {"Point selector for Wipe (=1) should be a letter or an asterisk (*)"}},
       {"W- A\nD B 1 1", "A", {}},

@@ -218,6 +218,13 @@ TEST_F(SymbolCommandsTest, LabelledRepeatArrowHasNoMirrorImage) {
   EXPECT_TRUE(dev.errors.empty());
 }
 
+TEST_F(SymbolCommandsTest, RepeatArrowLabelIsOnlyTheRestOfItsLine) {
+  TextFile& file = Feed("SRB 0 0 4 0\nL 0 0 1 1\n");
+  SymbolCommand(c, file);
+  EXPECT_EQ(dev.calls.back(), "DrawString 1.28 -0.32 \"\" 0");
+  EXPECT_EQ(NextChar(file), 'L');
+}
+
 TEST_F(SymbolCommandsTest, WrongRepeatAndZigZagCharactersStillDraw) {
   const Lines blank = Run("R 0 0 4 0");
   EXPECT_TRUE(dev.errors.empty());

@@ -73,7 +73,7 @@ namespace {
 // What the run left in the context: the header values and the diagram
 // table, which the device log does not show (caption lines, for one).
 std::string Summary(const Context& c) {
-  char line[512];
+  char line[1024];
   std::snprintf(line, sizeof line, "model \"%s\" date \"%s\" authors \"%s\" language %c\n",
                 c.ModelName.c_str(), c.ModelDate.c_str(), c.AuthorNames.c_str(), c.Language);
   std::string text = line;

@@ -1,0 +1,301 @@
+// The viewer's key dialogue between diagrams, the prompt for a diagram
+// number, help during drawing and the hand-off to the editor.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diagram/state.h"
+#include "screen/help_browser.h"
+#include "screen/screen_device.h"
+#include "support/conversions.h"
+
+namespace vek {
+
+namespace {
+
+constexpr const char* kModule = "VekLxint";
+constexpr int kLevel = trace_level::kDevice;
+
+constexpr char kCtrlC = 3;
+/// The number prompt: its row and the x of its input field.
+constexpr int kPromptY = 16;
+constexpr int kNumberFieldX = 280;
+constexpr int kMaxDigits = 6;
+/// An editor that comes back sooner than this was not really started.
+constexpr double kMinimumEditorSeconds = 2.0;
+/// The editor program the user may put beside the viewer or on PATH; it
+/// gets the description file and the line number.
+constexpr const char* kEditorProgram = "vekedit";
+
+bool IsExecutable(const std::string& path) {
+  return !path.empty() && access(path.c_str(), X_OK) == 0;
+}
+
+/// The editor program in the viewer's own directory, else on PATH; "" when
+/// there is none.
+std::string FindEditorProgram(Context& c) {
+  std::string own = std::string(c.ProgramDirectory.c_str()) + kEditorProgram;
+  if (!c.ProgramDirectory.empty() && IsExecutable(own)) return own;
+  const std::string path = c.io.GetSymbol("PATH");
+  std::string::size_type start = 0;
+  while (start <= path.size()) {
+    std::string::size_type end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string directory = path.substr(start, end - start);
+    if (directory.empty()) directory = ".";
+    const std::string candidate = directory + "/" + kEditorProgram;
+    if (IsExecutable(candidate)) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+/// The words of a variable like EDITOR="emacs -nw": split on blanks, no
+/// shell quoting.
+std::vector<std::string> SplitWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char ch : text) {
+    if (std::isspace(static_cast<unsigned char>(ch))) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += ch;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+/// The editor command for a file and line: the editor program with both
+/// as arguments, or the user's $VISUAL / $EDITOR with "+line" and the file.
+/// Empty when none is known.
+std::vector<std::string> EditorCommand(Context& c, const char* fileName, int line) {
+  const std::string program = FindEditorProgram(c);
+  if (!program.empty()) return {program, fileName, std::to_string(line)};
+  std::vector<std::string> words = SplitWords(c.io.GetSymbol("VISUAL"));
+  if (words.empty()) words = SplitWords(c.io.GetSymbol("EDITOR"));
+  if (words.empty()) return {};
+  words.push_back("+" + std::to_string(line));
+  words.push_back(fileName);
+  return words;
+}
+
+std::string JoinWords(const std::vector<std::string>& words) {
+  std::string joined;
+  for (const std::string& word : words) {
+    if (!joined.empty()) joined += ' ';
+    joined += word;
+  }
+  return joined;
+}
+
+/// Runs the command (no shell) and waits for it; its exit status, 127 when
+/// it could not be started, 128 + the signal that ended it.
+int RunCommand(Context& c, const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    std::fprintf(c.io.out, "Can't start %s: %s\n", argv[0], std::strerror(errno));
+    return 127;
+  }
+  if (child == 0) {
+    execvp(argv[0], argv.data());
+    std::fprintf(stderr, "Can't start %s: %s\n", argv[0], std::strerror(errno));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return 127;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 127;
+}
+
+/// Runs a command in the foreground; nonzero only when it succeeded and
+/// took at least two seconds (and not in test mode), so that the caller
+/// keeps the output of a quick failure on the screen.
+int SpawnOk(Context& c, const std::vector<std::string>& words) {
+  c.io.Trace(kModule, "SpawnOk", 1, kLevel);
+  std::fprintf(c.io.out, "Command:<%s>\n", JoinWords(words).c_str());
+  if (words.empty()) {
+    std::fprintf(c.io.out,
+                 "No editor: put %s beside VekDraw or on PATH, or set VISUAL or EDITOR\n",
+                 kEditorProgram);
+    return 0;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const int status = RunCommand(c, words);
+  if (status != 0 || c.io.TestMode != 0) std::fprintf(c.io.out, "Error=%d\n", status);
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (c.io.TestMode != 0) std::fprintf(c.io.out, "%5.2f seconds\n", elapsed);
+  std::fflush(c.io.out);
+  return status == 0 && elapsed >= kMinimumEditorSeconds && c.io.TestMode == 0 ? 1 : 0;
+}
+
+int16_t AbsoluteDiagramNumber(const Context& c) {
+  return Cut16(c.DiagramNumber < 0 ? -static_cast<int32_t>(c.DiagramNumber) : c.DiagramNumber);
+}
+
+}  // namespace
+
+void ScreenDevice::Interaction(int wait) {
+  c_.io.Trace(kModule, "Interaction", 1, kLevel, "%d", wait);
+  c_.TargetDiagram = -1;
+  const int16_t mirrorOn = c_.MirrorOn;
+  c_.MirrorOn = 0;
+  // A macro's lines lie in a temporary file: the editor gets the
+  // description file where the run started instead.
+  CopyStatus(viewer_.editPosition, c_.ActiveMacros.empty() ? c_.source : viewer_.runStart);
+
+  char key = ' ';
+  for (;;) {
+    key = ' ';
+    Beep();
+    if (KeyPressed() != 0 || c_.FastMode == 0 || wait != 0) key = GetKey();
+    if (key == key::kEscape) key = 'Q';
+    if (key == '?' || key == 'H') {
+      ShowHelpNow();
+    } else if (key == 'D') {
+      DumpStatus();
+    } else if (key == 'M') {
+      if (c_.markPointsHook) c_.markPointsHook();
+    } else if (key == 'T') {
+      c_.io.TestMode = c_.io.TestMode != 0 ? 0 : 1;
+    } else {
+      break;
+    }
+  }
+
+  bool redraw = false;
+  switch (key) {
+    case 'E':
+      viewer_.EditRequested = 1;
+      break;
+    case 'F':
+      c_.FastMode = 1;
+      break;
+    case 'N':
+      c_.FastMode = 0;
+      break;
+    case 'Q':
+      c_.QuitRunRequested = 1;
+      break;
+    case 'R':
+      redraw = true;
+      break;
+    case 'S':
+      AskNewNumber();
+      break;
+    default:
+      break;
+  }
+  if (c_.QuitRunRequested != 0) {
+    c_.RestartRequested = 1;
+    c_.FastMode = 0;
+  }
+  // The run starts again and draws nothing up to the current diagram (in
+  // fast mode up to the first one).
+  if (viewer_.EditRequested != 0 || redraw) {
+    c_.RestartRequested = 1;
+    if (c_.FastMode != 0) c_.DiagramNumber = 1;
+    c_.TargetDiagram = AbsoluteDiagramNumber(c_);
+  } else if (c_.QuitRunRequested == 0) {
+    viewer_.lastError.clear();
+  }
+  c_.MirrorOn = mirrorOn;
+}
+
+void ScreenDevice::AskNewNumber() {
+  c_.io.Trace(kModule, "AskNewNumber", 1, kLevel);
+  // Up to six digits and the cursor mark in a checked string of 10.
+  CheckedString<10> number("0");
+  char* text = number.data();
+  int kept = 1;
+  ClearErrorMessageArea(1);
+  DrawTextXY(0, kPromptY, "Type number of diagram to skip to: ", 1);
+  char key = 0;
+  for (;;) {
+    text[kept] = '_';
+    text[kept + 1] = '\0';
+    ClearErrorMessageArea(0);
+    DrawTextXY(kNumberFieldX, kPromptY, text, 1);
+    key = GetKey();
+    if (key == 'Q' || key == kCtrlC || key == '\n' || key == '\r') break;
+    if (std::isdigit(static_cast<unsigned char>(key)) && kept < kMaxDigits) {
+      // The proposed "0" gives way to the first digit typed.
+      if (kept == 1 && text[0] == '0') {
+        text[0] = key;
+      } else {
+        ++kept;
+        text[kept - 1] = key;
+      }
+    } else if (key == key::kBackspace && kept > 0) {
+      --kept;
+    } else if (key == key::kEscape) {
+      kept = 0;
+    } else {
+      Beep();
+    }
+  }
+  if (key == 'Q' || key == kCtrlC) throw ProgramExit{1};
+
+  text[kept] = '\0';
+  if (kept == 0 || number == "0") {
+    c_.TargetDiagram = Cut16(c_.DiagramNumber + 1);
+  } else {
+    const int32_t value = LongFromString(c_.io, text, nullptr);
+    c_.TargetDiagram = static_cast<int16_t>(value > INT16_MAX ? INT16_MAX : value);
+  }
+  // A diagram at or before the current one is reached by running the
+  // description again from its start.
+  if (c_.TargetDiagram <= AbsoluteDiagramNumber(c_) && c_.TargetDiagram >= 0) {
+    c_.RestartRequested = 1;
+  }
+}
+
+void ScreenDevice::ShowHelp() {
+  c_.io.Trace(kModule, "ShowHelp", 1, kLevel);
+  if (!help_) help_ = std::make_unique<HelpBrowser>(c_, *this);
+  help_->ShowVekDrawHelp(c_.ProgramName.c_str(), viewer_.helpFile.c_str());
+}
+
+void ScreenDevice::ShowHelpNow() {
+  c_.io.Trace(kModule, "ShowHelpNow", 1, kLevel);
+  ShowHelp();
+  // The diagram is gone from the screen; tell the user how to get it back.
+  ClearWindow();
+  textLineY_ = Cut16(c_.DeviceMaxY - 48);
+  ShowTextLine("Press R to redraw the last diagram");
+  ShowTextLine("Press E to edit the .VEK file");
+  DrawStandardButtonsIfInX(4);
+}
+
+void ScreenDevice::EditVekFile() {
+  c_.io.Trace(kModule, "EditVekFile", 1, kLevel);
+  ClearWindow();
+  ResetTextModeAndColors();
+  // Before any position was recorded the editor opens the description.
+  const bool known = !viewer_.editPosition.fileName.empty();
+  const char* fileName = known ? viewer_.editPosition.fileName.c_str() : c_.mainFile.name.c_str();
+  const int line = known && viewer_.editPosition.lineNumber > 0 ? viewer_.editPosition.lineNumber : 1;
+  if (SpawnOk(c_, EditorCommand(c_, fileName, line)) == 0) PressEnter(c_.io);
+  StartDiagramGraphics();
+}
+
+}  // namespace vek

@@ -1,0 +1,207 @@
+#include "screen/viewer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "diagram/state.h"
+#include "diagram/status_dump.h"
+#include "language/command_loop.h"
+#include "language/includes_macros.h"
+#include "language/parameters.h"
+#include "screen/screen_device.h"
+#include "support/conversions.h"
+#include "support/paths.h"
+
+namespace vek {
+
+namespace {
+
+constexpr const char* kModule = "VekDraw";
+constexpr int kLevel = trace_level::kMain;
+
+/// Opening the description is tried this many times more, a second apart
+/// (an editor may still hold the file).
+constexpr int kOpenRetries = 10;
+/// Paper height of the first row below the heading, and one heading line.
+constexpr int kFirstRowY = 40;
+constexpr int kHeadingLinePitch = 50;
+
+constexpr char kCtrlC = 3;
+
+void Trace(Context& c, const char* operation) { c.io.Trace(kModule, operation, 1, kLevel); }
+
+void ShowClosingMenu(Context& c, ScreenDevice& screen) {
+  screen.ClearWindow();
+  screen.DrawButtons(1, "Quit,Repeat,Edit,ShowPag,Help");
+  screen.ShowTextLine(c.io.ProgramHeaderString());
+  screen.ShowTextLine("");
+  ShowStatistics(c);
+  screen.ShowTextLine("");
+  screen.ShowTextLine("Make a choice from one of these actions:");
+  screen.ShowTextLine("");
+  screen.ShowTextLine("   H   Help: show help information");
+  ShowTextLine(c, "   E   Edit %s", c.mainFile.name.c_str());
+  screen.ShowTextLine("   Q   Quit VekDraw");
+  screen.ShowTextLine("   R   Repeat model");
+  ShowTextLine(c, "   S   Show pages (%d)", c.PageNumber);
+  screen.ShowTextLine("");
+  screen.ShowTextLine("What do you want? ");
+}
+
+}  // namespace
+
+void InitializeVekDraw(Context& c, ScreenDevice& screen, int argc, const char* const* argv) {
+  c.ProgramName.Set("VekDraw");
+  c.ProgramDate.Set("19990331");
+  c.device = &screen;
+  InitializeVekLGlbl(c, argc, argv);
+  Trace(c, "InitializeVekDraw");
+  c.DumpFileName.Set(&c.io, "vekdraw_.dmp");
+  c.io.ProgramHeader(c.io.out);
+}
+
+void StartVekDraw(Context& c, ScreenDevice& /*screen*/) {
+  Trace(c, "StartVekDraw");
+  TextFile& file = c.mainFile;
+  if (!PathExist(c.io, file.name.c_str())) file.name.Append(&c.io, ".vek");
+  if (PathExist(c.io, file.name.c_str())) {
+    // A name found in another letter case is opened under its real spelling.
+    CheckedString<kDefaultCapacity> found;
+    if (ResolvePath(c.io, file.name.c_str(), found.data())) file.name.Set(&c.io, found.c_str());
+    return;
+  }
+  std::fprintf(c.io.out, "\aFile <%s> doesn't exist ...\a\n", file.name.c_str());
+  if (AskIf(c.io, "Create file", 1) == 0) throw ProgramExit{1};
+  if (!CreateNewFile(c)) c.io.StopProgram("Can't create file %s", file.name.c_str());
+}
+
+void Restart(Context& c, ScreenDevice& screen) {
+  Trace(c, "Restart");
+  TextFile& file = c.mainFile;
+  std::fprintf(c.io.out, "\r%70s\r", "");
+  int attempts = 0;
+  for (;;) {
+    if (attempts > 0) {
+      if (attempts == 1) {
+        std::fprintf(c.io.out, "Try to open file %s again .", file.name.c_str());
+      } else {
+        std::fprintf(c.io.out, ".");
+      }
+      std::fflush(c.io.out);
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    file.stream = std::fopen(file.name.c_str(), "r");
+    ++attempts;
+    if (file.stream != nullptr || attempts > kOpenRetries) break;
+  }
+  if (file.stream == nullptr) c.io.StopProgram("Couldn't open file within 10 retries");
+  if (attempts > 1) std::fprintf(c.io.out, " Ok");
+
+  ResetDefaults(c, 1);
+  screen.viewer().lastError.clear();
+  screen.StartDiagramGraphics();
+  c.RestartRequested = 0;
+  screen.viewer().EditRequested = 0;
+  StartDataFile(c, screen);
+  CopyStatus(screen.viewer().runStart, c.source);
+  screen.SetFillColor(2);
+}
+
+void StartDataFile(Context& c, ScreenDevice& screen) {
+  Trace(c, "StartDataFile");
+  ViewerState& viewer = screen.viewer();
+  if (StartGlobalDataFileOk(c) == 0) {
+    screen.ShowTextLine("");
+    screen.ShowTextLine("Press:");
+    screen.ShowTextLine("   q <Enter>      to quit and Lifter the file separately");
+    screen.ShowTextLine("   <Enter>        to Edit the .VEK file");
+    screen.Beep();
+    screen.ShowTextLine("");
+    const char key = screen.GetKey();
+    if (key == kCtrlC || key == 27 || (key != '\0' && std::strchr("qQxX", key) != nullptr)) {
+      throw ProgramExit{1};
+    }
+    // The run does no interpretation; the editor opens the file at line 1
+    // and the description is run again afterwards.
+    viewer.EditRequested = 1;
+    c.RestartRequested = 1;
+    viewer.editPosition.fileName.Set(&c.io, c.mainFile.name.c_str());
+    viewer.editPosition.lineNumber = 1;
+  }
+  int headingLines = 0;
+  for (const char* p = c.AuthorNames.c_str(); *p != '\0'; ++p) headingLines += *p == '/' ? 1 : 0;
+  viewer.FirstRowY = Cut16(kFirstRowY + kHeadingLinePitch * headingLines);
+  c.PaperY = viewer.FirstRowY;
+}
+
+void CloseDatafile(Context& c, ScreenDevice& /*screen*/) {
+  Trace(c, "CloseDatafile");
+  if (c.RestartRequested == 0) NextDiagram(c, c.mainFile, 0);
+  if (c.mainFile.stream != nullptr) std::fclose(c.mainFile.stream);
+  c.mainFile.stream = nullptr;
+}
+
+void AskClosingAction(Context& c, ScreenDevice& screen) {
+  Trace(c, "AskClosingAction");
+  while (c.QuitRunRequested == 0 && c.RestartRequested == 0) {
+    ShowClosingMenu(c, screen);
+    const char key = screen.GetKey();
+    switch (static_cast<unsigned char>(key)) {
+      case 'H':
+        screen.ShowHelp();
+        break;
+      case 'E':
+        screen.EditVekFile();
+        break;
+      case 'Q':
+      case 27:
+      case 0xFF:
+        c.QuitRunRequested = 1;
+        break;
+      case 'R':
+        c.RestartRequested = 1;
+        break;
+      case 'S':
+        screen.ShowPages();
+        break;
+      case 'D':
+        screen.DumpStatus();
+        break;
+      default:
+        screen.Beep();
+        break;
+    }
+  }
+}
+
+void ExitProcedure(Context& c, ScreenDevice& screen) {
+  Trace(c, "ExitProcedure");
+  screen.ResetTextModeAndColors();
+  DeleteMacroFiles(c);
+  if (c.DumpAtEnd != 0) screen.DumpStatus();
+  c.io.ProgramTrailer(c.io.out);
+}
+
+int RunVekDraw(Context& c, ScreenDevice& screen, int argc, const char* const* argv) {
+  InitializeVekDraw(c, screen, argc, argv);
+  ScanProgramParameters(c, argc, argv);
+  StartVekDraw(c, screen);
+  ViewerState& viewer = screen.viewer();
+  do {
+    Restart(c, screen);
+    if (c.QuitRunRequested == 0 && c.RestartRequested == 0) InterpretCommands(c, c.mainFile);
+    CloseDatafile(c, screen);
+    if (viewer.EditRequested != 0 && viewer.editPosition.lineNumber > 0) screen.EditVekFile();
+    if (c.QuitRunRequested == 0 && c.RestartRequested == 0) {
+      AskClosingAction(c, screen);
+      c.TargetDiagram = -1;
+    }
+    if (c.QuitRunRequested != 0) std::fprintf(c.io.out, "\n  Finito Basta\n");
+  } while (c.QuitRunRequested == 0);
+  ExitProcedure(c, screen);
+  return 0;
+}
+
+}  // namespace vek

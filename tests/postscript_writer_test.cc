@@ -1,0 +1,367 @@
+#include "postscript/postscript_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "diagram/state.h"
+#include "support/prog_io.h"
+#include "tests/support/interpreter_fixture.h"
+
+namespace {
+
+using vek::testing::ReadWholeFile;
+using vek::testing::TempDir;
+
+// A writer on a fresh context; the console goes to memory and the clock
+// stands at 2000-01-01 00:00:00, so that the creation date holds "0000".
+class PostScriptWriter : public ::testing::Test {
+ protected:
+  PostScriptWriter() {
+    c.io.getenv = [](const char* name) -> const char* {
+      return std::string(name) == "SOURCE_DATE_EPOCH" ? "946684800" : nullptr;
+    };
+    console = open_memstream(&consoleText, &consoleSize);
+    c.io.out = console;
+    c.ProgramName.Set("VekToPs");
+    w.InitializeVekLPost(0, nullptr);
+    c.ModelName.Set("Crane");
+    c.ModelDate.Set("1999 Sep");
+    c.PenWidth = 0.03;
+    c.PenFactor = 1;
+    w.PsSetPenWidth();
+  }
+  ~PostScriptWriter() override {
+    w.PsRemoveFile();
+    std::fclose(console);
+    std::free(consoleText);
+  }
+
+  std::string Console() {
+    std::fflush(console);
+    return std::string(consoleText, consoleSize);
+  }
+
+  // Opens dir/model.vek's document, runs body, closes it and returns it.
+  template <typename Body>
+  std::string Document(Body body) {
+    w.PsOpenFile((dir.path() + "/model.vek").c_str());
+    body();
+    w.PsCloseFile();
+    return ReadWholeFile(dir.path() + "/model.ps");
+  }
+
+  std::vector<std::string> FilesInDir() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  vek::Context c;
+  vek::PostScriptWriter w{c};
+  TempDir dir;
+  char* consoleText = nullptr;
+  size_t consoleSize = 0;
+  std::FILE* console = nullptr;
+};
+
+TEST_F(PostScriptWriter, NumbersNeverShowNegativeZero) {
+  w.PsWriteLine(-0.3, -0.6, 10, -0.5);
+  EXPECT_EQ(w.PsLineBuffer.back(), "0.0 -0.6 10.0 -0.5 LS");
+  EXPECT_EQ(w.Ps_XyStrToString(-0.3, -0.6, "t", 1), "0 -1 moveto (t) SH");
+  EXPECT_EQ(w.Ps_XyStrToString(0.4, 12.5, "t", 1), "0 12 moveto (t) SH");
+}
+
+TEST_F(PostScriptWriter, NonFiniteNumbersStayReadable) {
+  const double inf = std::numeric_limits<double>::infinity();
+  w.PsWriteLine(std::nan(""), inf, -inf, 1e300);
+  EXPECT_EQ(w.PsLineBuffer.back(), "0.0 1000000.0 -1000000.0 1000000.0 LS");
+}
+
+TEST_F(PostScriptWriter, LineWidthIsWrittenOnceAndAgainPerDiagram) {
+  w.PsWriteLine(1, 2, 3, 4);
+  w.PsWriteLine(1, 2, 3, 4);
+  c.PenFactor = 2;
+  w.PsSetPenWidth();
+  w.PsWriteLine(1, 2, 3, 4);
+  w.PsStartDiagramGraphics();
+  w.PsWriteLine(1, 2, 3, 4);
+  const std::vector<std::string> expected = {
+      "0.75 SLW",           "1.0 2.0 3.0 4.0 LS", "1.0 2.0 3.0 4.0 LS", "1.50 SLW",
+      "1.0 2.0 3.0 4.0 LS", "1.50 SLW",           "1.0 2.0 3.0 4.0 LS"};
+  EXPECT_EQ(w.PsLineBuffer, expected);
+}
+
+TEST_F(PostScriptWriter, TextIsEscapedAndCleaned) {
+  struct Case {
+    const char* text;
+    int bold;
+    const char* line;
+  } cases[] = {
+      {"a(b)\\c", 0, "SF 10 20 moveto (a\\(b\\)\\\\c) SH"},
+      {"  bold  ", 1, "SFB 10 20 moveto (bold) SH"},
+      {"caf\xe9\x7f\tx", 0, "SF 10 20 moveto (cafx) SH"},
+      {"  \t\x01  ", 0, "SF "},
+  };
+  for (const Case& test : cases) {
+    w.PsWriteString(10, 20, test.text, test.bold);
+    EXPECT_EQ(w.PsLineBuffer.back(), test.line) << test.text;
+  }
+}
+
+TEST_F(PostScriptWriter, LongEscapedTextIsShortenedToAWholeCommand) {
+  const std::string text(200, '(');
+  w.PsWriteString(10, 20, text.c_str(), 0);
+  const std::string& line = w.PsLineBuffer.back();
+  EXPECT_LE(line.size(), 255u);
+  ASSERT_GE(line.size(), 4u);
+  EXPECT_EQ(line.substr(line.size() - 4), ") SH");
+  EXPECT_EQ(line.find("\\)"), std::string::npos) << "an escape was split: " << line;
+}
+
+TEST_F(PostScriptWriter, DashArraysLeaveOutNegativeValues) {
+  w.PsWriteDashLine(1, 2, 3, 4, 2.5, 2.5, -1, -1);
+  EXPECT_EQ(w.PsLineBuffer.back(), "1.0 2.0 3.0 4.0 [2.50 2.50 ] DSL");
+  w.PsWriteDashLine(1, 2, 3, 4, 2.5, 2.5, 0, 0);
+  EXPECT_EQ(w.PsLineBuffer.back(), "1.0 2.0 3.0 4.0 [2.50 2.50 0.00 0.00 ] DSL");
+  w.PsWriteBezier(0, 0, 1, 1, 2, 2, 3, 3, 0, 0);
+  EXPECT_EQ(w.PsLineBuffer.back(), "0.0 0.0 NPMT 1.0 1.0 2.0 2.0 3.0 3.0 [] BS");
+  w.PsWriteBezier(0, 0, 1, 1, 2, 2, 3, 3, 1, 5.5);
+  EXPECT_EQ(w.PsLineBuffer.back(), "0.0 0.0 NPMT 1.0 1.0 2.0 2.0 3.0 3.0 [1.00 5.50 ] BS");
+}
+
+TEST_F(PostScriptWriter, PolygonPathsBreakAfterFiveItems) {
+  c.PolygonCount = 12;
+  for (int i = 1; i <= 12; ++i) c.PolygonBuffer[i] = vek::PolyPoint{int16_t(10 * i), 0, ' '};
+  w.PsWriteLine(0, 0, 0, 0);  // the width line is out of the way
+  w.PsLineBuffer.clear();
+  w.PsWritePolyPoints(1, 1, 0);
+  const std::vector<std::string> expected = {
+      "1.0 0.0 NPMT 2.0 0.0 LT 3.0 0.0 LT 4.0 0.0 LT 5.0 0.0 LT",
+      "6.0 0.0 LT 7.0 0.0 LT 8.0 0.0 LT 9.0 0.0 LT 10.0 0.0 LT", "11.0 0.0 LT 12.0 0.0 LT  stroke"};
+  EXPECT_EQ(w.PsLineBuffer, expected);
+
+  c.PolygonCount = 3;
+  c.PolygonBuffer[1] = {100, 100, ' '};
+  c.PolygonBuffer[2] = {200, 100, ' '};
+  c.PolygonBuffer[3] = {150, 200, ' '};
+  w.PsWritePolyPoints(3, 1, 1);
+  EXPECT_EQ(w.PsLineBuffer.back(),
+            "10.0 10.0 NPMT 20.0 10.0 LT 15.0 20.0 LT closepath 0.500 GRAY FD");
+  w.PsWritePolyPoints(9, 0, 1);
+  EXPECT_EQ(w.PsLineBuffer.back(),
+            "10.0 10.0 NPMT 20.0 10.0 LT 15.0 20.0 LT closepath 0.000 GRAY F");
+}
+
+TEST_F(PostScriptWriter, FillColours) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "1.0000 1.0000 1.0000 COLOR"}, {1, "0.6667 0.3333 0.0000 COLOR"},
+      {2, "0.0000 0.0000 1.0000 COLOR"}, {5, "1.0000 0.3333 0.0000 COLOR"},
+      {8, "1.0000 1.0000 1.0000 COLOR"}, {-1, "0.0000 0.0000 1.0000 COLOR"},
+  };
+  for (const auto& [code, line] : cases) {
+    w.PsSetFillColor(code);
+    EXPECT_EQ(w.PsLineBuffer.back(), line) << code;
+  }
+}
+
+TEST_F(PostScriptWriter, OutputNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"crane.vek", "crane.ps"},
+      {"CRANE.VEK", "CRANE.ps"},
+      {"crane.txt", "crane.ps"},
+      {"dir/m.Vek", "dir/m.ps"},
+      {"model.v3k", "model.v3k.ps"},
+      {"a.b", "a.b.ps"},
+      {"x", "x.ps"},
+      {".txt", ".txt.ps"},
+      {"a.bc.vek", "a.bc.ps"},
+  };
+  for (const auto& [name, output] : cases) {
+    EXPECT_EQ(vek::PostScriptWriter::PsOutputName(name), output) << name;
+  }
+}
+
+TEST_F(PostScriptWriter, PageCountGoesIntoTheHeaderOnly) {
+  const std::string doc = Document([&] {
+    w.PsWriteInitPage(2);
+    w.PsWriteInitPage(3);
+  });
+  EXPECT_NE(doc.find("%%CreationDate:  20000101 000000\n"), std::string::npos);
+  EXPECT_NE(doc.find("\n%%Pages:    3 \n%%DocumentFonts: Courier\n"), std::string::npos);
+  EXPECT_EQ(doc.find("0003"), std::string::npos);
+  EXPECT_EQ(FilesInDir(), std::vector<std::string>{"model.ps"});
+}
+
+TEST_F(PostScriptWriter, ShowpageOnlyEndsEarlierPages) {
+  const std::string doc = Document([&] { w.PsWriteInitPage(2); });
+  const size_t page1 = doc.find("%%Page: 1 1\nInitPage\n");
+  ASSERT_NE(page1, std::string::npos);
+  EXPECT_EQ(doc.rfind("showpage", page1), std::string::npos);
+  EXPECT_NE(doc.find("\nshowpage\n\n%%Page: 2 2\nInitPage\n"), std::string::npos);
+  const std::string ending = "showpage\n\n%%EndDocument: _\n";
+  EXPECT_EQ(doc.substr(doc.size() - ending.size()), ending);
+}
+
+TEST_F(PostScriptWriter, CopiedDiagramCollapsesEmptyLines) {
+  const std::string doc = Document([&] {
+    for (const char* line : {"  a ", "", "", "  ", "b", "", "c"}) w.Ps_WriteLnBuffer(line);
+    w.Ps_CopyBuffer();
+  });
+  EXPECT_NE(doc.find("\na\n\nb\n\nc\n\n"), std::string::npos);
+  EXPECT_TRUE(w.PsLineBuffer.empty());
+  EXPECT_EQ(c.MaxDiagramLines, 7);
+}
+
+TEST_F(PostScriptWriter, PaperAndColourSettings) {
+  struct Case {
+    int16_t paper;
+    double saturation;
+    const char* paperLine;
+    const char* colorLine;
+  } cases[] = {
+      {0, 0, "\n/PaperType (A4) def\n", "\n/InColor 0.00 def\n"},
+      {1, 1.25, "\n/PaperType (A5) def\n", "\n/InColor 1.25 def\n"},
+  };
+  for (const Case& test : cases) {
+    c.PaperSize = test.paper;
+    c.ColorSaturation = test.saturation;
+    const std::string doc = Document([] {});
+    EXPECT_NE(doc.find(test.paperLine), std::string::npos) << test.paper;
+    EXPECT_NE(doc.find(test.colorLine), std::string::npos) << test.saturation;
+  }
+}
+
+TEST_F(PostScriptWriter, HeadingHoldsNameAuthorsAndDate) {
+  c.ModelName.Set("Crane (flapping)");
+  c.AuthorNames.Set("A. Folder/B. Creaser");
+  const std::string doc = Document([] {});
+  const std::string heading =
+      "%%Page: 1 1\n"
+      "InitPage\n"
+      "/FontSize 14.00 def SFB\n"
+      "SF 0 40 moveto (Crane \\(flapping\\)) SH\n"
+      "/FontSize 9.00 def SF\n"
+      "SF 1200 40 moveto (A. Folder) SH\n"
+      "SF 1200 90 moveto (B. Creaser) SH\n"
+      "/FontSize 9.00 def SF\n"
+      "2230 (   1999 Sep) stringwidth pop sub 40 moveto\n"
+      "/Symbol findfont 37 scalefont setfont (\\343) SH\n"
+      "/FontSize 9.00 def SF\n"
+      " ( 1999 Sep) SH\n"
+      "/FontSize 9.00 def SF\n"
+      "\n";
+  EXPECT_NE(doc.find("\n%EndDef\n\n" + heading), std::string::npos) << doc;
+  EXPECT_EQ(c.PaperY, 90);
+  EXPECT_NE(doc.find("\n%%Title: Crane (flapping)\n"), std::string::npos);
+}
+
+TEST_F(PostScriptWriter, NoAuthorGivesOneEmptyHeadingLine) {
+  const std::string doc = Document([] {});
+  EXPECT_NE(doc.find("/FontSize 9.00 def SF\nSF \n/FontSize 9.00 def SF\n"), std::string::npos);
+  EXPECT_EQ(c.PaperY, 40);
+}
+
+TEST_F(PostScriptWriter, HeaderLinesPickTheirFont) {
+  const std::string doc = Document([&] {
+    w.PsWriteHeader(5, 6, "\\  code");
+    w.PsWriteHeader(5, 6, "  text  ");
+  });
+  EXPECT_NE(doc.find("\nSFC 5 6 moveto (  code) SH\nSF 5 6 moveto (  text) SH\n"),
+            std::string::npos);
+}
+
+TEST_F(PostScriptWriter, ClosedDiagramIsPlacedScaledAndLabelled) {
+  struct Case {
+    int16_t number;
+    const char* labels;
+  } cases[] = {
+      {12, "SF 75 604 moveto ( 12A) SH\nSF 175 604 moveto (Fold) SH\n\n"},
+      {-3, "SF 175 604 moveto (Fold) SH\n\n"},
+      {0, "\n"},
+  };
+  for (const Case& test : cases) {
+    c.PaperFactor = 2;
+    c.WithFrame = 1;
+    c.DrawnExtent = vek::Extent{0.2, 50, 10, 0.3};
+    c.DiagramNumber = test.number;
+    c.DiagramSuffix = 'A';
+    c.CaptionLines[1].Set("Fold");
+    c.CaptionLineCount = 1;
+    c.RowCaptionLines = 0;
+    const std::string doc = Document([&] {
+      c.PaperX = 100;
+      c.PaperY = 500;  // the heading has moved it
+      w.PsStartDiagramGraphics();
+      w.PsWriteLine(1, 2, 3, 4);
+      w.PsCloseDiagram(52, 80, 60);
+    });
+    const std::string block =
+        "% ====== Next diagram ======\n"
+        "gsave 100 500 translate\n"
+        "0 0 NPMT 80 0 LT 80 -60 LT 0 -60 LT 0 0 LT stroke\n"
+        "2.00 2.00 scale\n"
+        "0 0 translate\n"
+        // ymax 0.3 counts as -0.1 here too.
+        "-2 -2 NPMT 300 -2 LT 300 200 LT -2 200 LT closepath clip\n"
+        "/FontSize 4.50 def SF\n"
+        "0.75 SLW\n"
+        "1.0 2.0 3.0 4.0 LS\n"
+        "\n"
+        "grestore\n"
+        "/FontSize 9.00 def SF\n" +
+        std::string(test.labels) + "showpage\n";
+    EXPECT_NE(doc.find(block), std::string::npos) << test.number << "\n" << doc;
+    EXPECT_EQ(c.RowCaptionLines, test.number != 0 ? 1 : 0);
+  }
+}
+
+TEST_F(PostScriptWriter, ProgressEvery32Lines) {
+  c.DiagramNumber = 7;
+  c.DiagramSuffix = 'B';
+  for (int i = 0; i < 64; ++i) w.Ps_WriteLnBuffer("x");
+  const std::string blank = "\r" + std::string(70, ' ') + "\r";
+  EXPECT_EQ(Console(), blank + "    7B    32" + blank + "    7B    64");
+}
+
+TEST_F(PostScriptWriter, FailedOpenIsReportedWithTheName) {
+  const std::string name = dir.path() + "/missing/model.vek";
+  try {
+    w.PsOpenFile(name.c_str());
+    FAIL() << "no exit";
+  } catch (const vek::ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 1);
+  }
+  EXPECT_NE(Console().find("Can't write PostScript file " + dir.path() + "/missing/model.ps\n"),
+            std::string::npos);
+  EXPECT_FALSE(w.IsOpen());
+}
+
+TEST_F(PostScriptWriter, FailedRenameLeavesNothingBehind) {
+  std::filesystem::create_directory(dir.path() + "/model.ps");
+  w.PsOpenFile((dir.path() + "/model.vek").c_str());
+  EXPECT_THROW(w.PsCloseFile(), vek::ProgramExit);
+  EXPECT_NE(Console().find("Can't write PostScript file " + dir.path() + "/model.ps\n"),
+            std::string::npos);
+  EXPECT_EQ(FilesInDir(), std::vector<std::string>{"model.ps"});
+}
+
+TEST_F(PostScriptWriter, RemovedDocumentKeepsThePreviousOne) {
+  dir.Write("model.ps", "previous\n");
+  w.PsOpenFile((dir.path() + "/model.vek").c_str());
+  EXPECT_EQ(FilesInDir().size(), 2u);  // the previous one and the one being written
+  w.PsRemoveFile();
+  EXPECT_EQ(FilesInDir(), std::vector<std::string>{"model.ps"});
+  EXPECT_EQ(ReadWholeFile(dir.path() + "/model.ps"), "previous\n");
+  EXPECT_NE(Document([] {}).rfind("%!PS-Adobe-1.0\n", 0), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// End-to-end runs of the vektops program in a temporary folder.
+//
+// The golden documents tests/data/postscript/<name>.ps are made with the
+// creation date fixed at 2000-01-01 00:00:00 (SOURCE_DATE_EPOCH=946684800).
+// After a deliberate change of the output, regenerate them with
+//   VEK_UPDATE_GOLDEN=1 ./build/vek_tests --gtest_filter='VekToPs/GoldenDocument.*'
+// and read the difference before committing it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/interpreter_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vek::testing::ReadWholeFile;
+using vek::testing::TempDir;
+
+#ifdef VEKTOPS_PATH
+constexpr const char* kVekToPs = VEKTOPS_PATH;
+#else
+constexpr const char* kVekToPs = "";
+#endif
+
+const std::string kFixtures = std::string(VEK_TEST_DATA) + "/postscript";
+
+struct RunResult {
+  int status = -1;
+  std::string console;
+};
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A command line under a fenced-off environment with a fixed clock.
+std::string Command(const std::string& arguments) {
+  return "env -u BATCH -u TRACEFILE SOURCE_DATE_EPOCH=946684800 " + Quoted(kVekToPs) + " " +
+         arguments;
+}
+
+int ExitStatus(int systemResult) {
+  return WIFEXITED(systemResult) ? WEXITSTATUS(systemResult) : -1;
+}
+
+class VekToPs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kVekToPs[0] == '\0') GTEST_SKIP() << "vektops is not built";
+  }
+
+  // Runs vektops in the work folder; `prefix` goes in front (another user).
+  RunResult Convert(const std::string& arguments, const std::string& prefix = "") {
+    const std::string consoleFile = scratch.path() + "/console.txt";
+    const std::string line = "cd " + Quoted(work.path()) + " && " + prefix + Command(arguments) +
+                             " > " + Quoted(consoleFile) + " 2>&1";
+    RunResult run;
+    run.status = ExitStatus(std::system(line.c_str()));
+    run.console = ReadWholeFile(consoleFile);
+    return run;
+  }
+
+  std::string CopyFixture(const std::string& fixture, const std::string& as) const {
+    return work.Write(as, ReadWholeFile(kFixtures + "/" + fixture));
+  }
+
+  std::string Work(const std::string& name) const {
+    return ReadWholeFile(work.path() + "/" + name);
+  }
+
+  std::vector<std::string> FilesInWork() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Root reads and writes everything, so permission cases run as the user
+  // nobody; the command prefix for that ("" when not root).
+  std::string AsOrdinaryUser() {
+    if (geteuid() != 0) return "";
+    if (std::system("command -v setpriv > /dev/null 2>&1") != 0) return kNoOrdinaryUser;
+    chmod(work.path().c_str(), 0755);
+    chmod(scratch.path().c_str(), 0777);
+    return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  static constexpr const char* kNoOrdinaryUser = "-";
+
+  TempDir work;
+  TempDir scratch;
+};
+
+const char* const kGoodFile =
+    "VekFile\nLevel=3\nModel=* Square\nAuthor=A. Folder\nDate=19990911\nEndOfHeader\n"
+    "N 1\nR 0 0 2 2\nLV 0 0 2 2\n";
+
+TEST_F(VekToPs, CompleteConversion) {
+  CopyFixture("basic.vek", "crane.vek");
+  const RunResult run = Convert("crane");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"crane.ps", "crane.vek"}));
+  for (const char* expected :
+       {"Open file: crane.vek\n", "\nFile:  crane.vek\nModel: Square base (basic)\n",
+        "         2 is last diagram\n", "\n        A4 paper\n           Print in black and white\n",
+        " Ready _"}) {
+    EXPECT_NE(run.console.find(expected), std::string::npos) << expected << "\n" << run.console;
+  }
+  const std::string document = Work("crane.ps");
+  EXPECT_EQ(document.rfind("%!PS-Adobe-1.0\n", 0), 0u);
+
+  // The full name and another three-letter extension give the same document.
+  fs::remove(work.path() + "/crane.ps");
+  EXPECT_EQ(Convert("crane.vek").status, 0);
+  EXPECT_EQ(Work("crane.ps"), document);
+  fs::rename(work.path() + "/crane.vek", work.path() + "/crane.txt");
+  fs::remove(work.path() + "/crane.ps");
+  EXPECT_EQ(Convert("crane.txt").status, 0);
+  EXPECT_EQ(Work("crane.ps"), document);
+}
+
+TEST_F(VekToPs, ColourAndPaperKeywords) {
+  work.Write("model.vek", kGoodFile);
+  const RunResult run = Convert("model -A5 -COLOR=1");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_NE(run.console.find("\n        A5 paper\n           Print in color (saturation=1.25)\n"),
+            std::string::npos)
+      << run.console;
+  const std::string document = Work("model.ps");
+  EXPECT_NE(document.find("\n/InColor 1.25 def\n"), std::string::npos);
+  EXPECT_NE(document.find("\n/PaperType (A5) def\n"), std::string::npos);
+}
+
+TEST_F(VekToPs, RejectedHeaderGivesNoDocument) {
+  work.Write("old.vek", "VekFile\nLevel=2\nModel=* Old\nEndOfHeader\nN 1\nR 0 0 1 1\n");
+  const RunResult run = Convert("old.vek");
+  EXPECT_EQ(run.status, 1) << run.console;
+  EXPECT_NE(run.console.find("File old.vek is not a correct level 3 .VEK file."), std::string::npos)
+      << run.console;
+  EXPECT_EQ(FilesInWork(), std::vector<std::string>{"old.vek"});
+}
+
+TEST_F(VekToPs, SixthErrorDropsTheDocumentAndKeepsThePreviousOne) {
+  work.Write("model.vek", kGoodFile);
+  ASSERT_EQ(Convert("model.vek").status, 0);
+  const std::string previous = Work("model.ps");
+  work.Write("model.vek", std::string(kGoodFile) + "UR 1\nUR 2\nUR 3\nUR 4\nUR 5\nUR 6\nUR 7\n");
+  const RunResult run = Convert("model.vek");
+  EXPECT_EQ(run.status, 1) << run.console;
+  EXPECT_NE(run.console.find(">> Unit 6 is never saved\n"
+                             "More than 5 errors found; conversion aborted\n"),
+            std::string::npos)
+      << run.console;
+  EXPECT_EQ(run.console.find("Unit 7"), std::string::npos);
+  EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"model.ps", "model.vek"}));
+  EXPECT_EQ(Work("model.ps"), previous);
+}
+
+TEST_F(VekToPs, MissingFileIsTheFatalStop) {
+  const RunResult run = Convert("nothere");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_NE(run.console.find("\n >>> Program \"VekToPs\" stopped because of:\nFile nothere.vek "
+                             "absent\n"),
+            std::string::npos)
+      << run.console;
+  EXPECT_TRUE(FilesInWork().empty());
+}
+
+TEST_F(VekToPs, UnreadableFileIsTheFatalStop) {
+  const std::string prefix = AsOrdinaryUser();
+  if (prefix == kNoOrdinaryUser) GTEST_SKIP() << "no setpriv to run as another user";
+  const std::string path = work.Write("model.vek", kGoodFile);
+  chmod(path.c_str(), 0);
+  const RunResult run = Convert("model.vek", prefix);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_NE(run.console.find("Can't open file model.vek"), std::string::npos) << run.console;
+  EXPECT_EQ(run.console.find("absent"), std::string::npos) << run.console;
+}
+
+TEST_F(VekToPs, ReadOnlyFolderIsReportedWithTheName) {
+  const std::string prefix = AsOrdinaryUser();
+  if (prefix == kNoOrdinaryUser) GTEST_SKIP() << "no setpriv to run as another user";
+  const std::string path = work.Write("model.vek", kGoodFile);
+  chmod(path.c_str(), 0644);
+  chmod(work.path().c_str(), 0555);
+  const RunResult run = Convert("model.vek", prefix);
+  chmod(work.path().c_str(), 0755);
+  EXPECT_EQ(run.status, 1) << run.console;
+  EXPECT_NE(run.console.find("Can't write PostScript file model.ps\n"), std::string::npos)
+      << run.console;
+  EXPECT_EQ(FilesInWork(), std::vector<std::string>{"model.vek"});
+}
+
+TEST_F(VekToPs, OutputNameTakenByAFolder) {
+  work.Write("model.vek", kGoodFile);
+  fs::create_directory(work.path() + "/model.ps");
+  const RunResult run = Convert("model.vek");
+  EXPECT_EQ(run.status, 1) << run.console;
+  EXPECT_NE(run.console.find("Can't write PostScript file model.ps\n"), std::string::npos)
+      << run.console;
+  EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"model.ps", "model.vek"}));
+  EXPECT_TRUE(fs::is_directory(work.path() + "/model.ps"));
+}
+
+TEST_F(VekToPs, ConversionsAtOnceInOneFolderDoNotMeet) {
+  const std::vector<std::string> names = {"a", "b", "c", "d"};
+  for (const std::string& name : names) CopyFixture("macro.vek", name + ".vek");
+  // Four conversions at the same time, one of them twice.
+  std::string line = "cd " + Quoted(work.path()) + " && {";
+  int i = 0;
+  for (const char* name : {"a", "b", "c", "d", "a"}) {
+    const std::string out = Quoted(scratch.path() + "/run" + std::to_string(i++));
+    line += " (" + Command(std::string(name) + ".vek") + " > " + out + ".txt 2>&1; echo $? > " +
+            out + ".status) &";
+  }
+  line += " wait; }";
+  ASSERT_EQ(std::system(line.c_str()), 0);
+  for (int run = 0; run < i; ++run) {
+    const std::string base = scratch.path() + "/run" + std::to_string(run);
+    EXPECT_EQ(ReadWholeFile(base + ".status"), "0\n") << ReadWholeFile(base + ".txt");
+  }
+  const std::string alone = Work("a.ps");
+  EXPECT_NE(alone.find("from the subdiagram"), std::string::npos);
+  for (const std::string& name : names) EXPECT_EQ(Work(name + ".ps"), alone) << name;
+  EXPECT_EQ(FilesInWork().size(), 2 * names.size());
+}
+
+// Every description file among the fixtures and examples converts, and
+// Ghostscript renders the document without a complaint.
+TEST_F(VekToPs, GhostscriptRendersEveryDocument) {
+  if (std::system("command -v gs > /dev/null 2>&1") != 0) GTEST_SKIP() << "gs is not installed";
+  const std::vector<std::string> folders = {kFixtures, std::string(VEK_SOURCE_DIR) + "/examples"};
+  int rendered = 0;
+  for (const std::string& folder : folders) {
+    if (!fs::is_directory(folder)) continue;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().extension() != ".vek") continue;
+      // Include files have no header of their own.
+      std::string first = ReadWholeFile(entry.path().string()).substr(0, 7);
+      for (char& ch : first) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      if (first != "VEKFILE") continue;
+      TempDir copy;
+      fs::copy(folder, copy.path(), fs::copy_options::recursive);
+      const std::string name = entry.path().filename().string();
+      const std::string document = entry.path().stem().string() + ".ps";
+      const std::string out = scratch.path() + "/gs.txt";
+      const std::string convert = "cd " + Quoted(copy.path()) + " && " + Command(Quoted(name)) +
+                                  " > " + Quoted(out) + " 2>&1";
+      ASSERT_EQ(ExitStatus(std::system(convert.c_str())), 0) << name << "\n" << ReadWholeFile(out);
+      const std::string render =
+          "cd " + Quoted(copy.path()) +
+          " && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r50 -sOutputFile=page%d.png " +
+          Quoted(document) + " > " + Quoted(out) + " 2>&1";
+      EXPECT_EQ(ExitStatus(std::system(render.c_str())), 0) << name << "\n" << ReadWholeFile(out);
+      EXPECT_EQ(ReadWholeFile(out), "") << name;
+      EXPECT_TRUE(fs::exists(copy.path() + "/page1.png")) << name;
+      ++rendered;
+    }
+  }
+  EXPECT_GE(rendered, 5);
+}
+
+class GoldenDocument : public VekToPs, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GoldenDocument, MatchesByteForByte) {
+  const std::string name = GetParam();
+  CopyFixture(name + ".vek", name + ".vek");
+  const RunResult run = Convert(name + ".vek");
+  ASSERT_EQ(run.status, 0) << run.console;
+  const std::string document = Work(name + ".ps");
+  const std::string golden = kFixtures + "/" + name + ".ps";
+  const char* update = std::getenv("VEK_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(golden, std::ios::binary) << document;
+    GTEST_SKIP() << "rewrote " << golden;
+  }
+  ASSERT_TRUE(fs::exists(golden)) << golden << " is missing; see the top of this file";
+  EXPECT_EQ(document, ReadWholeFile(golden)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(VekToPs, GoldenDocument, ::testing::Values("basic", "pages", "mirror"));
+
+}  // namespace
