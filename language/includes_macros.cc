@@ -363,7 +363,7 @@ void GetMacroParams(Context& c, TextFile& file, char* out) {
       }
     }
   }
-  if (letters.empty()) letters = kNoParameters;
+  if (letters.empty()) letters.push_back(kNoParameters[0]);
   StringCopy(&c.io, out, kDefaultCapacity, letters.c_str(), 0);
   if (NextChar(file) == ')') {
     SkipChar(c, file);

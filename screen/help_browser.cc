@@ -35,9 +35,7 @@ constexpr int kTopicPageLines = 22;
 
 constexpr char kCtrlC = 3;
 
-bool IsTopicLine(const char* line) {
-  return std::strncmp(line, kTopicMark, kTopicMarkLength) == 0;
-}
+bool IsTopicLine(const char* line) { return std::strncmp(line, kTopicMark, kTopicMarkLength) == 0; }
 
 bool IsDigit(char key) { return std::isdigit(static_cast<unsigned char>(key)) != 0; }
 

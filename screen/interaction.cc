@@ -133,8 +133,7 @@ int SpawnOk(Context& c, const std::vector<std::string>& words) {
   c.io.Trace(kModule, "SpawnOk", 1, kLevel);
   std::fprintf(c.io.out, "Command:<%s>\n", JoinWords(words).c_str());
   if (words.empty()) {
-    std::fprintf(c.io.out,
-                 "No editor: put %s beside VekDraw or on PATH, or set VISUAL or EDITOR\n",
+    std::fprintf(c.io.out, "No editor: put %s beside VekDraw or on PATH, or set VISUAL or EDITOR\n",
                  kEditorProgram);
     return 0;
   }
@@ -293,7 +292,8 @@ void ScreenDevice::EditVekFile() {
   // Before any position was recorded the editor opens the description.
   const bool known = !viewer_.editPosition.fileName.empty();
   const char* fileName = known ? viewer_.editPosition.fileName.c_str() : c_.mainFile.name.c_str();
-  const int line = known && viewer_.editPosition.lineNumber > 0 ? viewer_.editPosition.lineNumber : 1;
+  const int line =
+      known && viewer_.editPosition.lineNumber > 0 ? viewer_.editPosition.lineNumber : 1;
   if (SpawnOk(c_, EditorCommand(c_, fileName, line)) == 0) PressEnter(c_.io);
   StartDiagramGraphics();
 }

@@ -197,9 +197,9 @@ std::unique_ptr<ScreenBackend> MakeWindowBackend(int scale, std::string& reason)
     return nullptr;
   }
   SDL_RenderSetLogicalSize(renderer, Raster::kWidth, Raster::kHeight);
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24,
-                                           SDL_TEXTUREACCESS_STREAMING, Raster::kWidth,
-                                           Raster::kHeight);
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                        Raster::kWidth, Raster::kHeight);
   if (texture == nullptr) {
     reason = SDL_GetError();
     SDL_DestroyRenderer(renderer);

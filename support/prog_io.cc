@@ -107,8 +107,8 @@ void ProgIo::Initialize(const char* name, const char* date, const char* version,
   QuitRequested = 0;
 }
 
-void ProgIo::Trace(const char* module, const char* operation, int initializedFlag, int level,
-                   const char* format, ...) {
+void ProgIo::TraceRecord(const char* module, const char* operation, int initializedFlag,
+                         int level, const char* format, ...) {
   if (initializedFlag == 0) {
     const size_t nameLength = std::strcspn(operation, " ");
     StopProgram("%s.%.*s not Initialized", module, static_cast<int>(nameLength), operation);

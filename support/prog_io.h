@@ -52,8 +52,17 @@ class ProgIo {
 
   /// Writes one trace record when `level` reaches TraceLevel. A zero
   /// `initializedFlag` is the fatal stop "%s.%s not Initialized".
+  /// Nearly every call is below the trace level, so the level is decided
+  /// here, inline, before anything is formatted.
+  template <typename... Args>
   void Trace(const char* module, const char* operation, int initializedFlag, int level,
-             const char* format = nullptr, ...) __attribute__((format(printf, 6, 7)));
+             const char* format = nullptr, Args... args) {
+    if (initializedFlag != 0 && !Tracing(level < 1 ? 1 : level)) return;
+    TraceRecord(module, operation, initializedFlag, level, format, args...);
+  }
+  /// The record itself; `format` may be null (no message).
+  void TraceRecord(const char* module, const char* operation, int initializedFlag, int level,
+                   const char* format, ...);
   /// True when a record of this level would be written.
   bool Tracing(int level) const { return traceEnabled_ && level <= TraceLevel; }
 

@@ -127,9 +127,9 @@ TEST_F(VekToPs, CompleteConversion) {
   EXPECT_EQ(Work("crane.ps"), document);
 }
 
-TEST_F(VekToPs, ColourAndPaperKeywords) {
+TEST_F(VekToPs, KeywordsOfTheCommandLine) {
   work.Write("model.vek", kGoodFile);
-  const RunResult run = Convert("model -A5 -COLOR=1");
+  const RunResult run = Convert("model -A5 -COLOR=1 -DUMPATEND");
   EXPECT_EQ(run.status, 0) << run.console;
   EXPECT_NE(run.console.find("\n        A5 paper\n           Print in color (saturation=1.25)\n"),
             std::string::npos)
@@ -137,6 +137,12 @@ TEST_F(VekToPs, ColourAndPaperKeywords) {
   const std::string document = Work("model.ps");
   EXPECT_NE(document.find("\n/InColor 1.25 def\n"), std::string::npos);
   EXPECT_NE(document.find("\n/PaperType (A5) def\n"), std::string::npos);
+  const std::string dump = Work("vektops_.dmp");
+  EXPECT_EQ(dump.rfind("Program: VekToPs   19990911   4.10\nFile: model.vek\n", 0), 0u) << dump;
+  EXPECT_NE(dump.find("\n   PostScript lines in a diagram: 7\n"
+                      "   StrLength of a text line in a diagram: "),
+            std::string::npos)
+      << dump;
 }
 
 TEST_F(VekToPs, RejectedHeaderGivesNoDocument) {

@@ -1,0 +1,157 @@
+// Times the viewer drawing one diagram of 2,000 primitives into its raster
+// (the whole run over the description through the screen device, without a
+// window), side by side with Ghostscript rendering the same diagram's page,
+// as converted by vektops, to a 640 x 480 bitmap.
+//
+// Usage: screen_bench [runs]     (default 9; the median of the runs counts)
+// Needs gs on PATH.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "diagram/state.h"
+#include "language/command_loop.h"
+#include "language/parameters.h"
+#include "screen/backend.h"
+#include "screen/screen_device.h"
+#include "screen/viewer.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPrimitives = 2000;
+
+// Lines in the four line styles, in turn, between points of a 16 x 16
+// square, from a fixed pseudo-random sequence.
+std::string Description() {
+  std::string text =
+      "VekFile\nLevel=3\nModel=* Bench\nAuthor=Bench\nDate=19990331\nEndOfHeader\nN 1\n";
+  const char* styles[] = {"L ", "LV ", "LM ", "LD "};
+  unsigned state = 12345;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<double>((state >> 8) % 1600) / 100.0;
+  };
+  char line[96];
+  for (int i = 0; i < kPrimitives; ++i) {
+    const double x1 = next(), y1 = next(), x2 = next(), y2 = next();
+    std::snprintf(line, sizeof line, "%s%.2f %.2f %.2f %.2f\n", styles[i % 4], x1, y1, x2, y2);
+    text += line;
+  }
+  return text;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Seconds one run of a program takes; negative when it fails.
+double TimeProgram(const std::vector<std::string>& words, const std::string& directory) {
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(directory);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  int status = -1;
+  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  if (spawned == 0) waitpid(child, &status, 0);
+  const auto end = std::chrono::steady_clock::now();
+  std::filesystem::current_path(previous);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(end - start).count();
+}
+
+// The viewer's whole run over the file in fast mode, so that no key is
+// waited for: open, header, 2,000 commands drawn, diagram closed.
+std::vector<double> TimeScreen(const std::string& file, int runs) {
+  vek::Context c;
+  std::FILE* quiet = std::fopen("/dev/null", "w");
+  if (quiet != nullptr) c.io.out = quiet;
+  vek::ScreenDevice screen(c, vek::MakeHeadlessBackend("", ""));
+  const char* argv[] = {"vekdraw", file.c_str(), "-fast", nullptr};
+  vek::InitializeVekDraw(c, screen, 3, argv);
+  vek::ScanProgramParameters(c, 3, argv);
+  vek::StartVekDraw(c, screen);
+  std::vector<double> seconds;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    vek::Restart(c, screen);
+    vek::InterpretCommands(c, c.mainFile);
+    vek::CloseDatafile(c, screen);
+    seconds.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  if (quiet != nullptr) std::fclose(quiet);
+  return seconds;
+}
+
+std::vector<std::string> GhostscriptToBitmap(const std::string& psFile) {
+  return {"gs",          "-q",
+          "-dSAFER",     "-dBATCH",
+          "-dNOPAUSE",   "-sDEVICE=ppmraw",
+          "-g640x480",   "-dFIXEDMEDIA",
+          "-dPSFitPage", "-sOutputFile=/dev/null",
+          psFile};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("screen_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string vek = (dir / "bench.vek").string();
+  std::ofstream(vek) << Description();
+  std::ofstream(dir / "empty.ps") << "%!PS\nshowpage\n";
+
+  const double screen = Median(TimeScreen(vek, runs));
+  std::printf("screen device: %d primitives drawn into the raster in %.2f ms\n", kPrimitives,
+              screen * 1000);
+
+  int status = 0;
+  if (TimeProgram({VEKTOPS_PATH, "bench"}, dir.string()) < 0) {
+    std::printf("vektops failed on %s\n", vek.c_str());
+    status = 1;
+  } else {
+    std::vector<double> page, empty;
+    for (int i = 0; i < runs; ++i) {
+      page.push_back(TimeProgram(GhostscriptToBitmap("bench.ps"), dir.string()));
+      empty.push_back(TimeProgram(GhostscriptToBitmap("empty.ps"), dir.string()));
+    }
+    if (*std::min_element(page.begin(), page.end()) < 0) {
+      std::printf("gs failed (is Ghostscript installed?)\n");
+      status = 1;
+    } else {
+      const double gs = Median(page);
+      const double start = Median(empty);
+      std::printf(
+          "ghostscript:   the same page to a 640x480 bitmap in %.2f ms"
+          " (%.2f ms of it start-up, as for an empty page)\n",
+          gs * 1000, start * 1000);
+      std::printf("ratio screen / gs: %.3f (without gs start-up: %.3f)\n", screen / gs,
+                  gs > start ? screen / (gs - start) : 0.0);
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return status;
+}

@@ -1,0 +1,375 @@
+// End-to-end runs of the vekdraw program without a window: the keys come
+// from a script (-keys), the screen is written to PNG files where the script
+// says \p, and the console questions read the program's standard input.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/interpreter_fixture.h"
+
+namespace {
+
+using vek::testing::ReadWholeFile;
+using vek::testing::TempDir;
+
+#ifdef VEKDRAW_PATH
+constexpr const char* kVekDraw = VEKDRAW_PATH;
+#else
+constexpr const char* kVekDraw = "";
+#endif
+
+// Four diagrams, each a black square two units wide at x = 4 (k - 1); a
+// description unit is 24 pixels and the margin one unit across and half a
+// unit up, so square k is centred on pixel (48 + 96 (k - 1), 443).
+const char* const kHeader =
+    "VekFile\nLevel=3\nModel=* Squares\nAuthor=Tester\nDate=19990331\nEndOfHeader\n";
+const char* const kSquares =
+    "N 1\nFS\nR 0 0 2 2\nFB\n"
+    "N 2\nFS\nR 4 0 6 2\nFB\n"
+    "N 3\nFS\nR 8 0 10 2\nFB\n"
+    "N 4\nFS\nR 12 0 14 2\nFB\n";
+// "N 3" is line 9 of kSquares, line 15 of the file.
+constexpr int kLineOfN3 = 15;
+
+struct ViewerRun {
+  int status = -1;
+  std::string console;
+};
+
+// Runs vekdraw -headless in dir with the keys, the console input and extra
+// environment variables; the environment is otherwise fenced off from
+// BATCH, TRACEFILE and the user's editor.
+ViewerRun RunViewer(const TempDir& dir, std::vector<std::string> args, const std::string& keys,
+                    const std::string& input = "",
+                    const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  const std::string inPath = dir.Write("console-in.txt", input);
+  const std::string outPath = dir.path() + "/console-out.txt";
+  args.insert(args.begin(), {kVekDraw, "-headless", "-keys=" + keys});
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = open(inPath.c_str(), O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    for (const char* name : {"BATCH", "TRACEFILE", "VISUAL", "EDITOR"}) unsetenv(name);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    alarm(60);  // a viewer that waits for ever fails the test instead of hanging it
+    execv(kVekDraw, argv.data());
+    _exit(127);
+  }
+  ViewerRun run;
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    run.status = WEXITSTATUS(status);
+  }
+  run.console = ReadWholeFile(outPath);
+  return run;
+}
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+
+  bool Has(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+  bool Dark(int x, int y) const {
+    if (!Has(x, y)) return false;
+    const uint8_t* p = &rgb[3 * (static_cast<size_t>(y) * width + x)];
+    return p[0] < 100 && p[1] < 100 && p[2] < 100;
+  }
+  bool Green(int x, int y) const {
+    if (!Has(x, y)) return false;
+    const uint8_t* p = &rgb[3 * (static_cast<size_t>(y) * width + x)];
+    return p[0] < 60 && p[1] > 200 && p[2] < 60;
+  }
+  // Dark pixels in a region, corners included.
+  int DarkCount(int x1, int y1, int x2, int y2) const {
+    int count = 0;
+    for (int y = y1; y <= y2; ++y) {
+      for (int x = x1; x <= x2; ++x) count += Dark(x, y) ? 1 : 0;
+    }
+    return count;
+  }
+  int LeftmostDark(int y1, int y2) const {
+    for (int x = 0; x < width; ++x) {
+      if (DarkCount(x, y1, x, y2) > 0) return x;
+    }
+    return -1;
+  }
+};
+
+Image ReadPng(const std::string& path) {
+  Image result;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return result;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    return result;
+  }
+  result.width = static_cast<int>(image.width);
+  result.height = static_cast<int>(image.height);
+  result.rgb = std::move(pixels);
+  return result;
+}
+
+Image Snapshot(const TempDir& dir, int n) {
+  return ReadPng(dir.path() + "/vekdraw-" + std::to_string(n) + ".png");
+}
+
+bool SnapshotExists(const TempDir& dir, int n) {
+  return std::filesystem::exists(dir.path() + "/vekdraw-" + std::to_string(n) + ".png");
+}
+
+// Which square of kSquares the screen shows: 1..4, 0 for none, -1 for more.
+int ShownDiagram(const Image& image) {
+  int shown = 0;
+  for (int k = 1; k <= 4; ++k) {
+    if (!image.Dark(48 + 96 * (k - 1), 443)) continue;
+    shown = shown == 0 ? k : -1;
+  }
+  return shown;
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+class Viewer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kVekDraw[0] == '\0') GTEST_SKIP() << "vekdraw is not built";
+  }
+  void WriteDescription(const std::string& commands) {
+    dir.Write("t.vek", std::string(kHeader) + commands);
+  }
+  TempDir dir;
+};
+
+TEST_F(Viewer, EnterStepsThroughTheDiagramsAndQQuits) {
+  WriteDescription(kSquares);
+  const ViewerRun run = RunViewer(dir, {"t"}, "\\p\\n\\p\\n\\p\\n\\p\\n\\pQ");
+  EXPECT_EQ(run.status, 0) << run.console;
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(ShownDiagram(Snapshot(dir, k)), k) << "snapshot " << k;
+  const Image menu = Snapshot(dir, 5);
+  ASSERT_GT(menu.width, 0);
+  EXPECT_EQ(ShownDiagram(menu), 0);
+  EXPECT_GT(menu.DarkCount(0, 0, 639, 479), 0) << "the closing menu";
+  EXPECT_NE(run.console.find("Finito Basta"), std::string::npos);
+  EXPECT_FALSE(SnapshotExists(dir, 6));
+}
+
+// Each script ends with \p: the screen at the next wait after the keys. The
+// trace counts the runs over the file (one Restart record each).
+TEST_F(Viewer, KeysSkipRedrawRunFastAndRepeat) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    int shown;  // diagram on the screen at the snapshot, 0 none
+    int runs;
+  };
+  const Case cases[] = {
+      {"skip forward", "S3\\n\\p", 3, 1},
+      {"skip forward by Enter alone: the next diagram", "S\\n\\p", 2, 1},
+      {"backspace takes a digit back", "S34\\b\\n\\p", 3, 1},
+      {"skip back: the run starts again", "\\n\\nS1\\n\\p", 1, 2},
+      {"redraw the current diagram", "\\n\\nR\\p", 3, 2},
+      {"fast runs on to the closing menu", "F\\p", 0, 1},
+      {"repeat from the closing menu", "\\n\\n\\n\\nR\\p", 1, 2},
+  };
+  WriteDescription(kSquares);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::filesystem::remove(dir.path() + "/vekdraw-1.png");
+    const std::string trace = dir.path() + "/trace.txt";
+    const ViewerRun run = RunViewer(dir, {"t", "-trace"}, test.keys, "", {{"TRACEFILE", trace}});
+    EXPECT_EQ(run.status, 0) << run.console;
+    const Image image = Snapshot(dir, 1);
+    ASSERT_GT(image.width, 0);
+    EXPECT_EQ(ShownDiagram(image), test.shown);
+    EXPECT_EQ(CountOf(ReadWholeFile(trace), "VekDraw.Restart"), test.runs);
+  }
+}
+
+TEST_F(Viewer, QuitAtTheNumberPromptEndsWithStatusOne) {
+  WriteDescription(kSquares);
+  EXPECT_EQ(RunViewer(dir, {"t"}, "S1Q").status, 1);
+}
+
+// The error band (rows 0..80) shows the message while the viewer waits and
+// is cleared when the user goes on.
+TEST_F(Viewer, ErrorIsShownWithItsCaretUntilAKeyIsPressed) {
+  // The Z stands at character 22 of its line (the line is shown after "<").
+  WriteDescription("N 1\nFS\nR 0 0 2 2\nFB\nR 16 0 17 1          Z\n");
+  const ViewerRun run = RunViewer(dir, {"t"}, "\\p\\n\\p");
+  EXPECT_EQ(run.status, 0) << run.console;
+  const Image error = Snapshot(dir, 1);
+  ASSERT_GT(error.width, 0);
+  for (int line = 1; line <= 4; ++line) {
+    EXPECT_GT(error.DarkCount(0, 16 * line - 8, 560, 16 * line), 0) << "message line " << line;
+  }
+  // The third line holds only the caret with the position.
+  const int caretX = error.LeftmostDark(33, 48);
+  EXPECT_GE(caretX, 8 * 21);
+  EXPECT_LE(caretX, 8 * 23);
+  EXPECT_EQ(ShownDiagram(error), 1) << "the diagram stays below the message";
+
+  const Image after = Snapshot(dir, 2);
+  ASSERT_GT(after.width, 0);
+  EXPECT_EQ(after.DarkCount(0, 0, 560, 80), 0);
+  EXPECT_EQ(ShownDiagram(after), 1);
+}
+
+TEST_F(Viewer, ClosingMenuShowsThePageOverview) {
+  WriteDescription(kSquares);
+  const ViewerRun run = RunViewer(dir, {"t"}, "F\\pS\\p\\n\\pQ");
+  EXPECT_EQ(run.status, 0) << run.console;
+  auto greenCount = [](const Image& image) {
+    int count = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) count += image.Green(x, y) ? 1 : 0;
+    }
+    return count;
+  };
+  const Image menu = Snapshot(dir, 1);
+  const Image pages = Snapshot(dir, 2);
+  const Image back = Snapshot(dir, 3);
+  ASSERT_GT(pages.width, 0);
+  EXPECT_EQ(greenCount(menu), 0);
+  EXPECT_GT(greenCount(pages), 0) << "green bars of the title and heading";
+  EXPECT_TRUE(pages.Dark(278, 200)) << "right edge of the page outline";
+  EXPECT_GT(pages.DarkCount(294, 0, 639, 40), 0) << "the page line";
+  EXPECT_EQ(greenCount(back), 0) << "back in the menu";
+}
+
+// A long topic of a help file in the current directory: 25 text lines fill
+// the first page below the three header lines, the other 15 the second.
+TEST_F(Viewer, HelpPagesThroughALongTopic) {
+  std::string help = "Long topic\n";
+  for (int i = 1; i <= 40; ++i) help += "Line " + std::to_string(i) + "\n";
+  help += "*** Other\nOther text\n";
+  dir.Write("vekdraw.hlp", help);
+  WriteDescription(kSquares);
+  const ViewerRun run = RunViewer(dir, {"t"}, "FH\\p1\\n\\p\\n\\p\\n0\\n\\pQ");
+  EXPECT_EQ(run.status, 0) << run.console;
+  auto hasLine = [](const Image& image, int row) {
+    return image.DarkCount(0, 16 * row - 8, 320, 16 * row - 1) > 0;
+  };
+  const Image menu = Snapshot(dir, 1);
+  const Image first = Snapshot(dir, 2);
+  const Image second = Snapshot(dir, 3);
+  ASSERT_GT(second.width, 0);
+  EXPECT_TRUE(hasLine(menu, 4)) << "topic 1 in the menu";
+  EXPECT_TRUE(hasLine(menu, 5)) << "topic 2 in the menu";
+  EXPECT_FALSE(hasLine(menu, 6));
+  for (int row = 4; row <= 28; ++row) EXPECT_TRUE(hasLine(first, row)) << "page 1 row " << row;
+  for (int row = 4; row <= 18; ++row) EXPECT_TRUE(hasLine(second, row)) << "page 2 row " << row;
+  for (int row = 19; row <= 28; ++row) EXPECT_FALSE(hasLine(second, row)) << "page 2 row " << row;
+  EXPECT_TRUE(SnapshotExists(dir, 4)) << "back in the closing menu after 0";
+}
+
+TEST_F(Viewer, MissingFileIsCreatedOnlyWhenTheUserAgrees) {
+  struct Case {
+    const char* answer;
+    int status;
+    bool created;
+  };
+  const Case cases[] = {{"n\n", 1, false}, {"\n", 0, true}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.answer);
+    std::filesystem::remove(dir.path() + "/absent.vek");
+    const ViewerRun run = RunViewer(dir, {"absent"}, "\\p", test.answer);
+    EXPECT_EQ(run.status, test.status) << run.console;
+    EXPECT_NE(run.console.find("File <absent.vek> doesn't exist ..."), std::string::npos);
+    EXPECT_EQ(std::filesystem::exists(dir.path() + "/absent.vek"), test.created);
+    if (test.created) {
+      EXPECT_EQ(ReadWholeFile(dir.path() + "/absent.vek").rfind("VekFile\n", 0), 0u);
+      EXPECT_GT(Snapshot(dir, 1).DarkCount(0, 0, 639, 479), 0) << "the template's rectangle";
+    }
+  }
+}
+
+TEST_F(Viewer, BadHeaderPromptQuitsWithStatusOne) {
+  dir.Write("t.vek", "VekFile\nLevel=2\nEndOfHeader\nN 1\nR 0 0 2 2\n");
+  const ViewerRun run = RunViewer(dir, {"t"}, "\\pq");
+  EXPECT_EQ(run.status, 1) << run.console;
+  EXPECT_GT(Snapshot(dir, 1).DarkCount(0, 0, 639, 479), 0) << "the header messages";
+}
+
+// The editor gets the description and a line: "vekedit" (found on PATH)
+// with both as arguments, otherwise $VISUAL with "+line" and the file. An
+// editor that returns at once leaves its output until Enter is pressed.
+TEST_F(Viewer, EditorIsStartedOnTheFileAndLine) {
+  const std::string record = dir.path() + "/edits.txt";
+  const std::string script = "#!/bin/sh\necho \"$@\" >> '" + record + "'\n";
+  const std::string vekedit = dir.Write("bin/vekedit", script);
+  const std::string visual = dir.Write("other/myeditor", script);
+  chmod(vekedit.c_str(), 0755);
+  chmod(visual.c_str(), 0755);
+  const std::string binPath = dir.path() + "/bin";
+  const std::string otherPath = dir.path() + "/other";
+
+  struct Case {
+    const char* what;
+    std::string description;
+    const char* keys;
+    std::vector<std::pair<std::string, std::string>> env;
+    int status;
+    std::string edits;
+  };
+  const std::string badHeader = "VekFile\nLevel=2\nEndOfHeader\n";
+  const Case cases[] = {
+      {"E while viewing diagram 2",
+       std::string(kHeader) + kSquares,
+       "\\nE",
+       {{"PATH", binPath}},
+       0,
+       "t.vek " + std::to_string(kLineOfN3) + "\n"},
+      {"Enter at the bad header prompt edits line 1",
+       badHeader,
+       "\\n",
+       {{"PATH", binPath}},
+       1,
+       "t.vek 1\n"},
+      {"without vekedit: $VISUAL",
+       std::string(kHeader) + kSquares,
+       "\\nE",
+       {{"PATH", otherPath}, {"VISUAL", visual + " -w"}},
+       0,
+       "-w +" + std::to_string(kLineOfN3) + " t.vek\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::filesystem::remove(record);
+    dir.Write("t.vek", test.description);
+    const ViewerRun run = RunViewer(dir, {"t"}, test.keys, "\n", test.env);
+    EXPECT_EQ(run.status, test.status) << run.console;
+    EXPECT_EQ(ReadWholeFile(record), test.edits) << run.console;
+    EXPECT_NE(run.console.find("Command:<"), std::string::npos);
+    EXPECT_NE(run.console.find("Press <ENTER> to continue"), std::string::npos);
+  }
+}
+
+}  // namespace
