@@ -30,15 +30,6 @@ void Enter(Context& c, const char* operation) {
   c.io.Trace(kModule, operation, 1, trace_level::kLanguage);
 }
 
-// As for styled lines: units only bracket strokes outside a polygon.
-void StartUnit(Context& c) {
-  if (!c.PolygonOpen) c.device->StartStopUnit(1);
-}
-
-void StopUnit(Context& c) {
-  if (!c.PolygonOpen) c.device->StartStopUnit(0);
-}
-
 // The paper distance of the two points, or false (with the message) when
 // they are too close to give a direction. NaN counts as too close.
 bool SymbolDistanceOk(Context& c, Point p1, Point p2, double share, double& paperLength) {
@@ -82,12 +73,12 @@ void DrawEllips(Context& c, double cx, double cy, double rx, double ry, double a
   Point centre{cx, cy};
   Point top = TurnedAndMoved({0, ry}, angle, centre);
   Point bottom = TurnedAndMoved({0, -ry}, angle, centre);
-  StartUnit(c);
+  StartDrawingUnit(c);
   Bezier(c, top, TurnedAndMoved({k, ry}, angle, centre), TurnedAndMoved({k, -ry}, angle, centre),
          bottom);
   Bezier(c, bottom, TurnedAndMoved({-k, -ry}, angle, centre),
          TurnedAndMoved({-k, ry}, angle, centre), top);
-  StopUnit(c);
+  StopDrawingUnit(c);
 }
 
 void DrawRepeatArrow(Context& c, double x1, double y1, double x2, double y2, char symbol,
@@ -110,7 +101,7 @@ void DrawRepeatArrow(Context& c, double x1, double y1, double x2, double y2, cha
   Point p = p2 + (p1 - p2) * (0.8 / paper);
   Point d = p - p2;
   Point across = d.TurnedRight() * 0.2;
-  StartUnit(c);
+  StartDrawingUnit(c);
   Point m = p;
   for (int i = 0; i < ticks; ++i) {
     Line(c, m - across, m + across);
@@ -121,7 +112,7 @@ void DrawRepeatArrow(Context& c, double x1, double y1, double x2, double y2, cha
     Point at = m + d * 0.2 - across;
     c.device->DrawString(at.x, at.y, text ? text : "", 0);
   }
-  StopUnit(c);
+  StopDrawingUnit(c);
 }
 
 void DrawZigZagFold(Context& c, double x1, double y1, double x2, double y2, char symbol) {
@@ -134,12 +125,12 @@ void DrawZigZagFold(Context& c, double x1, double y1, double x2, double y2, char
   Point d = p - p2;
   Point n = d.TurnedRight() * 0.1;
   if (symbol == '/') n = -n;
-  StartUnit(c);
+  StartDrawingUnit(c);
   Point q1 = p * 0.4 + p2 * 0.6 - n;
   Point q2 = p * 0.6 + p2 * 0.4 + n;
   Polyline(c, p, q1, q2);
   SymbolArrow(c, q2, p2);
-  StopUnit(c);
+  StopDrawingUnit(c);
 }
 
 void DrawRollOverFold(Context& c, double x1, double y1, double x2, double y2) {
@@ -152,7 +143,7 @@ void DrawRollOverFold(Context& c, double x1, double y1, double x2, double y2) {
   Point side = u.TurnedLeft() * 0.15;
   c.device->ClosePoly("RollOver");
   c.MaxArcSegmentAngle = kSingleSegmentArc;
-  StartUnit(c);
+  StartDrawingUnit(c);
   Point a = p2 - u * 3;
   Point b = p2 - u * 2 + side;
   Point cc = p2 - u * 2 - side;
@@ -169,7 +160,7 @@ void DrawRollOverFold(Context& c, double x1, double y1, double x2, double y2) {
   c.MaxArcSegmentAngle = kStandardArcSegment;
   // Both barbs on one side of the shaft.
   Polyline(c, p2 - u * 0.3 + u.TurnedLeft() * 0.3, p2, p2 - u * 0.39 + u.TurnedLeft() * 0.075);
-  StopUnit(c);
+  StopDrawingUnit(c);
 }
 
 void DrawAnEye(Context& c, double x1, double y1, double x2, double y2) {
@@ -181,7 +172,7 @@ void DrawAnEye(Context& c, double x1, double y1, double x2, double y2) {
   Point p = p2 + (p1 - p2) * (2.0 / paper);
   Point d = p - p2;
   Point n = d.TurnedRight() * 0.3;
-  StartUnit(c);
+  StartDrawingUnit(c);
   Polyline(c, p2 + n, p, p2 - n);
   // The lens is collected as one polygon and filled.
   c.device->InitPoly("");
@@ -192,7 +183,7 @@ void DrawAnEye(Context& c, double x1, double y1, double x2, double y2) {
   Arc(c, centre - m, centre + m, 1, 0.1);
   c.device->DrawPolyPoints(1, 1, 1);
   c.MaxArcSegmentAngle = kStandardArcSegment;
-  StopUnit(c);
+  StopDrawingUnit(c);
 }
 
 void DrawDouble(Context& c, double x, double y, double value) {
@@ -207,28 +198,28 @@ void DrawTurnOver(Context& c) {
   Enter(c, "DrawTurnOver");
   SetFactor(c, 1);
   c.device->ClosePoly("TurnOver");
-  StartUnit(c);
+  StartDrawingUnit(c);
   Bezier(c, {0.2, 1}, {0.25, -0.25}, {1.5, -0.5}, {1.8, -0.1});
   Bezier(c, {1.8, -0.1}, {3.7, 1.5}, {0.1, 1.5}, {1.8, -0.1});
   Bezier(c, {1.8, -0.1}, {2.4, -0.5}, {3.1, -0.35}, {3.3, 0.2});
   DrawToPoint2(c, 3.3, 0.2, 3.5, 0.75, 1);
   Polyline(c, {3.1, 0.2}, {3.5, 0.75}, {3.45, 0});
-  StopUnit(c);
+  StopDrawingUnit(c);
 }
 
 void DrawEnlarge(Context& c) {
   Enter(c, "DrawEnlarge");
-  StartUnit(c);
+  StartDrawingUnit(c);
   // One outline of nine points; the device drops the repeated corner.
   DrawToPoint4(c, 1, 0.5, 0, 0.5, 0, 1.25, 1, 1.25, 0);
   DrawToPoint3(c, 1, 1.25, 1, 1.75, 1.875, 0.875, 0);
   DrawToPoint2(c, 1, 0, 1, 0.5, 1);
-  StopUnit(c);
+  StopDrawingUnit(c);
 }
 
 void DrawUnfold(Context& c, double value) {
   Enter(c, "DrawUnfold");
-  StartUnit(c);
+  StartDrawingUnit(c);
   Polyline(c, {0.1, 0}, {0.5, 0.3}, {0, 0.45});
   c.MaxArcSegmentAngle = kSingleSegmentArc;
   Arc(c, {0, 0.45}, {1, 0.45}, 0.6, 0.1);
@@ -240,14 +231,14 @@ void DrawUnfold(Context& c, double value) {
   Arc(c, {0.9, 0.1}, {0.1, 0}, -0.9, 0.1);
   if (value > 0) DrawDouble(c, 2.5, 0.4, value);
   c.MaxArcSegmentAngle = kStandardArcSegment;
-  StopUnit(c);
+  StopDrawingUnit(c);
 }
 
 void DrawFoldInsideOut(Context& c) {
   Enter(c, "DrawFoldInsideOut");
   c.margin.y += 0.6;
   c.device->ClosePoly("xxx");
-  StartUnit(c);
+  StartDrawingUnit(c);
   Line(c, {0.7, 0}, {1.3, 0});
   Line(c, {0.7, 0.04}, {1.3, 0.04});
   c.MaxArcSegmentAngle = kSingleSegmentArc;
@@ -260,19 +251,19 @@ void DrawFoldInsideOut(Context& c) {
   Line(c, {1, -0.5}, {1, -0.15});
   Polyline(c, {0.8, -0.6}, {1, -0.15}, {1.2, -0.6});
   c.MaxArcSegmentAngle = kStandardArcSegment;
-  StopUnit(c);
+  StopDrawingUnit(c);
 }
 
 void DrawRotate(Context& c, double value) {
   Enter(c, "DrawRotate");
-  StartUnit(c);
+  StartDrawingUnit(c);
   Polyline(c, {0, 1}, {0, -0.5}, {1.5, -0.5});
   c.MaxArcSegmentAngle = kSingleSegmentArc;
   Arc(c, {0, 0.5}, {1, -0.5}, 1.4, 0.05);
   Polyline(c, {0.75, -0.2}, {1, -0.5}, {1.15, -0.2});
   DrawDouble(c, 1.6, 0, value);
   c.MaxArcSegmentAngle = kStandardArcSegment;
-  StopUnit(c);
+  StopDrawingUnit(c);
 }
 
 }  // namespace vek

@@ -57,16 +57,6 @@ void Enter(Context& c, const char* operation) {
   c.io.Trace(kModule, operation, 1, trace_level::kLanguage);
 }
 
-// A drawing unit brackets the strokes of one item; inside a polygon the
-// strokes only collect points, so no unit may be started or stopped.
-void StartUnit(Context& c) {
-  if (!c.PolygonOpen) c.device->StartStopUnit(1);
-}
-
-void StopUnit(Context& c) {
-  if (!c.PolygonOpen) c.device->StartStopUnit(0);
-}
-
 void RaisePen(Context& c) {
   if (c.PenFactor < kBoldPenThreshold) {
     c.PenFactor = kRaisedPenFactor;
@@ -205,6 +195,14 @@ void DrawCurvedArrow(Context& c, Point p1, Point p2, Point centre, double k, dou
 
 }  // namespace
 
+void StartDrawingUnit(Context& c) {
+  if (!c.PolygonOpen) c.device->StartStopUnit(1);
+}
+
+void StopDrawingUnit(Context& c) {
+  if (!c.PolygonOpen) c.device->StartStopUnit(0);
+}
+
 void DrawLineInStyle(Context& c, double x1, double y1, double x2, double y2, char style) {
   Enter(c, "DrawLineInStyle");
   double savedPen = c.PenFactor;
@@ -214,7 +212,7 @@ void DrawLineInStyle(Context& c, double x1, double y1, double x2, double y2, cha
   if (style == 'B' || style == 'V' || style == 'M') RaisePen(c);
   // Only plain lines may join a polygon being collected.
   if (style != ' ') c.device->ClosePoly("DrawLineInStyle_not_normal");
-  StartUnit(c);
+  StartDrawingUnit(c);
   switch (style) {
     case ' ':
     case 'B':
@@ -233,7 +231,7 @@ void DrawLineInStyle(Context& c, double x1, double y1, double x2, double y2, cha
       ReportError(c, "Line style (%c) %s", style, " not permitted");
       break;
   }
-  StopUnit(c);
+  StopDrawingUnit(c);
   RestorePen(c, savedPen);
 }
 
@@ -337,7 +335,7 @@ void DrawArcViaBezier(Context& c, double cx, double cy, double sx, double sy, do
   Point w = Turned(v, stepDegrees);
   Point c1 = v + v.TurnedLeft() * (right * delta);
   Point c2 = w + w.TurnedRight() * (right * delta);
-  StartUnit(c);
+  StartDrawingUnit(c);
   for (int i = 0; i < n; ++i) {
     Point p0 = centre + v, p1 = centre + c1, p2 = centre + c2, p3 = centre + w;
     c.device->DrawBezierCurve(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, size, dotted);
@@ -346,7 +344,7 @@ void DrawArcViaBezier(Context& c, double cx, double cy, double sx, double sy, do
     c2 = Turned(c2, stepDegrees);
     w = Turned(w, stepDegrees);
   }
-  StopUnit(c);
+  StopDrawingUnit(c);
 }
 
 void FindArrowOrigin(Context& c, double cx, double cy, double ex, double ey, double angle,
@@ -395,7 +393,7 @@ void DrawArcArrowInStyle(Context& c, double x1, double y1, double x2, double y2,
   Point p1{x1, y1};
   Point p2{x2, y2};
   double length = PointDistance(x1, y1, x2, y2);
-  StartUnit(c);
+  StartDrawingUnit(c);
   // Written as negations so that a NaN distance also counts as too short.
   if (!(length >= kMinArrowLength) ||
       (o.heads > 0 && !(length * c.factor >= kMinHeadedPaperLength))) {
@@ -414,7 +412,7 @@ void DrawArcArrowInStyle(Context& c, double x1, double y1, double x2, double y2,
       DrawCurvedArrow(c, p1, p2, centre, k, r, alpha, bigArc, size, o);
     }
   }
-  StopUnit(c);
+  StopDrawingUnit(c);
   RestorePen(c, savedPen);
 }
 

@@ -8,6 +8,11 @@ namespace vek {
 
 struct Context;
 
+/// Brackets the strokes of one styled item; inside a polygon the strokes
+/// only collect points, so no unit is started or stopped there.
+void StartDrawingUnit(Context& c);
+void StopDrawingUnit(Context& c);
+
 void DrawLineInStyle(Context& c, double x1, double y1, double x2, double y2, char style);
 void DrawBezierCurveInStyle(Context& c, double x0, double y0, double x1, double y1, double x2,
                             double y2, double x3, double y3, char style);
