@@ -4,6 +4,7 @@
 # it shows a drawing (mostly white, some dark lines), then quits with "Q".
 #
 # Usage: scripts/xvfb-window-test.sh [build directory]   (default build/normal)
+# The X server runs on display :99 (XVFB_DISPLAY overrides it).
 # Debian packages: xvfb (Xvfb), xdotool (keys, window search), x11-apps
 # (xwd), netpbm (xwdtopnm, ppmtopgm, pgmhist); vekdraw itself is built with
 # libsdl2-dev.
@@ -16,7 +17,7 @@ for tool in Xvfb xdotool xwd xwdtopnm ppmtopgm pgmhist; do
 done
 
 work=$(mktemp -d)
-display=:99
+display=${XVFB_DISPLAY:-:99}
 xvfb_pid=""
 viewer_pid=""
 cleanup() {
@@ -26,6 +27,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+if DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1; then
+  echo "display $display is already in use (set XVFB_DISPLAY)" >&2
+  exit 1
+fi
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
@@ -40,7 +45,7 @@ cp examples/crane.vek "$work/"
 (cd "$work" && SDL_AUDIODRIVER=dummy exec "$vekdraw" crane -scale=1 >"$work/vekdraw.log" 2>&1) &
 viewer_pid=$!
 
-window=$(timeout 10 xdotool search --sync --name '^VekDraw$' | head -n 1)
+window=$(timeout 10 xdotool search --sync --name '^VekDraw$' | head -n 1 || true)
 [ -n "$window" ] || { echo "no VekDraw window" >&2; cat "$work/vekdraw.log"; exit 1; }
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
 
