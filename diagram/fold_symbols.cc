@@ -1,6 +1,7 @@
 #include "diagram/fold_symbols.h"
 
 #include <numbers>
+#include <optional>
 
 #include "device/device.h"
 #include "diagram/coordinates.h"
@@ -30,14 +31,22 @@ void Enter(Context& c, const char* operation) {
   c.io.Trace(kModule, operation, 1, trace_level::kLanguage);
 }
 
-// The paper distance of the two points, or false (with the message) when
-// they are too close to give a direction. NaN counts as too close.
-bool SymbolDistanceOk(Context& c, Point p1, Point p2, double share, double& paperLength) {
-  paperLength = share * PointDistance(p1.x, p1.y, p2.x, p2.y) * c.factor;
-  if (paperLength >= kMinSymbolPaperLength) return true;
-  ReportError(c, "Distance between points (%f %f) and (%f %f) is too small", p1.x, p1.y, p2.x,
-              p2.y);
-  return false;
+// The two points of a symbol drawn from P1 towards P2, with their paper
+// distance (times the symbol's share of it).
+struct SymbolEnds {
+  Point p1;
+  Point p2;
+  double paper;
+};
+
+// The ends, or nothing (with the message) when they are too close to give
+// a direction. NaN counts as too close.
+std::optional<SymbolEnds> SymbolEndsOk(Context& c, double x1, double y1, double x2, double y2,
+                                       double share) {
+  const double paper = share * PointDistance(x1, y1, x2, y2) * c.factor;
+  if (paper >= kMinSymbolPaperLength) return SymbolEnds{{x1, y1}, {x2, y2}, paper};
+  ReportError(c, "Distance between points (%f %f) and (%f %f) is too small", x1, y1, x2, y2);
+  return std::nullopt;
 }
 
 void Line(Context& c, Point a, Point b) { c.device->DrawLine(a.x, a.y, b.x, b.y); }
@@ -92,10 +101,9 @@ void DrawRepeatArrow(Context& c, double x1, double y1, double x2, double y2, cha
     ticks = symbol - 'A' + 1;
     labelled = true;
   }
-  Point p1{x1, y1};
-  Point p2{x2, y2};
-  double paper;
-  if (!SymbolDistanceOk(c, p1, p2, 0.5, paper)) return;
+  const std::optional<SymbolEnds> ends = SymbolEndsOk(c, x1, y1, x2, y2, 0.5);
+  if (!ends) return;
+  const auto [p1, p2, paper] = *ends;
   c.device->ClosePoly("RepeatArrow (lines)");
   // The ticks begin 1.6 paper units before the tip, whatever P1's distance.
   Point p = p2 + (p1 - p2) * (0.8 / paper);
@@ -117,10 +125,9 @@ void DrawRepeatArrow(Context& c, double x1, double y1, double x2, double y2, cha
 
 void DrawZigZagFold(Context& c, double x1, double y1, double x2, double y2, char symbol) {
   Enter(c, "DrawZigZagFold");
-  Point p1{x1, y1};
-  Point p2{x2, y2};
-  double paper;
-  if (!SymbolDistanceOk(c, p1, p2, 1, paper)) return;
+  const std::optional<SymbolEnds> ends = SymbolEndsOk(c, x1, y1, x2, y2, 1);
+  if (!ends) return;
+  const auto [p1, p2, paper] = *ends;
   Point p = p2 + (p1 - p2) * (2.0 / paper);
   Point d = p - p2;
   Point n = d.TurnedRight() * 0.1;
@@ -135,10 +142,9 @@ void DrawZigZagFold(Context& c, double x1, double y1, double x2, double y2, char
 
 void DrawRollOverFold(Context& c, double x1, double y1, double x2, double y2) {
   Enter(c, "DrawRollOverFold");
-  Point p1{x1, y1};
-  Point p2{x2, y2};
-  double paper;
-  if (!SymbolDistanceOk(c, p1, p2, 1, paper)) return;
+  const std::optional<SymbolEnds> ends = SymbolEndsOk(c, x1, y1, x2, y2, 1);
+  if (!ends) return;
+  const auto [p1, p2, paper] = *ends;
   Point u = (p2 - p1) / paper;
   Point side = u.TurnedLeft() * 0.15;
   c.device->ClosePoly("RollOver");
@@ -165,10 +171,9 @@ void DrawRollOverFold(Context& c, double x1, double y1, double x2, double y2) {
 
 void DrawAnEye(Context& c, double x1, double y1, double x2, double y2) {
   Enter(c, "DrawAnEye");
-  Point p1{x1, y1};
-  Point p2{x2, y2};
-  double paper;
-  if (!SymbolDistanceOk(c, p1, p2, 1, paper)) return;
+  const std::optional<SymbolEnds> ends = SymbolEndsOk(c, x1, y1, x2, y2, 1);
+  if (!ends) return;
+  const auto [p1, p2, paper] = *ends;
   Point p = p2 + (p1 - p2) * (2.0 / paper);
   Point d = p - p2;
   Point n = d.TurnedRight() * 0.3;

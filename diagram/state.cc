@@ -140,36 +140,33 @@ void CopyStatus(SourcePosition& target, const SourcePosition& source) { target =
 
 namespace {
 
-void FormatMessage(char* buffer, const char* format, va_list args) {
-  std::vsnprintf(buffer, kMessageCapacity, format, args);
+// Formats one line of feedback on a description and hands it to the device
+// through show, or to the console when there is no device yet.
+__attribute__((format(printf, 3, 0))) void Deliver(Context& c, void (Device::*show)(const char*),
+                                                   const char* format, va_list args) {
+  char message[kMessageCapacity];
+  std::vsnprintf(message, sizeof message, format, args);
+  if (c.device != nullptr) {
+    (c.device->*show)(message);
+  } else {
+    c.io.PrintMessage("%s\n", message);
+  }
 }
 
 }  // namespace
 
 void ReportError(Context& c, const char* format, ...) {
-  char message[kMessageCapacity];
   va_list args;
   va_start(args, format);
-  FormatMessage(message, format, args);
+  Deliver(c, &Device::ReportError, format, args);
   va_end(args);
-  if (c.device != nullptr) {
-    c.device->ReportError(message);
-  } else {
-    c.io.PrintMessage("%s\n", message);
-  }
 }
 
 void ShowTextLine(Context& c, const char* format, ...) {
-  char message[kMessageCapacity];
   va_list args;
   va_start(args, format);
-  FormatMessage(message, format, args);
+  Deliver(c, &Device::ShowTextLine, format, args);
   va_end(args);
-  if (c.device != nullptr) {
-    c.device->ShowTextLine(message);
-  } else {
-    c.io.PrintMessage("%s\n", message);
-  }
 }
 
 }  // namespace vek

@@ -268,21 +268,16 @@ int16_t KeywordConditions::IfKeyPresent(const char* key) const {
 
 int16_t KeywordConditions::IfDefAddKeys(const char* text) {
   io_.Trace(kModule, "IfDefAddKeys", 1, trace_level::kIfDef, "<%s>", text);
-  IfErrorCode = 0;
-  IfErrorText.Clear();
-  int capacity = 0;
-  char* rest = CopyForSplitting(io_, text != nullptr ? text : "", capacity);
-  while (rest[0] != '\0') {
-    CheckedString<kKeywordLength> key;
-    SplitKeyword(key.data(), rest, capacity);
-    AddKeyword(key.c_str());
-  }
-  FreeString(rest);
-  return IfErrorCode;
+  return ForEachKeyword(text, &KeywordConditions::AddKeyword);
 }
 
 int16_t KeywordConditions::IfDefDeleteKeys(const char* text) {
   io_.Trace(kModule, "IfDefDeleteKeys", 1, trace_level::kIfDef, "<%s>", text);
+  return ForEachKeyword(text, &KeywordConditions::DeleteKeyword);
+}
+
+int16_t KeywordConditions::ForEachKeyword(const char* text,
+                                          void (KeywordConditions::*action)(const char*)) {
   IfErrorCode = 0;
   IfErrorText.Clear();
   int capacity = 0;
@@ -290,7 +285,7 @@ int16_t KeywordConditions::IfDefDeleteKeys(const char* text) {
   while (rest[0] != '\0') {
     CheckedString<kKeywordLength> key;
     SplitKeyword(key.data(), rest, capacity);
-    DeleteKeyword(key.c_str());
+    (this->*action)(key.c_str());
   }
   FreeString(rest);
   return IfErrorCode;

@@ -46,6 +46,9 @@ class KeywordConditions {
  private:
   void SetError(int16_t code, const char* format, ...) __attribute__((format(printf, 3, 4)));
   void SplitKeyword(char* out, char* text, int capacity);
+  /// Clears the error, then applies action to each keyword of a blank
+  /// separated text in turn; returns the error code.
+  int16_t ForEachKeyword(const char* text, void (KeywordConditions::*action)(const char*));
   void IfKeyCheck(char* rest, int wantPresent);
   void IfKeyElse();
   void IfKeyEnd();

@@ -158,6 +158,8 @@ void ScreenDevice::Interaction(int wait) {
   c_.TargetDiagram = -1;
   const int16_t mirrorOn = c_.MirrorOn;
   c_.MirrorOn = 0;
+  // In fast mode no key is awaited, yet each finished diagram must appear.
+  Present();
   // A macro's lines lie in a temporary file: the editor gets the
   // description file where the run started instead.
   CopyStatus(viewer_.editPosition, c_.ActiveMacros.empty() ? c_.source : viewer_.runStart);

@@ -285,19 +285,32 @@ void ScreenDevice::DrawPoint(double x, double y, int dx, int dy) {
   }
 }
 
-void ScreenDevice::DrawValleyFold(double x1, double y1, double x2, double y2, double period,
-                                  double length) {
-  c_.io.Trace(kModule, "DrawValleyFold", 1, kLevel);
-  const int64_t parts = DashParts(period, length);
+namespace {
+
+// A fold line of parts pieces, dash and gap alternating, drawn as lines on
+// the screen; the last dash reaches the end exactly. markGap gets the middle
+// of each gap, after the dash before it.
+template <class MarkGap>
+void DrawDashes(ScreenDevice& screen, double x1, double y1, double x2, double y2, int64_t parts,
+                MarkGap markGap) {
   const double sx = (x2 - x1) / static_cast<double>(parts);
   const double sy = (y2 - y1) / static_cast<double>(parts);
   double x = x1, y = y1;
   for (int64_t k = 1; k <= parts / 2; ++k) {
-    DrawLine(x, y, x + sx, y + sy);
+    screen.DrawLine(x, y, x + sx, y + sy);
+    markGap(x + 1.5 * sx, y + 1.5 * sy);
     x += 2 * sx;
     y += 2 * sy;
   }
-  DrawLine(x, y, x2, y2);
+  screen.DrawLine(x, y, x2, y2);
+}
+
+}  // namespace
+
+void ScreenDevice::DrawValleyFold(double x1, double y1, double x2, double y2, double period,
+                                  double length) {
+  c_.io.Trace(kModule, "DrawValleyFold", 1, kLevel);
+  DrawDashes(*this, x1, y1, x2, y2, DashParts(period, length), [](double, double) {});
 }
 
 // The dots of a mountain fold are short strokes across the line, so that
@@ -315,17 +328,8 @@ void ScreenDevice::DrawMountainFold(double x1, double y1, double x2, double y2, 
   } else if ((x2 - x1) * (y2 - y1) < 0) {
     dx = -1;
   }
-  const int64_t parts = DashParts(period, length);
-  const double sx = (x2 - x1) / static_cast<double>(parts);
-  const double sy = (y2 - y1) / static_cast<double>(parts);
-  double x = x1, y = y1;
-  for (int64_t k = 1; k <= parts / 2; ++k) {
-    DrawLine(x, y, x + sx, y + sy);
-    DrawPoint(x + 1.5 * sx, y + 1.5 * sy, dx, dy);
-    x += 2 * sx;
-    y += 2 * sy;
-  }
-  DrawLine(x, y, x2, y2);
+  DrawDashes(*this, x1, y1, x2, y2, DashParts(period, length),
+             [this, dx, dy](double x, double y) { DrawPoint(x, y, dx, dy); });
 }
 
 void ScreenDevice::DrawDottedLine(double x1, double y1, double x2, double y2, double distance,

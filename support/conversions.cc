@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -74,6 +75,72 @@ size_t DecimalNumberLength(const char* text) {
     }
   }
   return i;
+}
+
+// Fixed-point text by integer arithmetic, for the common case of a modest
+// value with few decimals; printf's exact conversion is many times slower
+// and dominates the writing of a document. The result must be the one
+// "%.*f" gives: printf rounds the exact binary value to nearest (ties to
+// even), while value * 10^decimals may be off by half a unit in its last
+// place. Below kFastScaledLimit that error stays under 1.2e-7, so wherever
+// the scaled value is farther than kTieMargin from a tie both round alike.
+constexpr int kFastMaxDecimals = 9;
+constexpr double kFastScaledLimit = 1e9;
+constexpr double kTieMargin = 1e-6;
+constexpr double kPowersOfTen[kFastMaxDecimals + 1] = {1,   1e1, 1e2, 1e3, 1e4,
+                                                       1e5, 1e6, 1e7, 1e8, 1e9};
+
+// Writes the digits of units, with a point before the last `decimals`, so
+// that the text ends just before `end`; returns where it starts.
+char* WriteFixedDigits(char* end, uint64_t units, int decimals) {
+  char* p = end;
+  for (int i = 0; i < decimals; ++i) {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units != 0);
+  return p;
+}
+
+// "%*.*f" of value into text, or false (text untouched) where only printf
+// itself is sure to give the right digits: NaN, infinities, large values
+// and near ties.
+bool FormatFixedFast(char* text, double value, int width, int decimals) {
+  if (decimals > kFastMaxDecimals) return false;
+  const double scaled = std::fabs(value) * kPowersOfTen[decimals];
+  if (!(scaled < kFastScaledLimit)) return false;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) <= kTieMargin) return false;
+  const uint64_t units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  // Sign, 10 digits, point and 9 decimals at most.
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* start = WriteFixedDigits(end, units, decimals);
+  // printf writes the sign of a negative zero and of what rounds to zero.
+  if (std::signbit(value)) *--start = '-';
+  const int length = static_cast<int>(end - start);
+  const int padding = std::max(width - length, 0);
+  std::memset(text, ' ', padding);
+  std::memcpy(text + padding, start, length);
+  text[padding + length] = '\0';
+  return true;
+}
+
+// The number whose text is the decimal number text[0..length): the
+// correctly rounded value, as strtod gives it. from_chars is exact too but
+// takes no '+' and reports a value out of range instead of giving the
+// infinity or zero that strtod gives; those rare texts go to strtod.
+double DecimalValue(const char* text, size_t length) {
+  const char* first = text + (text[0] == '+' ? 1 : 0);
+  double value = 0;
+  const auto [end, error] = std::from_chars(first, text + length, value);
+  if (error == std::errc() && end == text + length) return value;
+  return std::strtod(std::string(text, length).c_str(), nullptr);
 }
 
 // strtol, held to 32 bits as on the machines the files were written for.
@@ -191,6 +258,7 @@ void DoubleToString(ProgIo& io, char* text, double value, int width, int decimal
   TraceEntry(io, "DoubleToString");
   width = std::clamp(width, 1, kMaxFieldWidth);
   decimals = std::clamp(decimals, 0, kMaxFieldWidth);
+  if (FormatFixedFast(text, value, width, decimals)) return;
   std::snprintf(text, kNumberTextCapacity + 1, "%*.*f", width, decimals, value);
 }
 
@@ -199,7 +267,8 @@ double DoubleFromString(ProgIo& io, const char* text, int16_t* error) {
   if (error != nullptr) *error = 0;
   if (text[0] == '\0') return 0;
   const size_t length = DecimalNumberLength(text);
-  const double value = length > 0 ? std::strtod(std::string(text, length).c_str(), nullptr) : 0;
+  const size_t blanks = std::strspn(text, " \t\n\v\f\r");
+  const double value = length > 0 ? DecimalValue(text + blanks, length - blanks) : 0;
   const bool clean = text[length] == '\0' && std::strchr("-+0123456789", text[0]) != nullptr;
   if (!clean && error != nullptr) *error = 1;
   return value;
@@ -235,7 +304,9 @@ int ReadLn(ProgIo& io, std::FILE* stream, char* text, int capacity) {
   int stored = 0;
   bool anyRead = false;
   int c;
-  while ((c = std::getc(stream)) != EOF) {
+  // The streams are never shared between threads: the unlocked read saves
+  // taking the stream's lock once for every character.
+  while ((c = getc_unlocked(stream)) != EOF) {
     anyRead = true;
     text[stored++] = static_cast<char>(c);
     // A full buffer ends the piece, whatever its last character is.

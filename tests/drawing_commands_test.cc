@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "diagram/line_styles.h"
 #include "diagram/state.h"
 #include "language/reader.h"
+#include "tests/support/diagram_fixture.h"
 
 namespace vek {
 namespace {
@@ -28,49 +27,13 @@ class KeyDevice : public RecordingDevice {
 
 // A fresh interpreter with the settings of a diagram start; command lines
 // are fed from memory.
-class DrawingCommandsTest : public ::testing::Test {
+class DrawingCommandsTest : public testing::DiagramFixture {
  protected:
-  DrawingCommandsTest() {
-    c.io.Initialize("VekToPs", "19990331", "4.10", 0, nullptr);
-    InitializeVekLFile(c);
-    Use(dev);
-    c.margin = {1.0, 0.5};
-    SetFactor(c, 1);
-    SetAngle(c, 0);
-    c.PaperFactor = 2;
-    c.DeltaD = 0.35;
-    c.PenWidth = 0.03;
-    c.PenFactor = 1;
-    c.DiagramNumber = 1;
-  }
-  ~DrawingCommandsTest() override {
-    for (std::FILE* stream : streams_) std::fclose(stream);
-  }
+  DrawingCommandsTest() { PrepareForCommands(); }
 
   void Use(RecordingDevice& device) {
     device.logUnits = false;
     c.device = &device;
-  }
-
-  // A whole command line; the reader is left just after its letter.
-  TextFile& Feed(const std::string& text) {
-    texts_.push_back(std::make_unique<std::string>(text));
-    std::FILE* stream = fmemopen(texts_.back()->data(), texts_.back()->size(), "r");
-    streams_.push_back(stream);
-    files_.push_back(std::make_unique<TextFile>());
-    TextFile& file = *files_.back();
-    file.stream = stream;
-    ResetDataStatus(c, file, "t.vek", 1, 1);
-    // The command loop has read the letter when the command starts.
-    c.source.command = ReadChar(c, file, 0);
-    c.source.subCommand = ' ';
-    return file;
-  }
-
-  Lines Messages() const {
-    Lines out;
-    for (const std::string& error : dev.errors) out.push_back(error.substr(error.find(": ") + 2));
-    return out;
   }
 
   // The calls of a command, then cleared for the next one.
@@ -79,14 +42,6 @@ class DrawingCommandsTest : public ::testing::Test {
     dev.calls.clear();
     return calls;
   }
-
-  Context c;
-  RecordingDevice dev{c};
-
- private:
-  std::vector<std::unique_ptr<std::string>> texts_;
-  std::vector<std::FILE*> streams_;
-  std::vector<std::unique_ptr<TextFile>> files_;
 };
 
 struct PolyLineCase {

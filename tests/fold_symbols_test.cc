@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -11,41 +10,15 @@
 
 #include "device/recording_device.h"
 #include "diagram/state.h"
+#include "tests/support/diagram_fixture.h"
 
 namespace vek {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class FoldSymbols : public ::testing::Test {
+class FoldSymbols : public testing::DiagramFixture {
  protected:
-  FoldSymbols() {
-    // Hermetic: no BATCH from the environment; a trace goes to a file of
-    // this test.
-    c.io.getenv = [this](const char* symbol) -> const char* {
-      return std::string(symbol) == "TRACEFILE" ? tracePath.c_str() : nullptr;
-    };
-    c.io.Initialize("VekToPs", "19990331", "4.10", 0, nullptr);
-    c.device = &dev;
-    c.margin = {1.0, 0.5};
-    c.factor = 1;
-    c.PaperFactor = 2;
-    c.DeltaD = 0.35;
-    c.PenWidth = 0.03;
-    c.PenFactor = 1;
-    c.DrawnExtent = Extent{};
-  }
-
-  std::vector<std::string> CallsNamed(const std::string& name) const {
-    std::vector<std::string> out;
-    for (const std::string& line : dev.calls) {
-      if (line.rfind(name + " ", 0) == 0 || line == name) out.push_back(line);
-    }
-    return out;
-  }
-
-  int Count(const std::string& name) const { return static_cast<int>(CallsNamed(name).size()); }
-
   // Every unit that was started was also stopped.
   void ExpectBalancedUnits() const {
     int open = 0;
@@ -56,28 +29,9 @@ class FoldSymbols : public ::testing::Test {
     }
     EXPECT_EQ(open, 0);
   }
-
-  std::string tracePath = ::testing::TempDir() + "foldsymbols_trace.tmp";
-  Context c;
-  RecordingDevice dev{c};
 };
 
-std::vector<double> Numbers(const std::string& line) {
-  std::vector<double> out;
-  const char* p = line.c_str();
-  while (*p != '\0' && *p != ' ') ++p;
-  while (*p != '\0') {
-    char* end;
-    double value = std::strtod(p, &end);
-    if (end == p) {
-      ++p;
-      continue;
-    }
-    out.push_back(value);
-    p = end;
-  }
-  return out;
-}
+using testing::Numbers;
 
 TEST_F(FoldSymbols, EllipseIsTwoHalves) {
   DrawEllips(c, 1, 2, 3, 2, 0);

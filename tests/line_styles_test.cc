@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "device/recording_device.h"
 #include "diagram/state.h"
+#include "tests/support/diagram_fixture.h"
 
 namespace vek {
 namespace {
@@ -20,36 +20,8 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-class LineStyles : public ::testing::Test {
+class LineStyles : public testing::DiagramFixture {
  protected:
-  LineStyles() {
-    // Hermetic: no BATCH from the environment; a trace goes to a file of
-    // this test.
-    c.io.getenv = [this](const char* symbol) -> const char* {
-      return std::string(symbol) == "TRACEFILE" ? tracePath.c_str() : nullptr;
-    };
-    c.io.Initialize("VekToPs", "19990331", "4.10", 0, nullptr);
-    c.device = &dev;
-    c.margin = {1.0, 0.5};
-    c.factor = 1;
-    c.PaperFactor = 2;
-    c.DeltaD = 0.35;
-    c.PenWidth = 0.03;
-    c.PenFactor = 1;
-    c.DrawnExtent = Extent{};
-  }
-
-  // Calls whose name is `name`, in order.
-  std::vector<std::string> CallsNamed(const std::string& name) const {
-    std::vector<std::string> out;
-    for (const std::string& line : dev.calls) {
-      if (line.rfind(name + " ", 0) == 0 || line == name) out.push_back(line);
-    }
-    return out;
-  }
-
-  int Count(const std::string& name) const { return static_cast<int>(CallsNamed(name).size()); }
-
   // An open polygon that already holds one point.
   void OpenPolygonWithPoint() {
     dev.InitPoly("test");
@@ -63,29 +35,9 @@ class LineStyles : public ::testing::Test {
       EXPECT_EQ(line.find("inf"), std::string::npos) << line;
     }
   }
-
-  std::string tracePath = ::testing::TempDir() + "linestyles_trace.tmp";
-  Context c;
-  RecordingDevice dev{c};
 };
 
-// The numbers of one logged call, after its name.
-std::vector<double> Numbers(const std::string& line) {
-  std::vector<double> out;
-  const char* p = line.c_str();
-  while (*p != '\0' && *p != ' ') ++p;
-  while (*p != '\0') {
-    char* end;
-    double value = std::strtod(p, &end);
-    if (end == p) {
-      ++p;
-      continue;
-    }
-    out.push_back(value);
-    p = end;
-  }
-  return out;
-}
+using testing::Numbers;
 
 struct LineCase {
   char style;

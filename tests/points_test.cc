@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,56 +9,21 @@
 #include "diagram/coordinates.h"
 #include "diagram/state.h"
 #include "language/reader.h"
+#include "tests/support/diagram_fixture.h"
 
 namespace vek {
 namespace {
 
 // A fresh interpreter with the settings of a diagram start; command lines
 // are fed from memory.
-class PointsTest : public ::testing::Test {
+class PointsTest : public testing::DiagramFixture {
  protected:
   PointsTest() {
-    c.io.Initialize("VekToPs", "19990331", "4.10", 0, nullptr);
-    InitializeVekLFile(c);
-    c.device = &dev;
-    dev.logUnits = false;
-    c.margin = {1.0, 0.5};
-    SetFactor(c, 1);
-    SetAngle(c, 0);
-    c.PaperFactor = 2;
-    c.DeltaD = 0.35;
-    c.PenWidth = 0.03;
-    c.PenFactor = 1;
-    c.DiagramNumber = 1;
+    PrepareForCommands();
     c.source.command = 'D';
-  }
-  ~PointsTest() override {
-    for (std::FILE* stream : streams_) std::fclose(stream);
-  }
-
-  // A whole command line; the reader is left just after its letter.
-  TextFile& Feed(const std::string& text) {
-    texts_.push_back(std::make_unique<std::string>(text));
-    std::FILE* stream = fmemopen(texts_.back()->data(), texts_.back()->size(), "r");
-    streams_.push_back(stream);
-    files_.push_back(std::make_unique<TextFile>());
-    TextFile& file = *files_.back();
-    file.stream = stream;
-    ResetDataStatus(c, file, "t.vek", 1, 1);
-    // The command loop has read the letter when the command starts.
-    c.source.command = ReadChar(c, file, 0);
-    c.source.subCommand = ' ';
-    return file;
   }
 
   void Run(const std::string& text) { PointCommand(c, Feed("D" + text)); }
-
-  // The reported messages without their source position.
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> out;
-    for (const std::string& error : dev.errors) out.push_back(error.substr(error.find(": ") + 2));
-    return out;
-  }
 
   void Define(char letter, double x, double y) { c.points[PointIndex(letter)] = {x, y, 1}; }
 
@@ -78,14 +41,6 @@ class PointsTest : public ::testing::Test {
     dev.errors.clear();
     dev.calls.clear();
   }
-
-  Context c;
-  RecordingDevice dev{c};
-
- private:
-  std::vector<std::unique_ptr<std::string>> texts_;
-  std::vector<std::FILE*> streams_;
-  std::vector<std::unique_ptr<TextFile>> files_;
 };
 
 struct ConstructionCase {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "diagram/line_styles.h"
 #include "diagram/state.h"
 #include "language/reader.h"
+#include "tests/support/diagram_fixture.h"
 
 namespace vek {
 namespace {
@@ -59,47 +59,20 @@ class SettingDevice : public RecordingDevice {
 
 // A fresh interpreter with the settings of a diagram start; command lines
 // are fed from memory.
-class SymbolCommandsTest : public ::testing::Test {
+class SymbolCommandsTest : public testing::DiagramFixture {
  protected:
-  SymbolCommandsTest() {
-    c.io.Initialize("VekToPs", "19990331", "4.10", 0, nullptr);
-    InitializeVekLFile(c);
-    c.device = &dev;
-    dev.logUnits = false;
-    c.margin = {1.0, 0.5};
-    SetFactor(c, 1);
-    SetAngle(c, 0);
-    c.PaperFactor = 2;
-    c.DeltaD = 0.35;
-    c.PenWidth = 0.03;
-    c.PenFactor = 1;
-    c.DiagramNumber = 1;
+  SymbolCommandsTest()
+      : DiagramFixture([](Context& context) { return std::make_unique<SettingDevice>(context); }),
+        settings(static_cast<SettingDevice&>(dev).settings) {
+    PrepareForCommands();
     c.SymbolColumnY = 1.5;
-  }
-  ~SymbolCommandsTest() override {
-    for (std::FILE* stream : streams_) std::fclose(stream);
-  }
-
-  // A whole command line; the reader is left just after its letter.
-  TextFile& Feed(const std::string& text) {
-    texts_.push_back(std::make_unique<std::string>(text));
-    std::FILE* stream = fmemopen(texts_.back()->data(), texts_.back()->size(), "r");
-    streams_.push_back(stream);
-    files_.push_back(std::make_unique<TextFile>());
-    TextFile& file = *files_.back();
-    file.stream = stream;
-    ResetDataStatus(c, file, "t.vek", 1, 1);
-    // The command loop has read the letter when the command starts.
-    c.source.command = ReadChar(c, file, 0);
-    c.source.subCommand = ' ';
-    return file;
   }
 
   // Runs one symbol line and returns its device calls without the reports.
   Lines Run(const std::string& text) {
     dev.calls.clear();
     dev.errors.clear();
-    dev.settings.clear();
+    settings.clear();
     SymbolCommand(c, Feed("S" + text));
     Lines calls;
     for (const std::string& call : dev.calls) {
@@ -108,16 +81,10 @@ class SymbolCommandsTest : public ::testing::Test {
     return calls;
   }
 
-  Lines Messages() const {
-    Lines out;
-    for (const std::string& error : dev.errors) out.push_back(error.substr(error.find(": ") + 2));
-    return out;
-  }
-
   // The coordinate system of the command's first drawing call.
   Setting First() const {
-    EXPECT_FALSE(dev.settings.empty());
-    return dev.settings.empty() ? Setting{} : dev.settings.front();
+    EXPECT_FALSE(settings.empty());
+    return settings.empty() ? Setting{} : settings.front();
   }
 
   void ExpectRestored(double factor, double angle, XY margin, double deltaD, int mirrorOn) {
@@ -130,13 +97,8 @@ class SymbolCommandsTest : public ::testing::Test {
     EXPECT_EQ(c.PolygonOpen, 0);
   }
 
-  Context c;
-  SettingDevice dev{c};
-
- private:
-  std::vector<std::unique_ptr<std::string>> texts_;
-  std::vector<std::FILE*> streams_;
-  std::vector<std::unique_ptr<TextFile>> files_;
+  // What the setting device noted.
+  std::vector<Setting>& settings;
 };
 
 TEST_F(SymbolCommandsTest, FrameSymbolsFillTheSideColumn) {
@@ -211,7 +173,7 @@ TEST_F(SymbolCommandsTest, LabelledRepeatArrowHasNoMirrorImage) {
   Lines labelled = Run("RC 0 0 4 0   abc");
   ASSERT_FALSE(labelled.empty());
   EXPECT_EQ(labelled.back(), "DrawString 0.88 -0.32 \"abc  \" 0");
-  EXPECT_EQ(dev.settings.back().mirrorOn, 0);
+  EXPECT_EQ(settings.back().mirrorOn, 0);
   labelled.pop_back();
   EXPECT_EQ(labelled, threeTicks);
   EXPECT_EQ(c.MirrorOn, 1);
