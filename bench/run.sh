@@ -9,6 +9,11 @@
 # Then the peak memory of vektops at 50, 100 and 200 diagrams, which should
 # stay flat: the converter holds one diagram at a time.
 #
+# With VEKTOPS_BASELINE set to another vektops binary (an older build, say),
+# that binary is timed in the same run as well and its output compared with
+# this build's byte by byte, so that a change can be measured against the
+# code before it on an equally loaded machine.
+#
 # Usage: bench/run.sh [runs]      (from anywhere; needs cmake, python3, groff,
 #                                  and /usr/bin/time for the memory figures)
 set -euo pipefail
@@ -52,6 +57,12 @@ best_of() {
 }
 
 convert() { "$vektops" bench.vek > vektops.log; }
+baseline="${VEKTOPS_BASELINE:-}"
+convert_baseline() {
+  # The document is named after its description: the baseline converts a
+  # copy in a folder of its own, so that both documents have the same name.
+  (cd baseline && "$baseline" bench.vek > vektops.log)
+}
 floor() {
   cat bench.vek > /dev/null
   head -c "$ps_size" /dev/zero > floor.out
@@ -65,6 +76,20 @@ if grep -q "Error on line" vektops.log; then
   exit 1
 fi
 
+if [[ -n "$baseline" ]]; then
+  baseline=$(realpath "$baseline")
+  mkdir -p baseline
+  cp bench.vek baseline/
+  # A fixed creation date, so that the documents can be compared.
+  SOURCE_DATE_EPOCH=0 convert
+  SOURCE_DATE_EPOCH=0 convert_baseline
+  if ! cmp -s bench.ps baseline/bench.ps; then
+    echo "bench: the baseline writes another document than this build" \
+      "($work/bench.ps, $work/baseline/bench.ps)" >&2
+    exit 1
+  fi
+  t_baseline=$(best_of convert_baseline)
+fi
 t_vektops=$(best_of convert)
 t_floor=$(best_of floor)
 if command -v groff > /dev/null; then
@@ -79,11 +104,18 @@ echo "  input  $(stat -c %s bench.vek) bytes (bench.vek), $(stat -c %s bench.pic
 echo "  output $ps_size bytes (bench.ps)"
 echo "  best of $runs, wall clock:"
 printf "    vektops          %8.3f s\n" "$t_vektops"
+if [[ -n "$baseline" ]]; then
+  printf "    baseline         %8.3f s   (%s)\n" "$t_baseline" "$baseline"
+fi
 printf "    I/O floor        %8.3f s\n" "$t_floor"
 if [[ -n "$t_pic" ]]; then
   printf "    groff -p -Tps    %8.3f s\n" "$t_pic"
 fi
 awk -v v="$t_vektops" -v f="$t_floor" 'BEGIN { printf "    vektops / floor  %8.1f\n", v / f }'
+if [[ -n "$baseline" ]]; then
+  awk -v b="$t_baseline" -v f="$t_floor" 'BEGIN { printf "    baseline / floor %8.1f\n", b / f }'
+  awk -v b="$t_baseline" -v v="$t_vektops" 'BEGIN { printf "    baseline / vektops %6.1f\n", b / v }'
+fi
 if [[ -n "$t_pic" ]]; then
   awk -v v="$t_vektops" -v p="$t_pic" 'BEGIN { printf "    vektops / pic    %8.2f\n", v / p }'
 fi

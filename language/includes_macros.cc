@@ -93,20 +93,43 @@ bool IncludesItself(Context& c, const TextFile& file, const char* path) {
   return false;
 }
 
+// What a nested file must not change for its caller: the active keys and
+// the open conditions. A nested file starts at condition depth 0, so that
+// an include or macro inside an ?IFDEF block neither closes the caller's
+// condition when it ends nor sees its own unbalanced conditions blamed on
+// the caller.
+struct SavedConditions {
+  CheckedString<255> keys;
+  int16_t level = 0;
+  int16_t elseSeen = 0;
+  int16_t selected[12] = {};
+};
+
+void SaveKeys(Context& c, SavedConditions& saved) {
+  saved.keys.Set(&c.io, c.ifdef.IfDefKeyString());
+  saved.level = c.ifdef.IfLevel;
+  saved.elseSeen = c.ifdef.ElseSeen;
+  std::copy(std::begin(c.ifdef.IfSelected), std::end(c.ifdef.IfSelected), saved.selected);
+  c.io.Trace(kModule, "SaveKeys", 1, trace_level::kLanguage, "Keys_1: %s", saved.keys.c_str());
+}
+
+void BeginNestedFile(Context& c) {
+  c.ifdef.IfLevel = 0;
+  c.ifdef.ElseSeen = 0;
+}
+
 // After an include or a macro run: the caller's keys, none of those the
-// run defined.
-void RestoreKeys(Context& c, const char* saved) {
+// run defined, and the caller's open conditions.
+void RestoreKeys(Context& c, const SavedConditions& saved) {
   c.io.Trace(kModule, "RestoreKeys", 1, trace_level::kLanguage, "Keys_2: %s",
              c.ifdef.IfDefKeyString());
   c.ifdef.IfDefReset(0);
-  c.ifdef.IfDefAddKeys(saved);
+  c.ifdef.IfDefAddKeys(saved.keys.c_str());
+  c.ifdef.IfLevel = saved.level;
+  c.ifdef.ElseSeen = saved.elseSeen;
+  std::copy(std::begin(saved.selected), std::end(saved.selected), c.ifdef.IfSelected);
   c.io.Trace(kModule, "RestoreKeys", 1, trace_level::kLanguage, "Keys_3: %s",
              c.ifdef.IfDefKeyString());
-}
-
-void SaveKeys(Context& c, CheckedString<255>& saved) {
-  saved.Set(&c.io, c.ifdef.IfDefKeyString());
-  c.io.Trace(kModule, "SaveKeys", 1, trace_level::kLanguage, "Keys_1: %s", saved.c_str());
 }
 
 // Interprets path (existing, resolved) in place of the include line.
@@ -117,7 +140,7 @@ void RunIncludedFile(Context& c, TextFile& file, const char* path, const char* s
     ReportError(c, "Not enough memory to include file %s at level %d", path, c.IncludeLevel);
     return;
   }
-  CheckedString<255> saved;
+  SavedConditions saved;
   SaveKeys(c, saved);
   included->name.Set(&c.io, path);  // for the message of a missing subdiagram
   included->includingFile = &file;
@@ -126,12 +149,13 @@ void RunIncludedFile(Context& c, TextFile& file, const char* path, const char* s
   ResetDataStatus(c, *included, path, 1, 0);
   {
     NestingLevel level(c);
+    BeginNestedFile(c);
     InterpretCommands(c, *included);
   }
   std::fclose(included->stream);
   included->stream = nullptr;
   ResetDataStatus(c, file, file.name.c_str(), 0, 0);
-  RestoreKeys(c, saved.c_str());
+  RestoreKeys(c, saved);
 }
 
 // The rest of an include line: the file and an optional subdiagram.
@@ -219,7 +243,7 @@ bool WriteMacroLine(Context& c, std::FILE* out, const char* line, char letter) {
 void RunMacroFile(Context& c, TextFile& file, char letter, const std::string& path,
                   const char* parameters, int count) {
   OwnedTextFile macro(AllocateTextFile(c));
-  CheckedString<255> saved;
+  SavedConditions saved;
   SaveKeys(c, saved);
   const char outerReplacement = c.AtReplacement;
   for (const char* p = parameters; *p != '\0'; ++p) {
@@ -233,11 +257,12 @@ void RunMacroFile(Context& c, TextFile& file, char letter, const std::string& pa
       ResetDataStatus(c, *macro, path.c_str(), 1, 1);
       {
         NestingLevel level(c);
+        BeginNestedFile(c);
         InterpretCommands(c, *macro);
       }
       std::fclose(macro->stream);
       macro->stream = nullptr;
-      RestoreKeys(c, saved.c_str());
+      RestoreKeys(c, saved);
     }
     count = 1;
   }

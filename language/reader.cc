@@ -30,37 +30,18 @@ void Trace(Context& c, const char* operation) {
 
 // The character under the cursor; a NUL where the cursor is off the line
 // (before the first line is loaded, or after a restart without reading).
-char Current(const TextFile& file) {
-  if (file.position < 0 || file.position >= file.line.size()) return '\0';
+// `length` is the length of the current line: the loops over the
+// characters of a line measure it once, not at every character.
+char CurrentIn(const TextFile& file, int length) {
+  if (file.position < 0 || file.position >= length) return '\0';
   return file.line[file.position];
 }
 
+char Current(const TextFile& file) { return CurrentIn(file, file.line.size()); }
+
 bool IsSeparator(char ch) { return ch == ' ' || ch == ','; }
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 char UpperCase(char ch) {
   return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
-
-// A number of a description is decimal: sign, digits with an optional
-// fraction, optional exponent. The standard conversion would also take
-// "inf", "nan" and hexadecimal forms, which are not numbers here.
-bool IsDecimalNumber(const char* text) {
-  const char* p = text;
-  if (*p != '+' && *p != '-' && !IsDigit(*p)) return false;
-  if (!IsDigit(*p)) ++p;
-  int digits = 0;
-  for (; IsDigit(*p); ++p) ++digits;
-  if (*p == '.') {
-    for (++p; IsDigit(*p); ++p) ++digits;
-  }
-  if (digits == 0) return false;
-  if (*p == 'E' || *p == 'e') {
-    ++p;
-    if (*p == '+' || *p == '-') ++p;
-    if (!IsDigit(*p)) return false;
-    while (IsDigit(*p)) ++p;
-  }
-  return *p == '\0';
 }
 
 // Replaces, from the last character to the first, every "@" that starts the
@@ -68,14 +49,60 @@ bool IsDecimalNumber(const char* text) {
 // replacement character that is itself a backslash cannot escape the "@"
 // after it.
 void ReplaceAts(char* text, char replacement) {
+  // Most lines have no "@": one library search settles that.
+  if (std::strchr(text, '@') == nullptr) return;
   for (int i = static_cast<int>(std::strlen(text)) - 1; i >= 0; --i) {
     if (text[i] == '@' && (i == 0 || text[i - 1] != '\\')) text[i] = replacement;
   }
 }
 
+void LoadNextLine(Context& c, TextFile& file);
+
+// SkipChar for a loop that holds the length of the current line; the
+// length changes only where the next line is loaded.
+void Advance(Context& c, TextFile& file, int& length) {
+  Trace(c, "SkipChar");
+  file.position = Cut16(file.position + 1);
+  if (file.position >= length) {
+    LoadNextLine(c, file);
+    length = file.line.size();
+  }
+  c.source.position = file.position;
+}
+
+// ReadChar without the sub-command mark, for the same loops.
+char ReadCharIn(Context& c, TextFile& file, int& length) {
+  Trace(c, "ReadChar");
+  const char ch = UpperCase(CurrentIn(file, length));
+  Advance(c, file, length);
+  return ch;
+}
+
+// The loops over characters step with Advance, which traces every step.
+// Where nobody traces, the steps inside the current line are taken in one
+// run first: they only move the cursor. The last character of the line
+// is left to Advance, which then loads the next line.
+bool StepsTraced(const Context& c) { return c.io.Tracing(trace_level::kLanguage); }
+
+// The cursor after the characters from the cursor on for which `take`
+// holds, stopping at the last character of the line; `each` sees every
+// character passed.
+template <typename Take, typename Each>
+void RunWithinLine(Context& c, TextFile& file, int length, Take take, Each each) {
+  int position = file.position;
+  if (position < 0 || StepsTraced(c)) return;
+  const char* text = file.line.c_str();
+  while (position + 1 < length && take(text[position])) each(text[position++]);
+  if (position == file.position) return;
+  file.position = static_cast<int16_t>(position);
+  c.source.position = file.position;
+}
+
 // Skips blanks and commas, but never past the end of the data.
 void SkipSeparators(Context& c, TextFile& file) {
-  while (IsSeparator(Current(file)) && !file.endOfData) SkipChar(c, file);
+  int length = file.line.size();
+  if (!file.endOfData) RunWithinLine(c, file, length, IsSeparator, [](char) {});
+  while (IsSeparator(CurrentIn(file, length)) && !file.endOfData) Advance(c, file, length);
 }
 
 // Reads the next physical line into the file's line, or the end marker.
@@ -119,10 +146,8 @@ int16_t EofData(const TextFile& file) { return file.endOfData; }
 int16_t EndOfLine(const TextFile& file) { return file.line.size() < file.position; }
 
 int16_t SkipChar(Context& c, TextFile& file) {
-  Trace(c, "SkipChar");
-  file.position = Cut16(file.position + 1);
-  if (file.position >= file.line.size()) LoadNextLine(c, file);
-  c.source.position = file.position;
+  int length = file.line.size();
+  Advance(c, file, length);
   return file.position;
 }
 
@@ -138,10 +163,12 @@ char NextChar(const TextFile& file) { return Current(file); }
 
 void SkipBlanks(Context& c, TextFile& file) {
   Trace(c, "SkipBlanks");
-  while (Current(file) == ' ') {
-    if (EndOfLine(file)) break;
-    SkipChar(c, file);
-  }
+  // A blank is only ever found on the line, so the cursor cannot pass the
+  // end of the line (EndOfLine) here.
+  int length = file.line.size();
+  RunWithinLine(
+      c, file, length, [](char ch) { return ch == ' '; }, [](char) {});
+  while (CurrentIn(file, length) == ' ') Advance(c, file, length);
 }
 
 void ReadItem(Context& c, TextFile& file, char* out) {
@@ -149,9 +176,17 @@ void ReadItem(Context& c, TextFile& file, char* out) {
   SkipSeparators(c, file);
   char item[kDefaultCapacity + 1];
   int length = 0;
-  while (!IsSeparator(Current(file)) && !file.endOfData) {
-    char ch = ReadChar(c, file, 0);
+  auto keep = [&](char ch) {
     if (ch != '\0' && length < kDefaultCapacity) item[length++] = ch;
+  };
+  int lineLength = file.line.size();
+  if (!file.endOfData) {
+    RunWithinLine(
+        c, file, lineLength, [](char ch) { return !IsSeparator(ch); },
+        [&](char ch) { keep(UpperCase(ch)); });
+  }
+  while (!IsSeparator(CurrentIn(file, lineLength)) && !file.endOfData) {
+    keep(ReadCharIn(c, file, lineLength));
   }
   item[length] = '\0';
   StringCopy(&c.io, out, kDefaultCapacity, item, 0);
@@ -191,9 +226,11 @@ double ReadDouble(Context& c, TextFile& file) {
   if (Current(file) != '>') {
     CheckedString<kDefaultCapacity> item;
     ReadItem(c, file, item.data());
+    // The error flag holds the number to the decimal form (sign, digits,
+    // fraction, exponent): "inf", "nan" and hexadecimal are errors.
     int16_t error = 0;
     double value = DoubleFromString(c.io, item.c_str(), &error);
-    if (!item.empty() && !error && IsDecimalNumber(item.c_str())) return value;
+    if (!item.empty() && !error) return value;
   }
   ReportError(c, "Real number expected");
   return 1;

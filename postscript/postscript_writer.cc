@@ -153,6 +153,13 @@ void PostScriptWriter::Emit(const char* format, ...) {
   if (written < 0) WriteFailed();
 }
 
+void PostScriptWriter::EmitLine(const char* text, size_t length) {
+  if (PsFile == nullptr) return;
+  if (std::fwrite(text, 1, length, PsFile) != length || std::fputc('\n', PsFile) == EOF) {
+    WriteFailed();
+  }
+}
+
 void PostScriptWriter::WriteFailed() {
   c_.io.PrintMessage("Can't write PostScript file %s\n", PsFileName.c_str());
   Discard();
@@ -177,10 +184,14 @@ void PostScriptWriter::Ps_WriteBufferDouble(double value, int decimals) {
   Trace("Ps_WriteBufferDouble");
   value = Printable(value);
   if (value > -0.5 && value <= 0) value = 0;
+  // The number and its blank go into the line in one append; cut at the
+  // line's capacity they lose the same characters as in two.
   char text[300];
   DoubleToString(c_.io, text, value, 1, decimals);
+  const size_t length = std::strlen(text);
+  text[length] = ' ';
+  text[length + 1] = '\0';
   PsLine.Append(&c_.io, text);
-  PsLine.Append(&c_.io, " ");
 }
 
 void PostScriptWriter::Ps_WriteLnBuffer(const char* text) {
@@ -194,7 +205,7 @@ void PostScriptWriter::Ps_WriteLnBuffer(const char* text) {
     c_.io.StopProgram("Not enough memory for buffers");
   }
   if (PsDiagramLines < INT32_MAX) ++PsDiagramLines;
-  const int length = PsLine.size();
+  const int length = static_cast<int>(PsLineBuffer.back().size());
   if (length > c_.MaxPsLineLength) c_.MaxPsLineLength = static_cast<int16_t>(length);
   if (PsDiagramLines % kProgressStep == 0) {
     std::fprintf(c_.io.out, "\r%70s\r%5d%c%6d", "", c_.DiagramNumber,
@@ -220,7 +231,7 @@ void PostScriptWriter::Ps_CopyBuffer() {
     line.Set(&c_.io, buffered.c_str());
     StripBlanks(c_.io, line.data());
     if (!line.empty()) previousEmpty = false;
-    if (!previousEmpty) Emit("%s\n", line.c_str());
+    if (!previousEmpty) EmitLine(line.c_str(), line.size());
     if (line.empty()) previousEmpty = true;
   }
   Emit("\n");

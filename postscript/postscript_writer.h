@@ -108,6 +108,9 @@ class PostScriptWriter {
  private:
   /// Formatted write into the document; a failure ends the program.
   void Emit(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  /// One line of text and its newline; the drawing lines are many, and a
+  /// plain write of a known length costs a fraction of a formatted one.
+  void EmitLine(const char* text, size_t length);
   [[noreturn]] void WriteFailed();
   /// Closes the stream and deletes the temporary file; no trace.
   void Discard();

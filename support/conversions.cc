@@ -51,26 +51,35 @@ void FormatCalendar(char* text, const std::tm& t) {
   text[length] = '\0';
 }
 
+// The digits and white space of the C locale, which the program never
+// leaves; tested inline, as every number of a description passes here.
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+size_t WhiteSpaceLength(const char* text) {
+  size_t i = 0;
+  while (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')) ++i;
+  return i;
+}
+
 // Length of the decimal number at the start of text (after white space, as
 // strtod skips it): sign, digits, fraction, exponent. Hexadecimal, inf and
 // nan are not numbers of a description file.
 size_t DecimalNumberLength(const char* text) {
-  size_t i = std::strspn(text, " \t\n\v\f\r");
+  size_t i = WhiteSpaceLength(text);
   if (text[i] == '+' || text[i] == '-') ++i;
   const size_t digitsStart = i;
-  while (std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+  while (IsDecimalDigit(text[i])) ++i;
   size_t mantissaDigits = i - digitsStart;
   if (text[i] == '.') {
     const size_t fractionStart = ++i;
-    while (std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    while (IsDecimalDigit(text[i])) ++i;
     mantissaDigits += i - fractionStart;
   }
   if (mantissaDigits == 0) return 0;
   if (text[i] == 'e' || text[i] == 'E') {
     size_t e = i + 1;
     if (text[e] == '+' || text[e] == '-') ++e;
-    if (std::isdigit(static_cast<unsigned char>(text[e]))) {
-      while (std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
+    if (IsDecimalDigit(text[e])) {
+      while (IsDecimalDigit(text[e])) ++e;
       i = e;
     }
   }
@@ -91,8 +100,9 @@ constexpr double kPowersOfTen[kFastMaxDecimals + 1] = {1,   1e1, 1e2, 1e3, 1e4,
                                                        1e5, 1e6, 1e7, 1e8, 1e9};
 
 // Writes the digits of units, with a point before the last `decimals`, so
-// that the text ends just before `end`; returns where it starts.
-char* WriteFixedDigits(char* end, uint64_t units, int decimals) {
+// that the text ends just before `end`; returns where it starts. The units
+// stay below kFastScaledLimit + 1, so 32 bits hold them.
+char* WriteFixedDigits(char* end, uint32_t units, int decimals) {
   char* p = end;
   for (int i = 0; i < decimals; ++i) {
     *--p = static_cast<char>('0' + units % 10);
@@ -113,21 +123,21 @@ bool FormatFixedFast(char* text, double value, int width, int decimals) {
   if (decimals > kFastMaxDecimals) return false;
   const double scaled = std::fabs(value) * kPowersOfTen[decimals];
   if (!(scaled < kFastScaledLimit)) return false;
-  const double whole = std::floor(scaled);
-  const double fraction = scaled - whole;
+  // Truncation is the floor here, and both it and the fraction are exact.
+  const uint32_t whole = static_cast<uint32_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
   if (std::fabs(fraction - 0.5) <= kTieMargin) return false;
-  const uint64_t units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  const uint32_t units = whole + (fraction > 0.5 ? 1 : 0);
   // Sign, 10 digits, point and 9 decimals at most.
   char digits[24];
-  char* end = digits + sizeof digits;
+  char* const end = digits + sizeof digits;
   char* start = WriteFixedDigits(end, units, decimals);
   // printf writes the sign of a negative zero and of what rounds to zero.
   if (std::signbit(value)) *--start = '-';
-  const int length = static_cast<int>(end - start);
-  const int padding = std::max(width - length, 0);
-  std::memset(text, ' ', padding);
-  std::memcpy(text + padding, start, length);
-  text[padding + length] = '\0';
+  // The texts are a few characters long: plain loops beat library calls.
+  for (int padding = width - static_cast<int>(end - start); padding > 0; --padding) *text++ = ' ';
+  while (start != end) *text++ = *start++;
+  *text = '\0';
   return true;
 }
 
@@ -267,9 +277,13 @@ double DoubleFromString(ProgIo& io, const char* text, int16_t* error) {
   if (error != nullptr) *error = 0;
   if (text[0] == '\0') return 0;
   const size_t length = DecimalNumberLength(text);
-  const size_t blanks = std::strspn(text, " \t\n\v\f\r");
-  const double value = length > 0 ? DecimalValue(text + blanks, length - blanks) : 0;
-  const bool clean = text[length] == '\0' && std::strchr("-+0123456789", text[0]) != nullptr;
+  double value = 0;
+  if (length > 0) {
+    const size_t blanks = WhiteSpaceLength(text);
+    value = DecimalValue(text + blanks, length - blanks);
+  }
+  const bool clean =
+      text[length] == '\0' && (text[0] == '-' || text[0] == '+' || IsDecimalDigit(text[0]));
   if (!clean && error != nullptr) *error = 1;
   return value;
 }
@@ -291,8 +305,16 @@ int16_t IntFromPar(ProgIo& io, const char* text, int16_t defaultValue) {
 }
 
 int32_t Round(double value) {
+  const double shifted = value - 0.5;
+  // Inside the 32-bit range ceil is the truncation, one up for a positive
+  // remainder: cheaper than ceil where the processor has no rounding
+  // instruction. The test fails for NaN, which goes the long way.
+  if (shifted > INT32_MIN && shifted < INT32_MAX) {
+    const int32_t truncated = static_cast<int32_t>(shifted);
+    return shifted > truncated ? truncated + 1 : truncated;
+  }
   if (std::isnan(value)) return 0;
-  const double rounded = std::ceil(value - 0.5);
+  const double rounded = std::ceil(shifted);
   if (rounded >= static_cast<double>(INT32_MAX)) return INT32_MAX;
   if (rounded <= static_cast<double>(INT32_MIN)) return INT32_MIN;
   return static_cast<int32_t>(rounded);

@@ -75,6 +75,19 @@ TEST_F(IncludesMacrosTest, IncludeOfASubdiagramRunsOnlyThatPart) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"2 2 2 2", "1 1 1 1"}));
 }
 
+// An include or a macro inside a condition must leave the caller's
+// condition open: its ELSE still belongs to it, and the nested file's own
+// unbalanced condition is blamed on the nested file only.
+TEST_F(IncludesMacrosTest, NestedFilesKeepTheCallersConditionsOpen) {
+  Description("part.vek", "L 1 1 1 1\n?IFDEF NEVER\nL 9 9 9 9\n");
+  const InterpreterRun run = Run(
+      "N 1\nM+A\nL 0 0 0 0\nM=\n"
+      "?IFDEF LANGISE\nMA\n>part\nL 2 2 2 2\n?ELSE\nL 3 3 3 3\n?IFEND\n");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"0 0 0 0", "1 1 1 1", "2 2 2 2"}));
+  EXPECT_EQ(Messages(run), (std::vector<std::string>{"IF still active on CloseIfDef"}));
+  EXPECT_EQ(in.c.ifdef.IfLevel, 0);
+}
+
 TEST_F(IncludesMacrosTest, IncludeErrors) {
   Description("part.vek", "L 1 1 1 1\n");
   Description("self.vek", ">self\n");
