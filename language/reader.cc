@@ -84,9 +84,8 @@ char ReadCharIn(Context& c, TextFile& file, int& length) {
 // is left to Advance, which then loads the next line.
 bool StepsTraced(const Context& c) { return c.io.Tracing(trace_level::kLanguage); }
 
-// The cursor after the characters from the cursor on for which `take`
-// holds, stopping at the last character of the line; `each` sees every
-// character passed.
+// Moves the cursor over the characters for which `take` holds, at most up
+// to the last character of the line; `each` sees every character passed.
 template <typename Take, typename Each>
 void RunWithinLine(Context& c, TextFile& file, int length, Take take, Each each) {
   int position = file.position;
@@ -99,10 +98,73 @@ void RunWithinLine(Context& c, TextFile& file, int length, Take take, Each each)
 }
 
 // Skips blanks and commas, but never past the end of the data.
-void SkipSeparators(Context& c, TextFile& file) {
-  int length = file.line.size();
+void SkipSeparatorsIn(Context& c, TextFile& file, int& length) {
   if (!file.endOfData) RunWithinLine(c, file, length, IsSeparator, [](char) {});
   while (IsSeparator(CurrentIn(file, length)) && !file.endOfData) Advance(c, file, length);
+}
+
+void SkipSeparators(Context& c, TextFile& file) {
+  int length = file.line.size();
+  SkipSeparatorsIn(c, file, length);
+}
+
+// SkipBlanks and ReadItem for a caller that holds the line length.
+void SkipBlanksIn(Context& c, TextFile& file, int& length) {
+  Trace(c, "SkipBlanks");
+  // A blank is only ever found on the line, so the cursor cannot pass the
+  // end of the line (EndOfLine) here.
+  RunWithinLine(
+      c, file, length, [](char ch) { return ch == ' '; }, [](char) {});
+  while (CurrentIn(file, length) == ' ') Advance(c, file, length);
+}
+
+// The characters of an item, upper-cased, into item (room for 256); its
+// length. The first part of ReadItem.
+int CollectItem(Context& c, TextFile& file, char* item, int& lineLength) {
+  Trace(c, "ReadItem");
+  SkipSeparatorsIn(c, file, lineLength);
+  int length = 0;
+  auto keep = [&](char ch) {
+    if (ch != '\0' && length < kDefaultCapacity) item[length++] = ch;
+  };
+  if (!file.endOfData) {
+    RunWithinLine(
+        c, file, lineLength, [](char ch) { return !IsSeparator(ch); },
+        [&](char ch) { keep(UpperCase(ch)); });
+  }
+  while (!IsSeparator(CurrentIn(file, lineLength)) && !file.endOfData) {
+    keep(ReadCharIn(c, file, lineLength));
+  }
+  item[length] = '\0';
+  return length;
+}
+
+void ReadItemIn(Context& c, TextFile& file, char* out, int& lineLength) {
+  char item[kDefaultCapacity + 1];
+  CollectItem(c, file, item, lineLength);
+  StringCopy(&c.io, out, kDefaultCapacity, item, 0);
+  SkipBlanksIn(c, file, lineLength);
+}
+
+// ReadItem and the conversion of the item into `value`; false for an item
+// that is no number. DoubleFromString's error flag keeps numbers to the
+// decimal form (sign, digits, fraction, exponent): "inf", "nan" and
+// hexadecimal forms are errors. The item goes straight from the line to the
+// conversion; only under -checkstrings, which checks every checked string
+// as it is written, it passes through one, as the result of ReadItem does.
+bool ReadNumberItem(Context& c, TextFile& file, int& lineLength, double& value) {
+  int16_t error = 0;
+  if (c.io.CheckAllStrings != 0) {
+    CheckedString<kDefaultCapacity> item;
+    ReadItemIn(c, file, item.data(), lineLength);
+    value = DoubleFromString(c.io, item.c_str(), &error);
+    return !item.empty() && !error;
+  }
+  char item[kDefaultCapacity + 1];
+  const int length = CollectItem(c, file, item, lineLength);
+  SkipBlanksIn(c, file, lineLength);
+  value = DoubleFromString(c.io, item, &error);
+  return length > 0 && !error;
 }
 
 // Reads the next physical line into the file's line, or the end marker.
@@ -162,35 +224,13 @@ char ReadChar(Context& c, TextFile& file, int markSubCommand) {
 char NextChar(const TextFile& file) { return Current(file); }
 
 void SkipBlanks(Context& c, TextFile& file) {
-  Trace(c, "SkipBlanks");
-  // A blank is only ever found on the line, so the cursor cannot pass the
-  // end of the line (EndOfLine) here.
   int length = file.line.size();
-  RunWithinLine(
-      c, file, length, [](char ch) { return ch == ' '; }, [](char) {});
-  while (CurrentIn(file, length) == ' ') Advance(c, file, length);
+  SkipBlanksIn(c, file, length);
 }
 
 void ReadItem(Context& c, TextFile& file, char* out) {
-  Trace(c, "ReadItem");
-  SkipSeparators(c, file);
-  char item[kDefaultCapacity + 1];
-  int length = 0;
-  auto keep = [&](char ch) {
-    if (ch != '\0' && length < kDefaultCapacity) item[length++] = ch;
-  };
-  int lineLength = file.line.size();
-  if (!file.endOfData) {
-    RunWithinLine(
-        c, file, lineLength, [](char ch) { return !IsSeparator(ch); },
-        [&](char ch) { keep(UpperCase(ch)); });
-  }
-  while (!IsSeparator(CurrentIn(file, lineLength)) && !file.endOfData) {
-    keep(ReadCharIn(c, file, lineLength));
-  }
-  item[length] = '\0';
-  StringCopy(&c.io, out, kDefaultCapacity, item, 0);
-  SkipBlanks(c, file);
+  int length = file.line.size();
+  ReadItemIn(c, file, out, length);
 }
 
 namespace {
@@ -221,17 +261,12 @@ double ReadNumberSelection(Context& c, TextFile& file) {
 
 double ReadDouble(Context& c, TextFile& file) {
   Trace(c, "ReadDouble");
-  SkipSeparators(c, file);
-  if (Current(file) == '#') return ReadNumberSelection(c, file);
-  if (Current(file) != '>') {
-    CheckedString<kDefaultCapacity> item;
-    ReadItem(c, file, item.data());
-    // The error flag holds the number to the decimal form (sign, digits,
-    // fraction, exponent): "inf", "nan" and hexadecimal are errors.
-    int16_t error = 0;
-    double value = DoubleFromString(c.io, item.c_str(), &error);
-    if (!item.empty() && !error) return value;
-  }
+  int length = file.line.size();
+  SkipSeparatorsIn(c, file, length);
+  const char first = CurrentIn(file, length);
+  if (first == '#') return ReadNumberSelection(c, file);
+  double value = 0;
+  if (first != '>' && ReadNumberItem(c, file, length, value)) return value;
   ReportError(c, "Real number expected");
   return 1;
 }

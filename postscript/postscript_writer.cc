@@ -25,6 +25,8 @@ constexpr int kProgressStep = 32;
 /// below it; a description with absurd numbers still gives a document that
 /// a printer can read.
 constexpr double kMaxWrittenMagnitude = 1e6;
+/// The diagram's lines go into the document in blocks of about this size.
+constexpr size_t kWriteBlockSize = 16384;
 /// A written page count has four places (the header placeholder "0000").
 constexpr int kMaxPageCount = 9999;
 
@@ -81,18 +83,33 @@ double TextCoordinate(double value) {
   return (value > -0.5 && value < 0.5) ? 0.1 : value;
 }
 
-std::string TextCommand(double x, double y, const std::string& escaped) {
-  if (escaped.empty()) return "";
+/// What follows the text of a text command.
+constexpr char kTextCommandEnd[] = ") SH";
+
+// "x y moveto (": the start of a text command, the same for every length of
+// its text.
+std::string TextPosition(double x, double y) {
   char position[64];
   std::snprintf(position, sizeof position, "%1.0f %1.0f moveto (", TextCoordinate(x),
                 TextCoordinate(y));
-  return position + escaped + ") SH";
+  return position;
+}
+
+std::string TextCommand(const std::string& position, const std::string& escaped) {
+  if (escaped.empty()) return "";
+  return position + escaped + kTextCommandEnd;
+}
+
+std::string TextCommand(double x, double y, const std::string& escaped) {
+  if (escaped.empty()) return "";
+  return TextCommand(TextPosition(x, y), escaped);
 }
 
 // Shortens an escaped text from its end, never splitting an escape, until
-// the command fits `room` characters.
-void FitText(std::string& escaped, double x, double y, size_t room) {
-  while (!escaped.empty() && TextCommand(x, y, escaped).size() > room) {
+// the command with the start `position` fits `room` characters.
+void FitText(std::string& escaped, const std::string& position, size_t room) {
+  const size_t frame = position.size() + std::strlen(kTextCommandEnd);
+  while (!escaped.empty() && frame + escaped.size() > room) {
     size_t lastUnit = 0;
     for (size_t i = 0; i < escaped.size(); i += escaped[i] == '\\' ? 2 : 1) lastUnit = i;
     escaped.resize(lastUnit);
@@ -153,11 +170,11 @@ void PostScriptWriter::Emit(const char* format, ...) {
   if (written < 0) WriteFailed();
 }
 
-void PostScriptWriter::EmitLine(const char* text, size_t length) {
-  if (PsFile == nullptr) return;
-  if (std::fwrite(text, 1, length, PsFile) != length || std::fputc('\n', PsFile) == EOF) {
+void PostScriptWriter::EmitBlock(std::string& block) {
+  if (PsFile != nullptr && std::fwrite(block.data(), 1, block.size(), PsFile) != block.size()) {
     WriteFailed();
   }
+  block.clear();
 }
 
 void PostScriptWriter::WriteFailed() {
@@ -175,9 +192,22 @@ void PostScriptWriter::Discard() {
   pagesOffset_ = -1;
 }
 
+void PostScriptWriter::AppendToLine(const char* text, size_t length) {
+  if (c_.io.CheckAllStrings != 0) {
+    PsLine.Append(&c_.io, text);
+    return;
+  }
+  char* line = PsLine.data();
+  const size_t used = strnlen(line, kLineCapacity);
+  const size_t added = std::min(length, kLineCapacity - used);
+  std::memmove(line + used, text, added);
+  line[used + added] = '\0';
+  line[kLineCapacity] = '\0';
+}
+
 void PostScriptWriter::Ps_WriteBuffer(const char* text) {
   Trace("Ps_WriteBuffer");
-  PsLine.Append(&c_.io, text);
+  AppendToLine(text, std::strlen(text));
 }
 
 void PostScriptWriter::Ps_WriteBufferDouble(double value, int decimals) {
@@ -191,14 +221,14 @@ void PostScriptWriter::Ps_WriteBufferDouble(double value, int decimals) {
   const size_t length = std::strlen(text);
   text[length] = ' ';
   text[length + 1] = '\0';
-  PsLine.Append(&c_.io, text);
+  AppendToLine(text, length + 1);
 }
 
 void PostScriptWriter::Ps_WriteLnBuffer(const char* text) {
   if (c_.io.Tracing(kLevel)) {
     c_.io.Trace(kModule, "Ps_WriteLnBuffer", 1, kLevel, "%d", PsDiagramLines + 1);
   }
-  PsLine.Append(&c_.io, text);
+  AppendToLine(text, std::strlen(text));
   try {
     PsLineBuffer.emplace_back(PsLine.c_str());
   } catch (const std::bad_alloc&) {
@@ -225,16 +255,27 @@ void PostScriptWriter::Ps_CopyBuffer() {
   std::fflush(c_.io.out);
   c_.MaxDiagramLines = static_cast<int16_t>(
       std::max<int32_t>(c_.MaxDiagramLines, std::min<int32_t>(PsDiagramLines, INT16_MAX)));
+  // The lines are stripped where they lie, as the buffer is emptied below,
+  // and written in blocks: one write per line would cost more than
+  // assembling them.
   bool previousEmpty = false;
-  CheckedString<kLineCapacity> line;
-  for (const std::string& buffered : PsLineBuffer) {
-    line.Set(&c_.io, buffered.c_str());
+  std::string block;
+  block.reserve(kWriteBlockSize + kLineCapacity + 1);
+  for (std::string& line : PsLineBuffer) {
+    // As the line would be cut in the line register: at its capacity.
+    line.resize(strnlen(line.c_str(), kLineCapacity));
     StripBlanks(c_.io, line.data());
+    line.resize(std::strlen(line.c_str()));
     if (!line.empty()) previousEmpty = false;
-    if (!previousEmpty) EmitLine(line.c_str(), line.size());
+    if (!previousEmpty) {
+      block += line;
+      block += '\n';
+    }
     if (line.empty()) previousEmpty = true;
+    if (block.size() >= kWriteBlockSize) EmitBlock(block);
   }
-  Emit("\n");
+  block += '\n';
+  EmitBlock(block);
   PsLine.Clear();
   PsDiagramLines = 0;
   PsLineBuffer.clear();
@@ -251,9 +292,10 @@ void PostScriptWriter::PsWriteString(double x, double y, const char* text, int b
   const char* font = bold ? "SFB " : "SF ";
   std::string escaped = EscapeText(c_.io, text, 1);
   // A cut line would leave the string open and spoil the rest of the page.
-  FitText(escaped, x, y, kLineCapacity - std::strlen(font));
+  const std::string position = TextPosition(x, y);
+  FitText(escaped, position, kLineCapacity - std::strlen(font));
   Ps_WriteBuffer(font);
-  Ps_WriteLnBuffer(TextCommand(x, y, escaped).c_str());
+  Ps_WriteLnBuffer(TextCommand(position, escaped).c_str());
 }
 
 void PostScriptWriter::PsWriteHeader(double x, double y, const char* text) {
@@ -288,7 +330,10 @@ void PostScriptWriter::PsStartDiagramGraphics() {
   // are written with it.
   PsLine.Clear();
   if (PsFile != nullptr) Emit("%% ====== Next diagram ======\n");
-  PsWrittenLineWidth = 2 * PsLineWidth;
+  // The diagram's pen is set only after this, and whatever its width, the
+  // first stroke of the diagram must write it: the page starts at the
+  // prolog's width. No pen has a negative width.
+  PsWrittenLineWidth = -1.0;
 }
 
 void PostScriptWriter::PsWriteLine(double x1, double y1, double x2, double y2) {

@@ -108,9 +108,13 @@ class PostScriptWriter {
  private:
   /// Formatted write into the document; a failure ends the program.
   void Emit(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  /// One line of text and its newline; the drawing lines are many, and a
-  /// plain write of a known length costs a fraction of a formatted one.
-  void EmitLine(const char* text, size_t length);
+  /// PsLine.Append of a text of the given length, cut at the capacity. The
+  /// line's guard cannot break here, so the checked append, which tests it
+  /// at every call, runs only where -checkstrings asks for every check.
+  void AppendToLine(const char* text, size_t length);
+  /// Writes the text as it is and empties it; the drawing lines are many,
+  /// and a plain write of many of them costs a fraction of a formatted one.
+  void EmitBlock(std::string& block);
   [[noreturn]] void WriteFailed();
   /// Closes the stream and deletes the temporary file; no trace.
   void Discard();

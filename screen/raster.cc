@@ -32,18 +32,21 @@ constexpr uint8_t kStandardPalette[Raster::kColors][3] = {
 
 int64_t Hold(int64_t value) { return std::clamp(value, -kCoordinateLimit, kCoordinateLimit); }
 
-// a / n rounded, halves upward, for n > 0.
-int64_t RoundedQuotient(int64_t a, int64_t n) {
-  int64_t twice = 2 * a + n;
-  int64_t q = twice / (2 * n);
-  return (twice % (2 * n) < 0) ? q - 1 : q;
+// floor(a / n) for n > 0.
+int64_t FloorQuotient(int64_t a, int64_t n) {
+  int64_t q = a / n;
+  return (a % n < 0) ? q - 1 : q;
 }
 
-// The other pixels of a thick line, across its direction.
-std::vector<int> ThicknessOffsets(int thickness) {
+// The pixels across a thick line, as offsets from the line's own pixel.
+struct Across {
+  int low, high;
+};
+
+Across AcrossOffsets(int thickness) {
   if (thickness == 2) return {0, 1};
-  if (thickness == 3) return {-1, 0, 1};
-  return {0};
+  if (thickness == 3) return {-1, 1};
+  return {0, 0};
 }
 
 int RoundToInt(double value) { return static_cast<int>(std::floor(value + 0.5)); }
@@ -125,42 +128,191 @@ void Raster::ClearViewport() {
 void Raster::Put(int x, int y, Paint paint) {
   if (x < clip_.x1 || x > clip_.x2 || y < clip_.y1 || y > clip_.y2) return;
   uint8_t color = paint.color;
-  if (paint.patterned) color = (fillPattern_[y & 7] & (0x80 >> (x & 7))) ? fillColor_ : 0;
+  if (paint.patterned) color = PatternColor(x, y);
   pixels_[static_cast<size_t>(y) * kWidth + x] = color;
 }
+
+uint8_t Raster::PatternColor(int64_t x, int64_t y) const {
+  return (fillPattern_[y & 7] & (0x80 >> (x & 7))) ? fillColor_ : 0;
+}
+
+void Raster::FillRun(int64_t y, int64_t x1, int64_t x2) {
+  if (x1 > x2) return;
+  uint8_t* row = pixels_.data() + y * kWidth;
+  const uint8_t bits = fillPattern_[y & 7];
+  if (bits == 0xFF || bits == 0) {
+    std::fill(row + x1, row + x2 + 1, bits == 0 ? uint8_t{0} : fillColor_);
+    return;
+  }
+  for (int64_t x = x1; x <= x2; ++x) row[x] = (bits & (0x80 >> (x & 7))) ? fillColor_ : 0;
+}
+
+namespace {
+
+// What a stroke paints into, seen along the line: the clipping box on its
+// major axis and across it.
+struct Target {
+  uint8_t* pixels;
+  int64_t majorLow, majorHigh, minorLow, minorHigh;
+  const uint8_t* fillPattern;
+  uint8_t fillColor;
+};
+
+// The visible steps of a line along its major axis. Step n lies at
+// major0 + direction * n and at minor0 + floor((2 n minorDelta + steps) /
+// (2 steps)) across; the walk keeps that quotient with its remainder, held
+// as an error term in [0, denominator) that overflows whenever the minor
+// coordinate moves one pixel in minorSign.
+struct LineWalk {
+  int64_t direction;
+  int64_t major, minor;  // the first visible step's pixel
+  int64_t count;
+  int64_t minorSign;
+  int64_t error, increment, denominator;
+  unsigned phase;  // the first visible step's place in the pattern
+};
+
+// kChecked tests each pixel against the clipping box across the line (the
+// major axis is clipped already); kPatterned takes each pixel's colour from
+// the fill pattern; kSolid ignores the line pattern; kLow..kHigh are the
+// offsets across a thick line. Positions are indexes, not pointers, since a
+// clipped line may run far outside the screen.
+template <bool kXMajor, bool kChecked, bool kPatterned, bool kSolid, int kLow, int kHigh>
+void WalkLine(const Target& t, const LineWalk& w, uint8_t color, uint16_t pattern) {
+  constexpr int64_t kWidth = Raster::kWidth;
+  constexpr int64_t kMinorUnit = kXMajor ? kWidth : 1;
+  // Locals throughout: stores through the byte pointer may alias anything,
+  // so that fields read in the loop would be read again on every pixel.
+  uint8_t* const pixels = t.pixels;
+  const int64_t minorLow = t.minorLow, minorHigh = t.minorHigh;
+  const int64_t count = w.count, increment = w.increment, denominator = w.denominator;
+  const int64_t direction = w.direction, minorSign = w.minorSign;
+  const int64_t majorStep = kXMajor ? direction : direction * kWidth;
+  const int64_t minorStep = minorSign * kMinorUnit;
+  int64_t index = kXMajor ? w.minor * kWidth + w.major : w.major * kWidth + w.minor;
+  int64_t major = w.major, minor = w.minor, error = w.error;
+  unsigned bits = ((pattern << w.phase) | (pattern >> (16 - w.phase))) & 0xFFFF;
+  for (int64_t k = 0; k < count; ++k) {
+    if (kSolid || (bits & 0x8000)) {
+      for (int offset = kLow; offset <= kHigh; ++offset) {
+        const int64_t at = minor + offset;
+        if (kChecked && (at < minorLow || at > minorHigh)) continue;
+        uint8_t c = color;
+        if (kPatterned) {
+          const int64_t x = kXMajor ? major : at, y = kXMajor ? at : major;
+          c = (t.fillPattern[y & 7] & (0x80 >> (x & 7))) ? t.fillColor : 0;
+        }
+        pixels[index + offset * kMinorUnit] = c;
+      }
+    }
+    if (!kSolid) bits = ((bits << 1) | (bits >> 15)) & 0xFFFF;
+    index += majorStep;
+    if (kPatterned) major += direction;
+    error += increment;
+    if (error >= denominator) {
+      error -= denominator;
+      if (kChecked || kPatterned) minor += minorSign;
+      index += minorStep;
+    }
+  }
+}
+
+template <bool kXMajor, bool kChecked, bool kPatterned, bool kSolid>
+void WalkLine(const Target& t, const LineWalk& w, uint8_t color, uint16_t pattern,
+              int thickness) {
+  switch (thickness) {
+    case 2:
+      WalkLine<kXMajor, kChecked, kPatterned, kSolid, 0, 1>(t, w, color, pattern);
+      break;
+    case 3:
+      WalkLine<kXMajor, kChecked, kPatterned, kSolid, -1, 1>(t, w, color, pattern);
+      break;
+    default:
+      WalkLine<kXMajor, kChecked, kPatterned, kSolid, 0, 0>(t, w, color, pattern);
+  }
+}
+
+// A line from (major0, minor0) by the deltas, |minorDelta| <= |majorDelta|.
+template <bool kXMajor>
+void StrokeAlong(const Target& t, int64_t major0, int64_t minor0, int64_t majorDelta,
+                 int64_t minorDelta, bool patterned, uint8_t color, uint16_t pattern,
+                 int thickness) {
+  const int64_t steps = std::abs(majorDelta);
+  const int64_t direction = majorDelta < 0 ? -1 : 1;
+  const int64_t first =
+      std::max(direction > 0 ? t.majorLow - major0 : major0 - t.majorHigh, int64_t{0});
+  const int64_t last = std::min(direction > 0 ? t.majorHigh - major0 : major0 - t.majorLow, steps);
+  if (first > last) return;
+
+  // Step n's minor offset is floor((2 n minorDelta + steps) / (2 steps)):
+  // 0 at the start and minorDelta at the end, so that a line whose ends are
+  // both visible needs no division. A single point (steps 0) stays at minor0.
+  const int64_t denominator = 2 * std::max(steps, int64_t{1});
+  int64_t quotient = 0, remainder = steps;
+  if (first > 0) {
+    const int64_t numerator = 2 * first * minorDelta + steps;
+    quotient = FloorQuotient(numerator, denominator);
+    remainder = numerator - quotient * denominator;
+  }
+  const int64_t lastQuotient =
+      last == steps ? minorDelta : FloorQuotient(2 * last * minorDelta + steps, denominator);
+  const Across across = AcrossOffsets(thickness);
+  const int64_t nearest = minor0 + std::min(quotient, lastQuotient) + across.low;
+  const int64_t farthest = minor0 + std::max(quotient, lastQuotient) + across.high;
+  if (farthest < t.minorLow || nearest > t.minorHigh) return;
+
+  LineWalk walk;
+  walk.direction = direction;
+  walk.major = major0 + direction * first;
+  walk.minor = minor0 + quotient;
+  walk.count = last - first + 1;
+  walk.denominator = denominator;
+  // Going down the minor axis, the remainder falls; its complement rises.
+  walk.minorSign = minorDelta < 0 ? -1 : 1;
+  walk.error = minorDelta < 0 ? denominator - 1 - remainder : remainder;
+  walk.increment = 2 * std::abs(minorDelta);
+  walk.phase = static_cast<unsigned>(first & 15);
+
+  const bool inside = nearest >= t.minorLow && farthest <= t.minorHigh;
+  if (patterned) {
+    WalkLine<kXMajor, true, true, false>(t, walk, color, pattern, thickness);
+  } else if (!inside) {
+    WalkLine<kXMajor, true, false, false>(t, walk, color, pattern, thickness);
+  } else if (pattern == 0xFFFF) {
+    WalkLine<kXMajor, false, false, true>(t, walk, color, pattern, thickness);
+  } else {
+    WalkLine<kXMajor, false, false, false>(t, walk, color, pattern, thickness);
+  }
+}
+
+}  // namespace
 
 // Absolute screen coordinates. The pixel n steps along the major axis lies
 // on the ideal line rounded, as Bresenham's algorithm picks it; only the
 // steps inside the clipping box are visited, so huge lines cost no more
-// than short ones and keep their pattern phase.
+// than short ones and keep their pattern phase. A line that stays inside
+// the box across its major axis is drawn without tests per pixel.
 void Raster::Stroke(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Paint paint, uint16_t pattern,
                     int thickness) {
-  int64_t dx = x2 - x1, dy = y2 - y1;
-  bool xMajor = std::abs(dx) >= std::abs(dy);
-  int64_t steps = xMajor ? std::abs(dx) : std::abs(dy);
-  int64_t major0 = xMajor ? x1 : y1;
-  int64_t minor0 = xMajor ? y1 : x1;
-  int64_t minorDelta = xMajor ? dy : dx;
-  int64_t direction = (xMajor ? dx : dy) < 0 ? -1 : 1;
-  int64_t lo = xMajor ? clip_.x1 : clip_.y1;
-  int64_t hi = xMajor ? clip_.x2 : clip_.y2;
-  int64_t first = direction > 0 ? lo - major0 : major0 - hi;
-  int64_t last = direction > 0 ? hi - major0 : major0 - lo;
-  first = std::max(first, int64_t{0});
-  last = std::min(last, steps);
-  std::vector<int> offsets = ThicknessOffsets(thickness);
-  for (int64_t n = first; n <= last; ++n) {
-    if (!(pattern & (0x8000 >> (n % 16)))) continue;
-    int64_t major = major0 + direction * n;
-    int64_t minor = minor0 + (steps > 0 ? RoundedQuotient(n * minorDelta, steps) : 0);
-    for (int offset : offsets) {
-      int64_t across = minor + offset;
-      if (xMajor) {
-        Put(static_cast<int>(major), static_cast<int>(across), paint);
-      } else {
-        Put(static_cast<int>(across), static_cast<int>(major), paint);
-      }
+  if (pattern == 0) return;
+  const int64_t dx = x2 - x1, dy = y2 - y1;
+  if (dx == 0 && dy == 0) {
+    // A dot, as most of a dotted line is: one step, its pixels below one
+    // another as on any line that is not steep.
+    if (!(pattern & 0x8000) || x1 < clip_.x1 || x1 > clip_.x2) return;
+    const Across across = AcrossOffsets(thickness);
+    for (int64_t y = std::max<int64_t>(y1 + across.low, clip_.y1);
+         y <= std::min<int64_t>(y1 + across.high, clip_.y2); ++y) {
+      pixels_[y * kWidth + x1] = paint.patterned ? PatternColor(x1, y) : paint.color;
     }
+    return;
+  }
+  if (std::abs(dx) >= std::abs(dy)) {
+    const Target t{pixels_.data(), clip_.x1, clip_.x2, clip_.y1, clip_.y2, fillPattern_, fillColor_};
+    StrokeAlong<true>(t, x1, y1, dx, dy, paint.patterned, paint.color, pattern, thickness);
+  } else {
+    const Target t{pixels_.data(), clip_.y1, clip_.y2, clip_.x1, clip_.x2, fillPattern_, fillColor_};
+    StrokeAlong<false>(t, y1, x1, dy, dx, paint.patterned, paint.color, pattern, thickness);
   }
 }
 
@@ -189,10 +341,7 @@ void Raster::Bar(int x1, int y1, int x2, int y2) {
   right = std::min<int64_t>(right, clip_.x2);
   top = std::max<int64_t>(top, clip_.y1);
   bottom = std::min<int64_t>(bottom, clip_.y2);
-  for (int64_t y = top; y <= bottom; ++y) {
-    for (int64_t x = left; x <= right; ++x)
-      Put(static_cast<int>(x), static_cast<int>(y), {true, 0});
-  }
+  for (int64_t y = top; y <= bottom; ++y) FillRun(y, left, right);
 }
 
 void Raster::DrawPoly(int n, const RasterPoint* points) {
@@ -231,9 +380,7 @@ void Raster::FillSpans(int n, const RasterPoint* points) {
     for (size_t k = 0; k + 1 < crossings.size(); k += 2) {
       double from = std::max<double>(std::ceil(crossings[k]), clip_.x1);
       double to = std::min<double>(std::floor(crossings[k + 1]), clip_.x2);
-      for (int64_t x = static_cast<int64_t>(from); x <= static_cast<int64_t>(to); ++x) {
-        Put(static_cast<int>(x), static_cast<int>(y), {true, 0});
-      }
+      FillRun(y, static_cast<int64_t>(from), static_cast<int64_t>(to));
     }
   }
 }

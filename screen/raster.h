@@ -146,6 +146,11 @@ class Raster {
   };
 
   void Put(int x, int y, Paint paint);
+  // The fill pattern's colour at a screen position.
+  uint8_t PatternColor(int64_t x, int64_t y) const;
+  // Pixels x1..x2 of row y in the fill pattern; the run lies inside the
+  // clipping box (none when x1 > x2).
+  void FillRun(int64_t y, int64_t x1, int64_t x2);
   void Stroke(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Paint paint, uint16_t pattern,
               int thickness);
   void StyledLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2);

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -128,7 +128,7 @@ bool FormatFixedFast(char* text, double value, int width, int decimals) {
   const double fraction = scaled - static_cast<double>(whole);
   if (std::fabs(fraction - 0.5) <= kTieMargin) return false;
   const uint32_t units = whole + (fraction > 0.5 ? 1 : 0);
-  // Sign, 10 digits, point and 9 decimals at most.
+  // Sign, point and at most 10 digits.
   char digits[24];
   char* const end = digits + sizeof digits;
   char* start = WriteFixedDigits(end, units, decimals);

@@ -100,6 +100,21 @@ TEST_F(PostScriptWriter, LineWidthIsWrittenOnceAndAgainPerDiagram) {
   EXPECT_EQ(w.PsLineBuffer, expected);
 }
 
+// The pen of a new diagram is set after its start; a width that happens to
+// be twice the last one of the previous diagram must still be written.
+TEST_F(PostScriptWriter, NewDiagramWritesItsWidthWhateverTheOldOne) {
+  c.PenWidth = 0.015;
+  w.PsSetPenWidth();
+  w.PsWriteLine(1, 2, 3, 4);
+  w.PsStartDiagramGraphics();
+  c.PenWidth = 0.03;
+  w.PsSetPenWidth();
+  w.PsWriteLine(1, 2, 3, 4);
+  const std::vector<std::string> expected = {"0.38 SLW", "1.0 2.0 3.0 4.0 LS", "0.75 SLW",
+                                             "1.0 2.0 3.0 4.0 LS"};
+  EXPECT_EQ(w.PsLineBuffer, expected);
+}
+
 TEST_F(PostScriptWriter, TextIsEscapedAndCleaned) {
   struct Case {
     const char* text;
