@@ -301,8 +301,9 @@ void Raster::Stroke(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Paint paint,
     // another as on any line that is not steep.
     if (!(pattern & 0x8000) || x1 < clip_.x1 || x1 > clip_.x2) return;
     const Across across = AcrossOffsets(thickness);
-    for (int64_t y = std::max<int64_t>(y1 + across.low, clip_.y1);
-         y <= std::min<int64_t>(y1 + across.high, clip_.y2); ++y) {
+    const int64_t top = std::max<int64_t>(y1 + across.low, clip_.y1);
+    const int64_t bottom = std::min<int64_t>(y1 + across.high, clip_.y2);
+    for (int64_t y = top; y <= bottom; ++y) {
       pixels_[y * kWidth + x1] = paint.patterned ? PatternColor(x1, y) : paint.color;
     }
     return;
