@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "diagram/point.h"
 #include "diagram/state.h"
 #include "support/conversions.h"
 
@@ -94,6 +95,27 @@ void CheckXyDraw(Context& c, double px, double py) {
   Widen(py, e.ymin, e.ymax);
   // The device draws the mirror image too, so the diagram covers it.
   if (c.MirrorOn) Widen(c.MirrorPageX2 - px, e.xmin, e.xmax);
+}
+
+void CheckBorderPoints(Context& c, const Point* points, int count) {
+  c.io.Trace(kModule, "CheckBorderPoints", 1, kLevel, "%d", count);
+  // A curve brings hundreds of points: the extent is widened in a local copy
+  // (the context's fields then stay in registers) and the device point,
+  // which only ConvertXY's callers need, is not made. Each page point is
+  // computed exactly as in ConvertXY, so the extent is the same to the bit.
+  Extent e = c.DrawnExtent;
+  const bool mirrored = c.MirrorOn;
+  const double mirrorAxis = c.MirrorPageX2;
+  for (int i = 0; i < count; ++i) {
+    double px, q;
+    Transform(c, points[i].x, points[i].y, px, q);
+    px = Clamp(px, kPageMinX, kPageMaxX);
+    q = Clamp(q, kPageMinY, kPageMaxY);
+    Widen(px, e.xmin, e.xmax);
+    Widen(kPageBaseY - q, e.ymin, e.ymax);
+    if (mirrored) Widen(mirrorAxis - px, e.xmin, e.xmax);
+  }
+  c.DrawnExtent = e;
 }
 
 void CheckBorderPoint(Context& c, double x, double y) {

@@ -8,6 +8,7 @@
 namespace vek {
 
 struct Context;
+struct Point;
 
 /// Page units per description unit at factor 1.
 constexpr double kPageUnitsPerUnit = 24;
@@ -23,6 +24,9 @@ void ConvertRM(Context& c, double r, double x, double y, double& pr, double& px,
 void CheckXyDraw(Context& c, double px, double py);
 /// ConvertXY then CheckXyDraw.
 void CheckBorderPoint(Context& c, double x, double y);
+/// CheckBorderPoint for each of `count` points, without their per-point trace
+/// records: the extent of a curve's polyline, in the same arithmetic.
+void CheckBorderPoints(Context& c, const Point* points, int count);
 void SetFactor(Context& c, double f);
 /// Angle in degrees, counter-clockwise.
 void SetAngle(Context& c, double a);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "diagram/coordinates.h"
+#include "diagram/point.h"
 #include "diagram/state.h"
 #include "diagram/status_dump.h"
 #include "support/conversions.h"
@@ -265,9 +266,30 @@ void PostScriptDevice::DrawBezierCurve(double x0, double y0, double x1, double y
   CheckPoint(x0, y0);
   const double cx = 3 * (x1 - x0), bx = 3 * (x2 - 2 * x1 + x0), ax = x3 - x0 - 3 * (x2 - x1);
   const double cy = 3 * (y1 - y0), by = 3 * (y2 - 2 * y1 + y0), ay = y3 - y0 - 3 * (y2 - y1);
-  for (int64_t i = 1; i < n; ++i) {
+  const auto at = [&](int64_t i) {
     const double t = static_cast<double>(i) / static_cast<double>(n);
-    CheckPoint(((ax * t + bx) * t + cx) * t + x0, ((ay * t + by) * t + cy) * t + y0);
+    return Point{((ax * t + bx) * t + cx) * t + x0, ((ay * t + by) * t + cy) * t + y0};
+  };
+  if (tracing) {
+    // Every step's conversion in the trace.
+    for (int64_t i = 1; i < n; ++i) {
+      const Point p = at(i);
+      CheckPoint(p.x, p.y);
+    }
+  } else {
+    // The same points, handed over in batches: one call per batch in place
+    // of three per step.
+    constexpr int kBatch = 64;
+    Point batch[kBatch];
+    int count = 0;
+    for (int64_t i = 1; i < n; ++i) {
+      batch[count++] = at(i);
+      if (count == kBatch) {
+        CheckBorderPoints(c_, batch, count);
+        count = 0;
+      }
+    }
+    CheckBorderPoints(c_, batch, count);
   }
   CheckPoint(x3, y3);
 }

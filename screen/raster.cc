@@ -218,8 +218,7 @@ void WalkLine(const Target& t, const LineWalk& w, uint8_t color, uint16_t patter
 }
 
 template <bool kXMajor, bool kChecked, bool kPatterned, bool kSolid>
-void WalkLine(const Target& t, const LineWalk& w, uint8_t color, uint16_t pattern,
-              int thickness) {
+void WalkLine(const Target& t, const LineWalk& w, uint8_t color, uint16_t pattern, int thickness) {
   switch (thickness) {
     case 2:
       WalkLine<kXMajor, kChecked, kPatterned, kSolid, 0, 1>(t, w, color, pattern);
@@ -308,11 +307,13 @@ void Raster::Stroke(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Paint paint,
     }
     return;
   }
+  // On a steep line the box's top and bottom bound the major axis.
+  Target t{pixels_.data(), clip_.x1, clip_.x2, clip_.y1, clip_.y2, fillPattern_, fillColor_};
   if (std::abs(dx) >= std::abs(dy)) {
-    const Target t{pixels_.data(), clip_.x1, clip_.x2, clip_.y1, clip_.y2, fillPattern_, fillColor_};
     StrokeAlong<true>(t, x1, y1, dx, dy, paint.patterned, paint.color, pattern, thickness);
   } else {
-    const Target t{pixels_.data(), clip_.y1, clip_.y2, clip_.x1, clip_.x2, fillPattern_, fillColor_};
+    std::swap(t.majorLow, t.minorLow);
+    std::swap(t.majorHigh, t.minorHigh);
     StrokeAlong<false>(t, y1, x1, dy, dx, paint.patterned, paint.color, pattern, thickness);
   }
 }
