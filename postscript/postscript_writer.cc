@@ -130,7 +130,7 @@ void PostScriptWriter::InitializeVekLPost(int argc, const char* const* argv) {
   c_.io.Trace(kModule, "InitializeVekLPost", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
   PsFileName.clear();
   CreationDate.Clear();
-  PsLine.Clear();
+  ClearLine();
   PsLineBuffer.clear();
   PsDiagramLines = 0;
   PsLineWidth = 25.0;
@@ -195,14 +195,21 @@ void PostScriptWriter::Discard() {
 void PostScriptWriter::AppendToLine(const char* text, size_t length) {
   if (c_.io.CheckAllStrings != 0) {
     PsLine.Append(&c_.io, text);
+    lineLength_ = strnlen(PsLine.c_str(), kLineCapacity);
     return;
   }
   char* line = PsLine.data();
-  const size_t used = strnlen(line, kLineCapacity);
+  const size_t used = lineLength_;
   const size_t added = std::min(length, kLineCapacity - used);
   std::memmove(line + used, text, added);
-  line[used + added] = '\0';
+  lineLength_ = used + added;
+  line[lineLength_] = '\0';
   line[kLineCapacity] = '\0';
+}
+
+void PostScriptWriter::ClearLine() {
+  PsLine.Clear();
+  lineLength_ = 0;
 }
 
 void PostScriptWriter::Ps_WriteBuffer(const char* text) {
@@ -230,7 +237,7 @@ void PostScriptWriter::Ps_WriteLnBuffer(const char* text) {
   }
   AppendToLine(text, std::strlen(text));
   try {
-    PsLineBuffer.emplace_back(PsLine.c_str());
+    PsLineBuffer.emplace_back(PsLine.c_str(), lineLength_);
   } catch (const std::bad_alloc&) {
     c_.io.StopProgram("Not enough memory for buffers");
   }
@@ -243,7 +250,7 @@ void PostScriptWriter::Ps_WriteLnBuffer(const char* text) {
     if (c_.io.TestMode) std::fprintf(c_.io.out, "  (%d)", c_.MaxPsLineLength);
     std::fflush(c_.io.out);
   }
-  PsLine.Clear();
+  ClearLine();
 }
 
 void PostScriptWriter::Ps_CopyBuffer() {
@@ -276,7 +283,7 @@ void PostScriptWriter::Ps_CopyBuffer() {
   }
   block += '\n';
   EmitBlock(block);
-  PsLine.Clear();
+  ClearLine();
   PsDiagramLines = 0;
   PsLineBuffer.clear();
 }
@@ -328,7 +335,7 @@ void PostScriptWriter::PsStartDiagramGraphics() {
   Trace("PsStartDiagramGraphics");
   // Lines buffered before the first diagram (a fill colour, say) stay and
   // are written with it.
-  PsLine.Clear();
+  ClearLine();
   if (PsFile != nullptr) Emit("%% ====== Next diagram ======\n");
   // The diagram's pen is set only after this, and whatever its width, the
   // first stroke of the diagram must write it: the page starts at the

@@ -112,6 +112,10 @@ class PostScriptWriter {
   /// line's guard cannot break here, so the checked append, which tests it
   /// at every call, runs only where -checkstrings asks for every check.
   void AppendToLine(const char* text, size_t length);
+  /// Empties PsLine. The line is only ever written by AppendToLine and
+  /// emptied here, so that its length is known without measuring it at
+  /// every one of the many appends of a drawing line.
+  void ClearLine();
   /// Writes the text as it is and empties it; the drawing lines are many,
   /// and a plain write of many of them costs a fraction of a formatted one.
   void EmitBlock(std::string& block);
@@ -126,6 +130,8 @@ class PostScriptWriter {
   std::string tempName_;
   /// File offset of the page-count placeholder of the header.
   long pagesOffset_ = -1;
+  /// Length of the text in PsLine.
+  size_t lineLength_ = 0;
 };
 
 }  // namespace vek

@@ -145,7 +145,44 @@ bool FormatFixedFast(char* text, double value, int width, int decimals) {
 // correctly rounded value, as strtod gives it. from_chars is exact too but
 // takes no '+' and reports a value out of range instead of giving the
 // infinity or zero that strtod gives; those rare texts go to strtod.
+//
+// Most numbers of a description are short: a few digits and a point. Their
+// digits make an exact integer (below 2^53 for at most kExactDigits digits)
+// and the power of ten they are divided by is exact too, so the one
+// division rounds the exact quotient and gives the correctly rounded value,
+// the very double from_chars gives, at a fraction of its cost.
+constexpr int kExactDigits = 15;
+constexpr double kExactPowersOfTen[kExactDigits + 1] = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The value of a number without exponent of at most kExactDigits digits,
+// or false for any other text.
+bool ShortDecimalValue(const char* text, size_t length, double& value) {
+  const bool negative = text[0] == '-';
+  size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = 0;
+  bool point = false;
+  for (; i < length; ++i) {
+    const char ch = text[i];
+    if (ch == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!IsDecimalDigit(ch) || ++digits > kExactDigits) return false;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(ch - '0');
+    if (point) ++decimals;
+  }
+  if (digits == 0) return false;
+  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 double DecimalValue(const char* text, size_t length) {
+  double shortValue;
+  if (ShortDecimalValue(text, length, shortValue)) return shortValue;
   const char* first = text + (text[0] == '+' ? 1 : 0);
   double value = 0;
   const auto [end, error] = std::from_chars(first, text + length, value);

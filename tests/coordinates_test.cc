@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
+#include "diagram/point.h"
 #include "diagram/state.h"
 
 namespace vek {
@@ -128,6 +130,37 @@ TEST_F(CoordinatesTest, MirrorAxisIsFixedBySetFactorAndWidensTheExtent) {
   EXPECT_EQ(c.MirrorPageX2, 144);
   SetFactor(c, 2);  // (2 + 5) turned to (-5, 7): page x (-10 + 1) * 24
   EXPECT_EQ(c.MirrorPageX2, -432);
+}
+
+// The batch must widen the extent exactly as the points one by one do:
+// turned, scaled, mirrored and with points beyond the page window.
+TEST_F(CoordinatesTest, CheckBorderPointsWidensAsCheckBorderPointDoes) {
+  const Point points[] = {{0.3, 0.7}, {-2.5, 1.25}, {1e6, -3},   {kNaN, 2},
+                          {4, -kInf}, {0.1, 0.2},   {7.77, 3.33}};
+  auto configure = [](Context& to, bool mirrored) {
+    to.margin = {1.0, 0.5};
+    to.mirror = 1.5;
+    to.MirrorOn = mirrored ? 1 : 0;
+    to.object = {0.25, -0.5};
+    to.delta = {0.125, 0.375};
+    SetAngle(to, 33);
+    SetFactor(to, 0.7);
+  };
+  for (const bool mirrored : {false, true}) {
+    Context single;
+    configure(single, mirrored);
+    for (const Point& p : points) CheckBorderPoint(single, p.x, p.y);
+    c.DrawnExtent = Extent();
+    configure(c, mirrored);
+    CheckBorderPoints(c, points, static_cast<int>(std::size(points)));
+    EXPECT_EQ(c.DrawnExtent.xmin, single.DrawnExtent.xmin) << mirrored;
+    EXPECT_EQ(c.DrawnExtent.xmax, single.DrawnExtent.xmax) << mirrored;
+    EXPECT_EQ(c.DrawnExtent.ymin, single.DrawnExtent.ymin) << mirrored;
+    EXPECT_EQ(c.DrawnExtent.ymax, single.DrawnExtent.ymax) << mirrored;
+    // Clamped to the page window, never NaN.
+    EXPECT_EQ(c.DrawnExtent.xmax, 2400) << mirrored;
+    EXPECT_EQ(c.DrawnExtent.ymax, 479 + 1000) << mirrored;
+  }
 }
 
 TEST_F(CoordinatesTest, MirrorOffDoesNotWiden) {

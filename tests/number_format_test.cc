@@ -157,5 +157,30 @@ TEST_F(NumberFormatTest, DecimalTextsReadAsStrtodReadsThem) {
   }
 }
 
+// The short numbers a description is made of, of up to 16 digits with a
+// point anywhere: those of up to 15 take the exact short cut, the others
+// must not.
+TEST_F(NumberFormatTest, ShortDecimalTextsReadAsStrtodReadsThem) {
+  std::mt19937_64 random(31122026);
+  constexpr int kRounds = 200000;
+  for (int i = 0; i < kRounds; ++i) {
+    std::string text;
+    if (random() % 3 == 0) text += random() % 2 ? '-' : '+';
+    const int digitCount = 1 + static_cast<int>(random() % 16);
+    const int pointAt = static_cast<int>(random() % (digitCount + 1));
+    for (int d = 0; d < digitCount; ++d) {
+      if (d == pointAt && d > 0) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (pointAt == digitCount) text += '.';
+    int16_t error = 7;
+    const double value = DoubleFromString(io, text.c_str(), &error);
+    const double expected = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(error, 0) << text;
+    ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+        << text << ": " << value << " against " << expected;
+  }
+}
+
 }  // namespace
 }  // namespace vek
