@@ -503,6 +503,14 @@ void Raster::DrawBitmapText(int64_t left, int64_t top, std::string_view text) {
   const int64_t cell = int64_t{8} * textSize_;
   const Paint ink{false, color_};
   for (unsigned char ch : text) {
+    // As on the screens this layer stands in for, a bitmap character that
+    // does not fit wholly inside the clipping box is left out: half a
+    // character over the line below would garble both.
+    if (left < clip_.x1 || top < clip_.y1 || left + cell - 1 > clip_.x2 ||
+        top + cell - 1 > clip_.y2) {
+      left += cell;
+      continue;
+    }
     const uint8_t* rows = consoleSlot_.missing ? nullptr : console_.Glyph(ch);
     if (rows == nullptr && !consoleSlot_.missing) rows = console_.Glyph('?');
     if (rows == nullptr) {

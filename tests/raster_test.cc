@@ -264,6 +264,17 @@ TEST_F(RasterText, JustificationPlacesTheTextBox) {
   }
 }
 
+// A bitmap character that would stick out of the clipping box is left out
+// whole, so that a line drawn one row too low cannot garble the one above.
+TEST_F(RasterText, BitmapCharactersThatDoNotFitAreLeftOut) {
+  Raster r(Made());
+  r.SetTextJustify(HorizontalJustify::kLeft, VerticalJustify::kBottom);
+  r.OutTextXY(100, r.MaxY() + 1, "A");  // its lowest row would be row 480
+  EXPECT_EQ(Ink(r).count, 0);
+  r.OutTextXY(r.MaxX() - 11, r.MaxY(), "AA");  // the second one would cross x 639
+  EXPECT_EQ(Ink(r), Box(628, 472, 635, 479, 64));
+}
+
 TEST_F(RasterText, MetricsFollowFontAndSize) {
   Raster r(Made());
   r.SetTextStyle(RasterFont::kDefault8x8, 2);
