@@ -146,26 +146,34 @@ void ReadItemIn(Context& c, TextFile& file, char* out, int& lineLength) {
   SkipBlanksIn(c, file, lineLength);
 }
 
-// ReadItem and the conversion of the item into `value`; false for an item
-// that is no number. DoubleFromString's error flag keeps numbers to the
-// decimal form (sign, digits, fraction, exponent): "inf", "nan" and
-// hexadecimal forms are errors. The item goes straight from the line to the
-// conversion; only under -checkstrings, which checks every checked string
-// as it is written, it passes through one, as the result of ReadItem does.
-bool ReadNumberItem(Context& c, TextFile& file, int& lineLength, double& value) {
+// The number item at the cursor converted into `value`, without the blanks
+// after it; false for an item that is no number. DoubleFromString's error
+// flag keeps numbers to the decimal form (sign, digits, fraction, exponent):
+// "inf", "nan" and hexadecimal forms are errors. The item goes straight from
+// the line to the conversion; only under -checkstrings, which checks every
+// checked string as it is written, it passes through one, as the result of
+// ReadItem does.
+bool CollectNumber(Context& c, TextFile& file, int& lineLength, double& value) {
   int16_t error = 0;
   if (c.io.CheckAllStrings != 0) {
-    CheckedString<kDefaultCapacity> item;
-    ReadItemIn(c, file, item.data(), lineLength);
-    value = DoubleFromString(c.io, item.c_str(), &error);
-    return !item.empty() && !error;
+    char item[kDefaultCapacity + 1];
+    CollectItem(c, file, item, lineLength);
+    CheckedString<kDefaultCapacity> checked;
+    checked.Set(&c.io, item);
+    value = DoubleFromString(c.io, checked.c_str(), &error);
+    return !checked.empty() && !error;
   }
   char item[kDefaultCapacity + 1];
   const int length = CollectItem(c, file, item, lineLength);
-  SkipBlanksIn(c, file, lineLength);
   value = DoubleFromString(c.io, item, &error);
   return length > 0 && !error;
 }
+
+// ReadDouble up to the end of its item: a bad number is reported while the
+// cursor still stands on the item's line. The blanks after the item are
+// left, since skipping them may load the next line, and a message given
+// after that would point at the wrong line.
+double ReadDoubleOnItsLine(Context& c, TextFile& file, int& length);
 
 // Reads the next physical line into the file's line, or the end marker.
 void LoadNextLine(Context& c, TextFile& file) {
@@ -257,31 +265,52 @@ double ReadNumberSelection(Context& c, TextFile& file) {
   return result;
 }
 
-}  // namespace
-
-double ReadDouble(Context& c, TextFile& file) {
+double ReadDoubleOnItsLine(Context& c, TextFile& file, int& length) {
   Trace(c, "ReadDouble");
-  int length = file.line.size();
   SkipSeparatorsIn(c, file, length);
   const char first = CurrentIn(file, length);
   if (first == '#') return ReadNumberSelection(c, file);
   double value = 0;
-  if (first != '>' && ReadNumberItem(c, file, length, value)) return value;
+  if (first == '>') {
+    ReportError(c, "Real number expected");
+    return 1;
+  }
+  if (CollectNumber(c, file, length, value)) return value;
   ReportError(c, "Real number expected");
   return 1;
 }
 
+}  // namespace
+
+double ReadDouble(Context& c, TextFile& file) {
+  int length = file.line.size();
+  SkipSeparatorsIn(c, file, length);
+  const bool isItem = CurrentIn(file, length) != '#';
+  const double value = ReadDoubleOnItsLine(c, file, length);
+  // An item ends with the blanks after it, as ReadItem does; a missing
+  // number (">") consumed nothing, and a "#" selection ends at its letters.
+  if (isItem && CurrentIn(file, length) != '>') SkipBlanksIn(c, file, length);
+  return value;
+}
+
 int16_t ReadInteger(Context& c, TextFile& file) {
   Trace(c, "ReadInteger");
-  if (Current(file) != '>') {
-    CheckedString<kDefaultCapacity> item;
-    ReadItem(c, file, item.data());
-    int16_t error = 0;
-    int32_t value = LongFromString(c.io, item.c_str(), &error);
-    if (!item.empty() && !error) return Cut16(value);
+  if (Current(file) == '>') {
+    ReportError(c, "Integer number expected");
+    return 0;
   }
-  ReportError(c, "Integer number expected");
-  return 0;
+  int length = file.line.size();
+  char item[kDefaultCapacity + 1];
+  const int itemLength = CollectItem(c, file, item, length);
+  CheckedString<kDefaultCapacity> checked;
+  checked.Set(&c.io, item);
+  int16_t error = 0;
+  const int32_t value = LongFromString(c.io, checked.c_str(), &error);
+  const bool ok = itemLength > 0 && !error;
+  // Reported before the blanks after the item are skipped: see ReadDouble.
+  if (!ok) ReportError(c, "Integer number expected");
+  SkipBlanksIn(c, file, length);
+  return ok ? Cut16(value) : 0;
 }
 
 void ReadPoint(Context& c, TextFile& file, double& x, double& y) {
@@ -306,18 +335,25 @@ void ReadPoint(Context& c, TextFile& file, double& x, double& y) {
       ReportError(c, "Point selector (=%c) should be a letter", selector);
     }
   } else {
+    // The last number of the point is read up to its item only, so that a
+    // clamped coordinate is reported on the point's own line.
     x = ReadDouble(c, file);
-    y = ReadDouble(c, file);
+    int length = file.line.size();
     if (c.ProjectionOn) {
-      double z = ReadDouble(c, file);
+      y = ReadDouble(c, file);
+      length = file.line.size();
+      double z = ReadDoubleOnItsLine(c, file, length);
       const double* m = c.ProjectionMatrix;
       double px = m[0] * x + m[1] * y + m[2] * z;
       double py = m[3] * x + m[4] * y + m[5] * z;
       x = px;
       y = py;
+    } else {
+      y = ReadDoubleOnItsLine(c, file, length);
     }
     CheckMaxCoordinate(c, 'X', x);
     CheckMaxCoordinate(c, 'Y', y);
+    if (CurrentIn(file, length) != '>') SkipBlanksIn(c, file, length);
   }
   c.LastPoint.x = x;
   c.LastPoint.y = y;

@@ -260,6 +260,36 @@ TEST_F(ReaderTest, PointsAreClampedAndRemembered) {
   }
 }
 
+// The blanks after the last item of a line lead on to the next line; a
+// message about that item must still name its own line.
+TEST_F(ReaderTest, MessagesAboutTheLastItemOfALineNameThatLine) {
+  struct Case {
+    const char* text;
+    void (*read)(Context&, TextFile&);
+    const char* error;
+  };
+  const Case cases[] = {
+      {"1 x\nL 0 0\n", [](Context& c, TextFile& f) { ReadDouble(c, f), ReadDouble(c, f); },
+       "line 1 pos 3 cmd   : Real number expected"},
+      {"7x\nL 0 0\n", [](Context& c, TextFile& f) { ReadInteger(c, f); },
+       "line 1 pos 2 cmd   : Integer number expected"},
+      {"1 5000\nL 0 0\n",
+       [](Context& c, TextFile& f) {
+         double x, y;
+         ReadPoint(c, f, x, y);
+       },
+       "line 1 pos 6 cmd   : Y coordinate>3300"},
+  };
+  for (const Case& test : cases) {
+    file = TextFile{};
+    dev.errors.clear();
+    Open(test.text);
+    test.read(c, file);
+    EXPECT_EQ(dev.errors, Strings{test.error}) << test.text;
+    EXPECT_EQ(NextChar(file), 'L') << test.text;  // and reading goes on as before
+  }
+}
+
 TEST_F(ReaderTest, NotANumberIsBelowTheRange) {
   double value = NAN;
   CheckMaxCoordinate(c, 'X', value);
