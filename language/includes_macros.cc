@@ -159,7 +159,23 @@ void RunIncludedFile(Context& c, TextFile& file, const char* path, const char* s
 }
 
 // The rest of an include line: the file and an optional subdiagram.
+// Puts an earlier source position back for one message: reading the rest
+// of an include line has loaded the next line already, and the message
+// must name the include line.
+class ReportingAt {
+ public:
+  ReportingAt(Context& c, const SourcePosition& at) : c_(c), now_(c.source) { c.source = at; }
+  ~ReportingAt() { c_.source = now_; }
+  ReportingAt(const ReportingAt&) = delete;
+  ReportingAt& operator=(const ReportingAt&) = delete;
+
+ private:
+  Context& c_;
+  SourcePosition now_;
+};
+
 void IncludeFromLine(Context& c, TextFile& file) {
+  SourcePosition includeLine = c.source;
   CheckedString<255> rest;
   ReadLine(c, file, rest.data());
   std::replace(rest.data(), rest.data() + rest.size(), ',', ' ');
@@ -188,12 +204,14 @@ void IncludeFromLine(Context& c, TextFile& file) {
   // ends at the nesting bound.
   const bool checkSelf = !currentFile || subdiagram.empty();
   if (checkSelf && IncludesItself(c, file, path.c_str())) {
+    ReportingAt at(c, includeLine);
     ReportError(c, "Can't include file in itself: %s", path.c_str());
     return;
   }
   CheckedString<255> found;
   if (!ResolvePath(c.io, path.c_str(), found.data())) {
-    c.source.subCommand = ' ';
+    includeLine.subCommand = ' ';
+    ReportingAt at(c, includeLine);
     ReportError(c, "File <%s> not found", path.c_str());
     return;
   }
@@ -336,7 +354,11 @@ void MacroExecute(Context& c, TextFile& file, char letter) {
   Trace(c, "MacroExecute");
   CheckedString<255> parameters(kNoParameters);
   int count = 1;
-  while (NextChar(file) == ' ' && !EofData(file)) SkipChar(c, file);
+  // Only the blanks of the call's own line: a count or list stands on it,
+  // and a message about the call must name it.
+  while (NextChar(file) == ' ' && !EofData(file) && file.position + 1 < file.line.size()) {
+    SkipChar(c, file);
+  }
   const char next = NextChar(file);
   if (IsDigit(next)) {
     count = ReadInteger(c, file);

@@ -108,14 +108,18 @@ void SkipSeparators(Context& c, TextFile& file) {
   SkipSeparatorsIn(c, file, length);
 }
 
-// SkipBlanks and ReadItem for a caller that holds the line length.
+// SkipBlanks and ReadItem for a caller that holds the line length. The
+// blanks are skipped up to the last character of the line, and the next
+// line is loaded only by the next read that needs a character: until then
+// the source position stays on the line just read, so that a message about
+// the command that ends there names that line and not the next one. Every
+// read begins by skipping blanks itself, so arguments still continue on
+// the next line.
 void SkipBlanksIn(Context& c, TextFile& file, int& length) {
   Trace(c, "SkipBlanks");
-  // A blank is only ever found on the line, so the cursor cannot pass the
-  // end of the line (EndOfLine) here.
   RunWithinLine(
       c, file, length, [](char ch) { return ch == ' '; }, [](char) {});
-  while (CurrentIn(file, length) == ' ') Advance(c, file, length);
+  while (CurrentIn(file, length) == ' ' && file.position + 1 < length) Advance(c, file, length);
 }
 
 // The characters of an item, upper-cased, into item (room for 256); its

@@ -69,12 +69,17 @@ TEST_F(ReaderTest, LinesAreStrippedAndBlanksCrossLineEnds) {
   EXPECT_EQ(Item(), "A");
   EXPECT_EQ(Item(), "1");
   EXPECT_EQ(Item(), "2");
+  // The last item leaves the cursor on its own line, so that a message about
+  // it names that line; the next read goes on to the next line.
+  EXPECT_EQ(file.lineNumber, 1);
+  EXPECT_EQ(c.source.lineNumber, 1);
   // The empty and blank lines are skipped on the way to B; CR is dropped.
+  EXPECT_EQ(Item(), "B");
   EXPECT_EQ(file.lineNumber, 4);
   EXPECT_STREQ(file.line.c_str(), "B  ");
-  EXPECT_EQ(NextChar(file), 'B');
-  EXPECT_EQ(Item(), "B");
   EXPECT_EQ(Item(), "C");
+  EXPECT_EQ(EofData(file), 0);
+  EXPECT_EQ(Item(), "");
   EXPECT_STREQ(file.line.c_str(), "===  ");
   EXPECT_EQ(EofData(file), 1);
   EXPECT_EQ(Item(), "");
@@ -286,7 +291,7 @@ TEST_F(ReaderTest, MessagesAboutTheLastItemOfALineNameThatLine) {
     Open(test.text);
     test.read(c, file);
     EXPECT_EQ(dev.errors, Strings{test.error}) << test.text;
-    EXPECT_EQ(NextChar(file), 'L') << test.text;  // and reading goes on as before
+    EXPECT_EQ(Item(), "L") << test.text;  // and reading goes on as before
   }
 }
 
@@ -339,6 +344,7 @@ TEST_F(ReaderTest, MultiPointReadsContinueOnNextLines) {
   EXPECT_EQ((std::vector<double>(v, v + 4)), (std::vector<double>{9, 10, 11, 12}));
   ReadDouble8(c, file, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
   EXPECT_EQ((std::vector<double>(v, v + 8)), (std::vector<double>{13, 14, 15, 16, 17, 18, 19, 20}));
+  EXPECT_EQ(Item(), "");
   EXPECT_EQ(EofData(file), 1);
   EXPECT_TRUE(dev.errors.empty());
 }
