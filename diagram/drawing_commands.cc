@@ -73,22 +73,26 @@ void PolyLine(Context& c, TextFile& file) {
   SkipSeparators(c, file);
   if (IsOneOf(NextChar(file), kPointStart)) {
     ReadPoint(c, file, x1, y1);
-    SkipSeparators(c, file);
   } else {
     x1 = x0;
     y1 = y0;
   }
+  // Each segment is drawn as soon as its end point is read, while the
+  // reader still stands on that point's line, so that a message about the
+  // segment names it; only then do the blanks lead on to the next line to
+  // show whether more points follow.
+  DrawLineInStyle(c, x0, y0, x1, y1, style);
+  SkipSeparators(c, file);
   while (IsOneOf(NextChar(file), kPointStart)) {
-    DrawLineInStyle(c, x0, y0, x1, y1, style);
+    // A long polyline must not lock the viewer's user out.
+    if (c.device->KeyPressed()) c.device->Interaction(1);
     x0 = x1;
     y0 = y1;
     ReadPoint(c, file, x1, y1);
+    DrawLineInStyle(c, x0, y0, x1, y1, style);
     SkipSeparators(c, file);
-    // A long polyline must not lock the viewer's user out.
-    if (c.device->KeyPressed()) c.device->Interaction(1);
   }
   if (NextChar(file) == '*') SkipChar(c, file);
-  DrawLineInStyle(c, x0, y0, x1, y1, style);
 }
 
 void RectangleCommand(Context& c, TextFile& file) {
