@@ -80,7 +80,10 @@ std::vector<std::string> SplitWords(const std::string& text) {
 /// The editor command for a file and line: the editor program with both
 /// as arguments, or the user's $VISUAL / $EDITOR with "+line" and the file.
 /// Empty when none is known.
-std::vector<std::string> EditorCommand(Context& c, const char* fileName, int line) {
+std::vector<std::string> EditorCommand(Context& c, const char* name, int line) {
+  // An included file's name comes from the description; one that begins
+  // with "-" must not reach the editor as an option.
+  const std::string fileName = name[0] == '-' ? std::string("./") + name : std::string(name);
   const std::string program = FindEditorProgram(c);
   if (!program.empty()) return {program, fileName, std::to_string(line)};
   std::vector<std::string> words = SplitWords(c.io.GetSymbol("VISUAL"));

@@ -359,7 +359,16 @@ TEST_F(Viewer, EditorIsStartedOnTheFileAndLine) {
        {{"PATH", otherPath}, {"VISUAL", visual + " -w"}},
        0,
        "-w +" + std::to_string(kLineOfN3) + " t.vek\n"},
+      // An error in an included file whose name begins with "-": the name
+      // must not reach the editor as an option.
+      {"an included file named like an option",
+       std::string(kHeader) + "N 1\n>-part\n",
+       "E",
+       {{"PATH", otherPath}, {"VISUAL", visual}},
+       0,
+       "+7 ./-part.vek\n"},
   };
+  dir.Write("-part.vek", std::string(kHeader) + "LX 0 0 1 1\n");
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     std::filesystem::remove(record);
