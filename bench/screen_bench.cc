@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "diagram/state.h"
-#include "language/command_loop.h"
-#include "language/parameters.h"
+#include "state/state.h"
+#include "interpreter/command_loop.h"
+#include "interpreter/parameters.h"
 #include "screen/backend.h"
 #include "screen/screen_device.h"
 #include "screen/viewer.h"

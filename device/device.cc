@@ -1,6 +1,9 @@
 #include "device/device.h"
 
-#include "diagram/state.h"
+#include <cstdarg>
+#include <cstdio>
+
+#include "state/state.h"
 
 namespace vek {
 
@@ -22,6 +25,40 @@ void Device::InitPoly(const char* name) {
 void Device::ClosePoly(const char* name) {
   InitPoly(name);
   c_.PolygonOpen = 0;
+}
+
+namespace {
+
+/// Room for one formatted message line.
+constexpr int kMessageCapacity = 260;
+
+// Formats one line of feedback on a description and hands it to the device
+// through show, or to the console when there is no device yet.
+__attribute__((format(printf, 3, 0))) void Deliver(Context& c, void (Device::*show)(const char*),
+                                                   const char* format, va_list args) {
+  char message[kMessageCapacity];
+  std::vsnprintf(message, sizeof message, format, args);
+  if (c.device != nullptr) {
+    (c.device->*show)(message);
+  } else {
+    c.io.PrintMessage("%s\n", message);
+  }
+}
+
+}  // namespace
+
+void ReportError(Context& c, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Deliver(c, &Device::ReportError, format, args);
+  va_end(args);
+}
+
+void ShowTextLine(Context& c, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  Deliver(c, &Device::ShowTextLine, format, args);
+  va_end(args);
 }
 
 }  // namespace vek

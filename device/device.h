@@ -82,4 +82,9 @@ class Device {
   Context& c_;
 };
 
+/// printf-style front ends of the device's report operations: the formatted
+/// line goes to the context's device, or to the console before there is one.
+void ReportError(Context& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void ShowTextLine(Context& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 }  // namespace vek

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "diagram/coordinates.h"
-#include "diagram/state.h"
+#include "state/coordinates.h"
+#include "state/state.h"
 
 namespace vek {
 

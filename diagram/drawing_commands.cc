@@ -6,7 +6,7 @@
 #include "device/device.h"
 #include "diagram/fold_symbols.h"
 #include "diagram/line_styles.h"
-#include "diagram/state.h"
+#include "state/state.h"
 #include "language/reader.h"
 #include "support/string_editing.h"
 

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "device/device.h"
-#include "diagram/coordinates.h"
+#include "state/coordinates.h"
 #include "diagram/line_styles.h"
-#include "diagram/point.h"
+#include "state/point.h"
 #include "diagram/points.h"
-#include "diagram/state.h"
+#include "state/state.h"
 #include "support/conversions.h"
 
 namespace vek {

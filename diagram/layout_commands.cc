@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "device/device.h"
-#include "diagram/coordinates.h"
+#include "state/coordinates.h"
 #include "diagram/points.h"
-#include "diagram/state.h"
+#include "state/state.h"
 #include "language/reader.h"
 #include "support/conversions.h"
 

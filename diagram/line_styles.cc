@@ -5,10 +5,10 @@
 #include <numbers>
 
 #include "device/device.h"
-#include "diagram/coordinates.h"
-#include "diagram/point.h"
+#include "state/coordinates.h"
+#include "state/point.h"
 #include "diagram/points.h"
-#include "diagram/state.h"
+#include "state/state.h"
 
 namespace vek {
 

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "device/device.h"
-#include "diagram/coordinates.h"
-#include "diagram/state.h"
+#include "state/coordinates.h"
+#include "state/state.h"
 #include "language/reader.h"
 
 namespace vek {

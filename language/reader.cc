@@ -9,8 +9,9 @@
 
 #include <cstring>
 
-#include "diagram/state.h"
-#include "language/keyword_conditions.h"
+#include "device/device.h"
+#include "state/state.h"
+#include "state/keyword_conditions.h"
 #include "support/checked_string.h"
 #include "support/conversions.h"
 #include "support/prog_io.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "language/text_file.h"
+#include "state/text_file.h"
 
 namespace vek {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "diagram/coordinates.h"
-#include "diagram/point.h"
-#include "diagram/state.h"
-#include "diagram/status_dump.h"
+#include "state/coordinates.h"
+#include "state/point.h"
+#include "state/state.h"
+#include "device/status_dump.h"
 #include "support/conversions.h"
 #include "support/string_editing.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "diagram/state.h"
+#include "state/state.h"
 #include "support/conversions.h"
 #include "support/string_editing.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "diagram/state.h"
+#include "state/state.h"
 #include "postscript/postscript_writer.h"
 #include "support/string_editing.h"
 

@@ -7,11 +7,11 @@
 
 #include <cstdio>
 
-#include "diagram/state.h"
-#include "diagram/status_dump.h"
-#include "language/command_loop.h"
-#include "language/includes_macros.h"
-#include "language/parameters.h"
+#include "state/state.h"
+#include "device/status_dump.h"
+#include "interpreter/command_loop.h"
+#include "interpreter/includes_macros.h"
+#include "interpreter/parameters.h"
 #include "postscript/postscript_device.h"
 #include "support/paths.h"
 #include "support/prog_io.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "diagram/state.h"
+#include "state/state.h"
 #include "screen/screen_device.h"
 #include "support/conversions.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "diagram/state.h"
+#include "state/state.h"
 #include "screen/screen_device.h"
 #include "support/conversions.h"
 #include "support/paths.h"

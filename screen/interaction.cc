@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "diagram/state.h"
+#include "state/state.h"
 #include "screen/help_browser.h"
 #include "screen/screen_device.h"
 #include "support/conversions.h"

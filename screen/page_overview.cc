@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "diagram/state.h"
-#include "diagram/status_dump.h"
+#include "state/state.h"
+#include "device/status_dump.h"
 #include "screen/screen_device.h"
 #include "support/prog_io.h"
 #include "support/string_editing.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "diagram/coordinates.h"
-#include "diagram/state.h"
+#include "state/coordinates.h"
+#include "state/state.h"
 #include "screen/help_browser.h"
 #include "support/conversions.h"
 

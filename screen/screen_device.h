@@ -10,7 +10,7 @@
 #include <string>
 
 #include "device/device.h"
-#include "language/text_file.h"
+#include "state/text_file.h"
 #include "screen/backend.h"
 #include "screen/raster.h"
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "diagram/state.h"
-#include "language/includes_macros.h"
+#include "state/state.h"
+#include "interpreter/includes_macros.h"
 #include "screen/backend.h"
 #include "screen/screen_device.h"
 #include "screen/viewer.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <thread>
 
-#include "diagram/state.h"
-#include "diagram/status_dump.h"
-#include "language/command_loop.h"
-#include "language/includes_macros.h"
-#include "language/parameters.h"
+#include "state/state.h"
+#include "device/status_dump.h"
+#include "interpreter/command_loop.h"
+#include "interpreter/includes_macros.h"
+#include "interpreter/parameters.h"
 #include "screen/screen_device.h"
 #include "support/conversions.h"
 #include "support/paths.h"

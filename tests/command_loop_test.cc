@@ -9,7 +9,7 @@
 //   VEK_UPDATE_GOLDEN=1 ./build-<name>/vek_tests --gtest_filter='CommandLoop.GoldenRuns'
 //
 // and read the changed .calls files before accepting them.
-#include "language/command_loop.h"
+#include "interpreter/command_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "device/recording_device.h"
-#include "diagram/state.h"
+#include "state/state.h"
 #include "language/reader.h"
 #include "tests/support/interpreter_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "diagram/coordinates.h"
+#include "state/coordinates.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <numbers>
 
-#include "diagram/point.h"
-#include "diagram/state.h"
+#include "state/point.h"
+#include "state/state.h"
 
 namespace vek {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "device/recording_device.h"
-#include "diagram/state.h"
+#include "state/state.h"
 #include "tests/support/diagram_fixture.h"
 
 namespace vek {

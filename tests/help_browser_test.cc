@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "diagram/state.h"
+#include "state/state.h"
 #include "screen/screen_device.h"
 #include "tests/support/interpreter_fixture.h"
 

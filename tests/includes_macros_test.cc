@@ -1,5 +1,5 @@
 // Include files, subdiagrams and macros.
-#include "language/includes_macros.h"
+#include "interpreter/includes_macros.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device/recording_device.h"
-#include "diagram/state.h"
+#include "state/state.h"
 #include "tests/support/interpreter_fixture.h"
 
 namespace vek {

@@ -1,4 +1,4 @@
-#include "language/keyword_conditions.h"
+#include "state/keyword_conditions.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "device/recording_device.h"
-#include "diagram/coordinates.h"
-#include "diagram/state.h"
+#include "state/coordinates.h"
+#include "state/state.h"
 #include "language/reader.h"
 
 namespace vek {

@@ -1,5 +1,5 @@
 // The command line, the start-up of the front end and the file header.
-#include "language/parameters.h"
+#include "interpreter/parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device/recording_device.h"
-#include "diagram/state.h"
+#include "state/state.h"
 #include "tests/support/interpreter_fixture.h"
 
 namespace vek {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "device/recording_device.h"
-#include "diagram/coordinates.h"
-#include "diagram/state.h"
+#include "state/coordinates.h"
+#include "state/state.h"
 #include "language/reader.h"
 #include "tests/support/diagram_fixture.h"
 

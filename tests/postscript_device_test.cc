@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "diagram/state.h"
+#include "state/state.h"
 #include "support/prog_io.h"
 #include "tests/support/interpreter_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "diagram/state.h"
+#include "state/state.h"
 
 namespace vek {
 namespace {

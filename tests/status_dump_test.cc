@@ -1,4 +1,4 @@
-#include "diagram/status_dump.h"
+#include "device/status_dump.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device/recording_device.h"
-#include "diagram/state.h"
+#include "state/state.h"
 #include "tests/support/interpreter_fixture.h"
 
 namespace vek {

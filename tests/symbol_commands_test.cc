@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "device/recording_device.h"
-#include "diagram/coordinates.h"
+#include "state/coordinates.h"
 #include "diagram/fold_symbols.h"
 #include "diagram/line_styles.h"
-#include "diagram/state.h"
+#include "state/state.h"
 #include "language/reader.h"
 #include "tests/support/diagram_fixture.h"
 

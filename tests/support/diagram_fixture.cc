@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "diagram/coordinates.h"
+#include "state/coordinates.h"
 #include "language/reader.h"
 
 namespace vek::testing {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "language/command_loop.h"
-#include "language/includes_macros.h"
-#include "language/parameters.h"
+#include "interpreter/command_loop.h"
+#include "interpreter/includes_macros.h"
+#include "interpreter/parameters.h"
 #include "support/prog_io.h"
 
 namespace vek::testing {

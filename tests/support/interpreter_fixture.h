@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "device/recording_device.h"
-#include "diagram/state.h"
+#include "state/state.h"
 
 namespace vek::testing {
 

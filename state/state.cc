@@ -1,11 +1,10 @@
-#include "diagram/state.h"
+#include "state/state.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "device/device.h"
 #include "support/paths.h"
 #include "support/string_editing.h"
 
@@ -21,8 +20,6 @@ constexpr int kInitialDiagramEntries = 102;
 constexpr double kTextWidthScale = 0.062;
 /// Width of every character of a fixed-pitch ("\"-prefixed) text.
 constexpr double kFixedPitchWidth = 13.0;
-/// Room for one formatted message line.
-constexpr int kMessageCapacity = 260;
 
 struct WidthGroup {
   double width;
@@ -137,36 +134,5 @@ TextFile* AllocateTextFile(Context& c) {
 void FreeTextFile(TextFile* file) { delete file; }
 
 void CopyStatus(SourcePosition& target, const SourcePosition& source) { target = source; }
-
-namespace {
-
-// Formats one line of feedback on a description and hands it to the device
-// through show, or to the console when there is no device yet.
-__attribute__((format(printf, 3, 0))) void Deliver(Context& c, void (Device::*show)(const char*),
-                                                   const char* format, va_list args) {
-  char message[kMessageCapacity];
-  std::vsnprintf(message, sizeof message, format, args);
-  if (c.device != nullptr) {
-    (c.device->*show)(message);
-  } else {
-    c.io.PrintMessage("%s\n", message);
-  }
-}
-
-}  // namespace
-
-void ReportError(Context& c, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(c, &Device::ReportError, format, args);
-  va_end(args);
-}
-
-void ShowTextLine(Context& c, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  Deliver(c, &Device::ShowTextLine, format, args);
-  va_end(args);
-}
 
 }  // namespace vek

@@ -6,7 +6,7 @@
 // inside either are undone afterwards, so the caller's conditions hold on.
 // Macro files live in a directory of their own, made for the run, so that
 // runs side by side do not replay each other's macros.
-#include "language/includes_macros.h"
+#include "interpreter/includes_macros.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,8 +15,9 @@
 #include <memory>
 #include <vector>
 
-#include "diagram/state.h"
-#include "language/command_loop.h"
+#include "device/device.h"
+#include "state/state.h"
+#include "interpreter/command_loop.h"
 #include "language/reader.h"
 #include "support/conversions.h"
 #include "support/paths.h"

@@ -1,10 +1,10 @@
-#include "diagram/coordinates.h"
+#include "state/coordinates.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "diagram/point.h"
-#include "diagram/state.h"
+#include "state/point.h"
+#include "state/state.h"
 #include "support/conversions.h"
 
 namespace vek {

@@ -7,7 +7,7 @@
 // keyword condition is false only "?" lines are looked at. The N command
 // closes a diagram: its drawn extent and caption lines give its size on
 // paper, diagrams fill rows, and rows fill pages.
-#include "language/command_loop.h"
+#include "interpreter/command_loop.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,13 +16,13 @@
 #include <cstring>
 
 #include "device/device.h"
-#include "diagram/coordinates.h"
+#include "state/coordinates.h"
 #include "diagram/drawing_commands.h"
 #include "diagram/layout_commands.h"
 #include "diagram/points.h"
-#include "diagram/state.h"
+#include "state/state.h"
 #include "diagram/symbol_commands.h"
-#include "language/includes_macros.h"
+#include "interpreter/includes_macros.h"
 #include "language/reader.h"
 #include "support/conversions.h"
 #include "support/string_editing.h"

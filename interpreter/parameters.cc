@@ -5,14 +5,14 @@
 // same line belong to the support library and are passed over here. The
 // header of a description file says which file level it was written for and
 // carries the model name, date and authors shown on the pages.
-#include "language/parameters.h"
+#include "interpreter/parameters.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "device/device.h"
 #include "diagram/points.h"
-#include "diagram/state.h"
+#include "state/state.h"
 #include "language/reader.h"
 #include "support/checked_string.h"
 #include "support/conversions.h"

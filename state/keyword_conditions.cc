@@ -5,7 +5,7 @@
 // Conditions are a stack of selection flags indexed by nesting depth; entry 0
 // (outside any condition) and entry 11 (one past the nesting limit) always
 // select text.
-#include "language/keyword_conditions.h"
+#include "state/keyword_conditions.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "language/keyword_conditions.h"
-#include "language/text_file.h"
+#include "state/keyword_conditions.h"
+#include "state/text_file.h"
 #include "support/checked_string.h"
 #include "support/prog_io.h"
 
@@ -226,9 +226,5 @@ int DeleteFile(Context& c, const char* path);
 TextFile* AllocateTextFile(Context& c);
 void FreeTextFile(TextFile* file);
 void CopyStatus(SourcePosition& target, const SourcePosition& source);
-
-/// printf-style front ends of the device's report operations.
-void ReportError(Context& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void ShowTextLine(Context& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace vek

@@ -1,12 +1,13 @@
-#include "diagram/status_dump.h"
+#include "device/status_dump.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "diagram/coordinates.h"
-#include "diagram/state.h"
+#include "state/coordinates.h"
+#include "device/device.h"
+#include "state/state.h"
 
 namespace vek {
 
