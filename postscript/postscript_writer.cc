@@ -21,10 +21,6 @@ constexpr const char* kModule = "VekLpost";
 constexpr int kLevel = trace_level::kDevice;
 /// Diagrams report their progress on the console every this many lines.
 constexpr int kProgressStep = 32;
-/// Largest magnitude written into the document. Page coordinates stay far
-/// below it; a description with absurd numbers still gives a document that
-/// a printer can read.
-constexpr double kMaxWrittenMagnitude = 1e6;
 /// The diagram's lines go into the document in blocks of about this size.
 constexpr size_t kWriteBlockSize = 16384;
 /// A written page count has four places (the header placeholder "0000").
@@ -50,11 +46,6 @@ constexpr int kColorSteps = 63;
 /// Grey level of the fill patterns 0..5: white, black, then lighter shades.
 constexpr double kGreyLevels[] = {1, 0, 0.25, 0.5, 0.75, 0.875};
 
-double Printable(double value) {
-  if (std::isnan(value)) return 0;
-  return std::clamp(value, -kMaxWrittenMagnitude, kMaxWrittenMagnitude);
-}
-
 char SuffixOrBlank(char suffix) { return suffix == '\0' ? ' ' : suffix; }
 
 // Characters a PostScript string cannot hold as they are are dropped; the
@@ -77,9 +68,19 @@ std::string EscapeText(ProgIo& io, const char* text, int stripBoth) {
   return escaped;
 }
 
+// The text an escaped string shows.
+std::string Unescape(const std::string& escaped) {
+  std::string text;
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] == '\\' && i + 1 < escaped.size()) ++i;
+    text += escaped[i];
+  }
+  return text;
+}
+
 // A coordinate that would round to -0 is written as 0.
 double TextCoordinate(double value) {
-  value = Printable(value);
+  value = WrittenNumber(value);
   return (value > -0.5 && value < 0.5) ? 0.1 : value;
 }
 
@@ -156,7 +157,7 @@ std::string PostScriptWriter::PsOutputName(const char* descriptionName) {
 void PostScriptWriter::PsOpenFile(const char* name) {
   Trace("PsOpenFile");
   Discard();
-  PsFileName = PsOutputName(name);
+  PsFileName = outputName_.empty() ? PsOutputName(name) : outputName_;
   DateTime(c_.io, CreationDate.data());
   Ps_StartFile();
 }
@@ -219,7 +220,7 @@ void PostScriptWriter::Ps_WriteBuffer(const char* text) {
 
 void PostScriptWriter::Ps_WriteBufferDouble(double value, int decimals) {
   Trace("Ps_WriteBufferDouble");
-  value = Printable(value);
+  value = WrittenNumber(value);
   if (value > -0.5 && value <= 0) value = 0;
   // The number and its blank go into the line in one append; cut at the
   // line's capacity they lose the same characters as in two.
@@ -303,19 +304,32 @@ void PostScriptWriter::PsWriteString(double x, double y, const char* text, int b
   FitText(escaped, position, kLineCapacity - std::strlen(font));
   Ps_WriteBuffer(font);
   Ps_WriteLnBuffer(TextCommand(position, escaped).c_str());
+  if (canvas_ != nullptr && !escaped.empty()) canvas_->DiagramText(x, y, Unescape(escaped), bold);
 }
 
 void PostScriptWriter::PsWriteHeader(double x, double y, const char* text) {
+  WriteHeader(x, y, text, false);
+}
+
+void PostScriptWriter::WriteHeader(double x, double y, const char* text, bool label) {
   Trace("PsWriteHeader");
   CheckedString<255> copy;
   copy.Set(&c_.io, text);
-  if (copy[0] == '\\') {
+  const bool mono = copy[0] == '\\';
+  if (mono) {
     Emit("SFC ");
     DelChars(c_.io, copy.data(), 0, 1);
   } else {
     Emit("SF ");
   }
-  Emit("%s\n", Ps_XyStrToString(x, y, copy.c_str(), 0).c_str());
+  const std::string escaped = EscapeText(c_.io, copy.c_str(), 0);
+  Emit("%s\n", TextCommand(x, y, escaped).c_str());
+  if (canvas_ == nullptr || escaped.empty()) return;
+  if (label) {
+    canvas_->DiagramLabel(x, y, Unescape(escaped), mono);
+  } else {
+    canvas_->PageText(x, y, Unescape(escaped), mono);
+  }
 }
 
 void PostScriptWriter::PsSetPenWidth() {
@@ -329,6 +343,7 @@ void PostScriptWriter::Ps_CheckPenWidth() {
   Ps_WriteBufferDouble(PsLineWidth, 2);
   Ps_WriteLnBuffer("SLW");
   PsWrittenLineWidth = PsLineWidth;
+  if (canvas_ != nullptr) canvas_->SetLineWidth(PsLineWidth);
 }
 
 void PostScriptWriter::PsStartDiagramGraphics() {
@@ -337,6 +352,7 @@ void PostScriptWriter::PsStartDiagramGraphics() {
   // are written with it.
   ClearLine();
   if (PsFile != nullptr) Emit("%% ====== Next diagram ======\n");
+  if (canvas_ != nullptr) canvas_->StartDiagram();
   // The diagram's pen is set only after this, and whatever its width, the
   // first stroke of the diagram must write it: the page starts at the
   // prolog's width. No pen has a negative width.
@@ -351,6 +367,7 @@ void PostScriptWriter::PsWriteLine(double x1, double y1, double x2, double y2) {
   Ps_WriteBufferDouble(x2, 1);
   Ps_WriteBufferDouble(y2, 1);
   Ps_WriteLnBuffer("LS");
+  if (canvas_ != nullptr) canvas_->Line(x1, y1, x2, y2, nullptr, 0);
 }
 
 void PostScriptWriter::PsWriteDashLine(double x1, double y1, double x2, double y2, double d1,
@@ -363,10 +380,16 @@ void PostScriptWriter::PsWriteDashLine(double x1, double y1, double x2, double y
   Ps_WriteBufferDouble(y2, 1);
   Ps_WriteBuffer("[");
   Ps_WriteBufferDouble(d1, 2);
+  double dashes[4] = {d1};
+  int count = 1;
   for (double d : {d2, d3, d4}) {
-    if (!(d < 0)) Ps_WriteBufferDouble(d, 2);
+    if (!(d < 0)) {
+      Ps_WriteBufferDouble(d, 2);
+      dashes[count++] = d;
+    }
   }
   Ps_WriteLnBuffer("] DSL");
+  if (canvas_ != nullptr) canvas_->Line(x1, y1, x2, y2, dashes, count);
 }
 
 void PostScriptWriter::PsWritePolyPoints(int pattern, int outline, int fill) {
@@ -409,9 +432,12 @@ void PostScriptWriter::PsWritePolyPoints(int pattern, int outline, int fill) {
       items = 0;
     }
   }
+  const bool known = pattern >= 0 && pattern <= 5;
+  if (canvas_ != nullptr) {
+    canvas_->Polygon(points.data(), n, known ? kGreyLevels[pattern] : 0, outline, fill);
+  }
   if (fill) {
     Ps_WriteBuffer("closepath ");
-    const bool known = pattern >= 0 && pattern <= 5;
     Ps_WriteBufferDouble(known ? kGreyLevels[pattern] : 0, 3);
     Ps_WriteBuffer("GRAY");
     Ps_WriteBuffer(outline ? " FD" : " F");
@@ -435,6 +461,10 @@ void PostScriptWriter::PsWriteBezier(double x0, double y0, double x1, double y1,
     Ps_WriteBufferDouble(d2, 2);
   }
   Ps_WriteLnBuffer("] BS");
+  if (canvas_ != nullptr) {
+    const double xy[8] = {x0, y0, x1, y1, x2, y2, x3, y3};
+    canvas_->Curve(xy, d1 > 0 ? d1 : 0, d2);
+  }
 }
 
 void PostScriptWriter::PsSetFillColor(int code) {
@@ -445,11 +475,17 @@ void PostScriptWriter::PsSetFillColor(int code) {
   Ps_WriteBufferDouble(static_cast<double>(color.green) / kColorSteps, 4);
   Ps_WriteBufferDouble(static_cast<double>(color.blue) / kColorSteps, 4);
   Ps_WriteLnBuffer("COLOR");
+  if (canvas_ != nullptr) {
+    canvas_->SetFillColor(static_cast<double>(color.red) / kColorSteps,
+                          static_cast<double>(color.green) / kColorSteps,
+                          static_cast<double>(color.blue) / kColorSteps);
+  }
 }
 
 void PostScriptWriter::Ps_SetFont(double size, int bold) {
   Trace("Ps_SetFont");
-  if (size > 0) Emit("/FontSize %1.2f def ", Printable(size));
+  if (size > 0) Emit("/FontSize %1.2f def ", WrittenNumber(size));
+  if (size > 0 && canvas_ != nullptr) canvas_->SetPageFontSize(WrittenNumber(size));
   Emit(bold ? "SFB\n" : "SF\n");
 }
 
@@ -459,41 +495,36 @@ void PostScriptWriter::PsWriteInitPage(int page) {
   if (page > 1) Emit("showpage\n\n");
   Emit("%%%%Page: %d %d\n", page, page);
   Emit("InitPage\n");
+  if (canvas_ != nullptr) canvas_->StartPage(page);
 }
 
 void PostScriptWriter::PsCloseDiagram(int pitch, int width, int height) {
   Trace("PsCloseDiagram");
-  Emit("gsave %d %d translate\n", c_.PaperX, c_.PaperY);
-  if (c_.WithFrame) {
-    Emit("0 0 NPMT %d 0 LT %d %d LT 0 %d LT 0 0 LT stroke\n", width, width, -height, -height);
+  const DiagramPlacement at = PlaceDiagram(c_, width, height);
+  Emit("gsave %d %d translate\n", at.x, at.y);
+  if (at.frame) {
+    Emit("0 0 NPMT %d 0 LT %d %d LT 0 %d LT 0 0 LT stroke\n", at.frameWidth, at.frameWidth,
+         -at.frameHeight, -at.frameHeight);
   }
-  double xmin = Printable(c_.DrawnExtent.xmin);
-  double ymax = Printable(c_.DrawnExtent.ymax);
-  const double xmax = Printable(c_.DrawnExtent.xmax);
-  // So that the negated value is written as 0, not -0.
-  if (xmin > -0.5 && xmin < 0.5) xmin = -0.1;
-  if (ymax > -0.5 && ymax < 0.5) ymax = -0.1;
-  const double factor = Printable(c_.PaperFactor);
-  Emit("%1.2f %1.2f scale\n", factor, factor);
-  Emit("%1.0f %1.0f translate\n", -xmin, -ymax);
-  const double clipX = 2 * xmax + 200;
-  const double clipY = 2 * ymax + 200;
-  Emit("-2 -2 NPMT %1.0f -2 LT %1.0f ", clipX, clipX);
-  Emit("%1.0f LT -2 %1.0f LT closepath clip\n", clipY, clipY);
-  Ps_SetFont(9 / c_.PaperFactor, 0);
+  Emit("%1.2f %1.2f scale\n", at.factor, at.factor);
+  Emit("%1.0f %1.0f translate\n", at.originX, at.originY);
+  Emit("-2 -2 NPMT %1.0f -2 LT %1.0f ", at.clipX, at.clipX);
+  Emit("%1.0f LT -2 %1.0f LT closepath clip\n", at.clipY, at.clipY);
+  Ps_SetFont(at.fontSize, 0);
   Ps_CopyBuffer();
   Emit("grestore\n");
+  if (canvas_ != nullptr) canvas_->CloseDiagram(at);
   Ps_SetFont(9, 0);
   if (c_.DiagramNumber != 0) {
     if (c_.DiagramNumber > 0) {
       char label[16];
       std::snprintf(label, sizeof label, "%3d%c", c_.DiagramNumber,
                     SuffixOrBlank(c_.DiagramSuffix));
-      PsWriteHeader(c_.PaperX - 25, c_.PaperY + 2 * pitch, label);
+      WriteHeader(c_.PaperX - 25, c_.PaperY + 2 * pitch, label, true);
     }
     const int count = std::clamp<int>(c_.CaptionLineCount, 0, kCaptionLineCount);
     for (int i = 1; i <= count; ++i) {
-      PsWriteHeader(c_.PaperX + 75, c_.PaperY + (i + 1) * pitch, c_.CaptionLines[i].c_str());
+      WriteHeader(c_.PaperX + 75, c_.PaperY + (i + 1) * pitch, c_.CaptionLines[i].c_str(), true);
     }
     if (c_.CaptionLineCount > c_.RowCaptionLines) c_.RowCaptionLines = c_.CaptionLineCount;
   }
@@ -513,10 +544,29 @@ void PostScriptWriter::PsCloseFile() {
   std::FILE* file = PsFile;
   PsFile = nullptr;
   if (std::fclose(file) != 0) WriteFailed();
-  if (std::rename(tempName_.c_str(), PsFileName.c_str()) != 0) WriteFailed();
+  if (PsFileName == "-") {
+    CopyToStandardOutput();
+  } else if (std::rename(tempName_.c_str(), PsFileName.c_str()) != 0) {
+    WriteFailed();
+  }
   tempName_.clear();
   pagesOffset_ = -1;
   PsFileName.clear();
+}
+
+void PostScriptWriter::CopyToStandardOutput() {
+  std::FILE* document = std::fopen(tempName_.c_str(), "rb");
+  if (document == nullptr) WriteFailed();
+  char block[kWriteBlockSize];
+  size_t got = 0;
+  bool ok = true;
+  while (ok && (got = std::fread(block, 1, sizeof block, document)) > 0) {
+    ok = std::fwrite(block, 1, got, stdout) == got;
+  }
+  ok = ok && !std::ferror(document);
+  std::fclose(document);
+  if (!ok || std::fflush(stdout) != 0) WriteFailed();
+  std::remove(tempName_.c_str());
 }
 
 void PostScriptWriter::PsRemoveFile() {

@@ -16,11 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "postscript/page_canvas.h"
 #include "support/checked_string.h"
 
 namespace vek {
-
-struct Context;
 
 class PostScriptWriter {
  public:
@@ -91,6 +90,14 @@ class PostScriptWriter {
 
   bool IsOpen() const { return PsFile != nullptr; }
 
+  /// Every drawing call also goes to `canvas` (not owned; null: none).
+  void SetCanvas(PageCanvas* canvas) { canvas_ = canvas; }
+  /// Without a document only the canvas is drawn; no file is written.
+  void SetWriteDocument(bool write) { writeDocument_ = write; }
+  /// The document's name instead of the one derived from the description;
+  /// "-" sends the complete document to standard output.
+  void SetOutputName(const std::string& name) { outputName_ = name; }
+
   // Writer state.
   std::FILE* PsFile = nullptr;
   /// Name the finished document gets; "" while no document is open.
@@ -123,8 +130,18 @@ class PostScriptWriter {
   /// Closes the stream and deletes the temporary file; no trace.
   void Discard();
   void Trace(const char* operation);
+  /// A page text into the document, and to the canvas as a diagram's label
+  /// or a page text.
+  void WriteHeader(double x, double y, const char* text, bool label);
+  /// Page 1 and its heading: the model name, the authors and the date.
+  void WriteFirstPage();
+  /// Sends the finished document to standard output (output name "-").
+  void CopyToStandardOutput();
 
   Context& c_;
+  PageCanvas* canvas_ = nullptr;
+  bool writeDocument_ = true;
+  std::string outputName_;
   bool initialized_ = false;
   /// Where the document is written until PsCloseFile renames it.
   std::string tempName_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -108,7 +109,17 @@ void PostScriptWriter::Ps_StartFile() {
   }
   // The document grows under a name of its own next to the final one;
   // PsCloseFile renames it once it is complete.
-  std::vector<char> pattern(PsFileName.begin(), PsFileName.end());
+  if (!writeDocument_) {
+    WriteFirstPage();
+    return;
+  }
+  // A document for standard output grows in the temporary folder.
+  std::string base = PsFileName;
+  if (base == "-") {
+    const char* folder = std::getenv("TMPDIR");
+    base = std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") + "/vektops";
+  }
+  std::vector<char> pattern(base.begin(), base.end());
   const char suffix[] = ".tmpXXXXXX";
   pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);
   const int fd = mkstemp(pattern.data());
@@ -143,7 +154,10 @@ void PostScriptWriter::Ps_StartFile() {
   if (c_.PaperSize == 0) Emit("(A4)");
   if (c_.PaperSize == 1) Emit("(A5)");
   Emit("%s", kPageSetUp);
+  WriteFirstPage();
+}
 
+void PostScriptWriter::WriteFirstPage() {
   PsWriteInitPage(1);
   Ps_SetFont(14, 1);
   PsWriteHeader(0, 40, c_.ModelName.c_str());
@@ -164,6 +178,7 @@ void PostScriptWriter::Ps_StartFile() {
   Emit("/Symbol findfont 37 scalefont setfont (\\343) SH\n");
   Ps_SetFont(9, 0);
   Emit(" ( %s) SH\n", c_.ModelDate.c_str());
+  if (canvas_ != nullptr) canvas_->ModelDate(kDateRight, 40, c_.ModelDate.c_str());
   Ps_SetFont(9, 0);
   Emit("\n");
 }

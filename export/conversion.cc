@@ -1,40 +1,30 @@
-// VekToPs: converts one diagram description file into a PostScript
-// document named after it. Everything it has to say goes to standard
-// output; the exit status is 0 for a complete document, 1 when the header
-// was rejected or the conversion stopped after too many errors, 255 from
-// the fatal stop (among others for a missing description file).
+#include "export/conversion.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
 
-#include "state/state.h"
 #include "device/status_dump.h"
 #include "interpreter/command_loop.h"
 #include "interpreter/includes_macros.h"
 #include "interpreter/parameters.h"
-#include "postscript/postscript_device.h"
 #include "support/paths.h"
 #include "support/prog_io.h"
+
+namespace vek {
 
 namespace {
 
 constexpr const char* kModule = "VekToPs";
-constexpr int kLevel = vek::trace_level::kMain;
+constexpr int kLevel = trace_level::kMain;
 
-struct Converter {
-  vek::Context c;
-  vek::PostScriptDevice device{c};
-  /// Where the main file's reading began.
-  vek::SourcePosition runStart;
-};
-
-void InitializeVekToPs(Converter& run, int argc, const char* const* argv) {
-  vek::Context& c = run.c;
+void InitializeVekToPs(Conversion& run, int argc, const char* const* argv) {
+  Context& c = run.c;
   c.ProgramName.Set("VekToPs");
   c.ProgramDate.Set("19990331");
-  c.device = &run.device;
-  vek::InitializeVekLGlbl(c, argc, argv);
-  run.device.writer().InitializeVekLPost(argc, argv);
+  c.device = run.device.get();
+  InitializeVekLGlbl(c, argc, argv);
+  run.device->writer().InitializeVekLPost(argc, argv);
   c.io.Trace(kModule, "InitializeVekToPs", 1, kLevel);
   c.io.ProgramHeader(c.io.out);
   c.DumpFileName.Set(&c.io, "vektops_.dmp");
@@ -46,37 +36,37 @@ bool IsRegularFile(const char* name) {
   return stat(name, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void StartFiles(Converter& run) {
-  vek::Context& c = run.c;
+void StartFiles(Conversion& run) {
+  Context& c = run.c;
   c.io.Trace(kModule, "StartFiles", 1, kLevel);
-  vek::TextFile& file = c.mainFile;
-  if (!vek::PathExist(c.io, file.name.c_str()) && !IsRegularFile(file.name.c_str())) {
+  TextFile& file = c.mainFile;
+  if (!PathExist(c.io, file.name.c_str()) && !IsRegularFile(file.name.c_str())) {
     file.name.Append(&c.io, ".vek");
-    if (!vek::PathExist(c.io, file.name.c_str()) && !IsRegularFile(file.name.c_str())) {
+    if (!PathExist(c.io, file.name.c_str()) && !IsRegularFile(file.name.c_str())) {
       c.io.StopProgram("File %s absent", file.name.c_str());
     }
   }
   // Files named in another letter case are found under their real name.
   char found[260] = "";
-  if (vek::ResolvePath(c.io, file.name.c_str(), found)) file.name.Set(&c.io, found);
+  if (ResolvePath(c.io, file.name.c_str(), found)) file.name.Set(&c.io, found);
   std::fprintf(c.io.out, "Open file: %s\n", file.name.c_str());
-  vek::ResetDefaults(c, 1);
+  ResetDefaults(c, 1);
   c.NoDiagramOpen = 1;
   file.stream = std::fopen(file.name.c_str(), "r");
   if (file.stream == nullptr) c.io.StopProgram("Can't open file %s", file.name.c_str());
-  if (!vek::StartGlobalDataFileOk(c)) throw vek::ProgramExit{1};
-  run.device.writer().PsOpenFile(file.name.c_str());
-  vek::CopyStatus(run.runStart, c.source);
+  if (!StartGlobalDataFileOk(c)) throw ProgramExit{1};
+  run.device->writer().PsOpenFile(file.name.c_str());
+  CopyStatus(run.runStart, c.source);
 }
 
-void StopVekToPs(Converter& run) {
-  vek::Context& c = run.c;
+void StopVekToPs(Conversion& run) {
+  Context& c = run.c;
   c.io.Trace(kModule, "StopVekToPs", 1, kLevel);
-  vek::NextDiagram(c, c.mainFile, 0);
+  NextDiagram(c, c.mainFile, 0);
   if (c.mainFile.stream != nullptr) std::fclose(c.mainFile.stream);
   c.mainFile.stream = nullptr;
   std::fprintf(c.io.out, "\n");
-  vek::ShowStatistics(c);
+  ShowStatistics(c);
   const char* paper = c.PaperSize == 0 ? "A4" : c.PaperSize == 1 ? "A5" : "";
   std::fprintf(c.io.out, "%10s paper\n", paper);
   if (c.ColorSaturation < 0.5) {
@@ -85,29 +75,40 @@ void StopVekToPs(Converter& run) {
     std::fprintf(c.io.out, "%10s Print in color (saturation=%3.2f)\n", " ", c.ColorSaturation);
   }
   std::fflush(c.io.out);
-  run.device.writer().PsCloseFile();
-  if (c.DumpAtEnd) run.device.DumpStatus();
-  if (!c.io.TestMode) vek::DeleteMacroFiles(c);
+  run.device->writer().PsCloseFile();
+  if (c.DumpAtEnd) run.device->DumpStatus();
+  if (!c.io.TestMode) DeleteMacroFiles(c);
   c.io.ProgramTrailer(c.io.out);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  Converter run;
+Conversion::Conversion(bool drawn, bool writeDocument, const std::string& outputName) {
+  if (drawn) {
+    device = std::make_unique<ExportDevice>(c, drawing, writeDocument);
+  } else {
+    device = std::make_unique<PostScriptDevice>(c);
+    device->writer().SetWriteDocument(writeDocument);
+  }
+  device->writer().SetOutputName(outputName);
+}
+
+int RunConversion(Conversion& run, int argc, const char* const* argv) {
   try {
     InitializeVekToPs(run, argc, argv);
-    vek::ScanProgramParameters(run.c, argc, argv);
+    ScanProgramParameters(run.c, argc, argv);
     StartFiles(run);
-    vek::InterpretCommands(run.c, run.c.mainFile);
+    InterpretCommands(run.c, run.c.mainFile);
     StopVekToPs(run);
-  } catch (const vek::ProgramExit& exit) {
-    std::fflush(stdout);
+  } catch (const ProgramExit& exit) {
+    std::fflush(run.c.io.out);
     // A private macro directory would otherwise stay behind in $TMPDIR.
-    if (!run.c.io.TestMode && !run.c.MacroDirectory.empty()) vek::DeleteMacroFiles(run.c);
+    if (!run.c.io.TestMode && !run.c.MacroDirectory.empty()) DeleteMacroFiles(run.c);
     if (run.c.mainFile.stream != nullptr) std::fclose(run.c.mainFile.stream);
     run.c.mainFile.stream = nullptr;
     return exit.status;
   }
   return 0;
 }
+
+}  // namespace vek

@@ -1,0 +1,109 @@
+// VekToPs: converts one diagram description file into a PostScript
+// document named after it, or with -o into the file named there, in the
+// format its extension asks for (.ps, .pdf, .svg, .png). Everything it has
+// to say goes to standard output (to standard error when the document
+// itself goes there, with "-o -"); the exit status is 0 for a complete
+// document, 1 when the header was rejected, the conversion stopped after
+// too many errors or an output could not be written, 255 from the fatal
+// stop (among others for a missing description file).
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "export/conversion.h"
+#include "export/exporter.h"
+
+namespace {
+
+/// Resolutions -dpi accepts.
+constexpr int kMinDpi = 10;
+constexpr int kMaxDpi = 2400;
+
+bool IsSwitch(const char* argument, const char* name) {
+  return strcasecmp(argument, name) == 0;
+}
+
+struct CommandLine {
+  std::vector<const char*> rest;  ///< what the converter reads itself
+  std::string output;             ///< -o; "" for the default document
+  bool split = false;
+  int dpi = 150;
+  std::string error;              ///< what is wrong with the export switches
+};
+
+CommandLine ReadExportSwitches(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 0; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (i > 0 && std::strcmp(argument, "-o") == 0) {
+      if (i + 1 >= argc) {
+        line.error = "-o needs a file name";
+        break;
+      }
+      line.output = argv[++i];
+    } else if (i > 0 && IsSwitch(argument, "-split")) {
+      line.split = true;
+    } else if (i > 0 && strncasecmp(argument, "-dpi=", 5) == 0) {
+      char* end = nullptr;
+      const long dpi = std::strtol(argument + 5, &end, 10);
+      if (end == argument + 5 || *end != '\0' || dpi < kMinDpi || dpi > kMaxDpi) {
+        line.error = "-dpi wants a whole number from 10 to 2400";
+      }
+      line.dpi = static_cast<int>(dpi);
+    } else {
+      line.rest.push_back(argument);
+    }
+  }
+  if (line.error.empty() && !line.output.empty() && line.output != "-" &&
+      !vek::FormatOfName(line.output)) {
+    line.error = "Can't write " + line.output + ": the formats written are " +
+                 vek::KnownFormats();
+  }
+  line.rest.push_back(nullptr);
+  return line;
+}
+
+const char* FormatName(vek::ExportFormat format) {
+  switch (format) {
+    case vek::ExportFormat::kPdf: return "PDF";
+    case vek::ExportFormat::kSvg: return "SVG";
+    case vek::ExportFormat::kPng: return "PNG";
+    case vek::ExportFormat::kPostScript: break;
+  }
+  return "PostScript";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const CommandLine line = ReadExportSwitches(argc, argv);
+  if (!line.error.empty()) {
+    std::printf("%s\n", line.error.c_str());
+    return 1;
+  }
+  const auto format = line.output.empty() || line.output == "-"
+                          ? vek::ExportFormat::kPostScript
+                          : *vek::FormatOfName(line.output);
+  const bool postscript = format == vek::ExportFormat::kPostScript;
+  vek::Conversion run(!postscript, postscript, postscript ? line.output : "");
+  if (line.output == "-") run.c.io.out = stderr;
+  const int restCount = static_cast<int>(line.rest.size()) - 1;
+  const int status = RunConversion(run, restCount, line.rest.data());
+  if (status != 0 || postscript) return status;
+  vek::ExportOptions options;
+  options.output = line.output;
+  options.format = format;
+  options.split = line.split;
+  options.dpi = line.dpi;
+  std::vector<std::string> written;
+  std::string failed;
+  if (!vek::WriteExport(run.drawing, options, written, failed)) {
+    std::printf("Can't write %s file %s\n", FormatName(format), failed.c_str());
+    return 1;
+  }
+  for (const std::string& name : written) std::printf("Written: %s\n", name.c_str());
+  return 0;
+}
