@@ -287,7 +287,6 @@ void ScreenDevice::ShowHelpNow() {
   textLineY_ = Cut16(c_.DeviceMaxY - 48);
   ShowTextLine("Press R to redraw the last diagram");
   ShowTextLine("Press E to edit the .VEK file");
-  DrawStandardButtonsIfInX(4);
 }
 
 void ScreenDevice::EditVekFile() {

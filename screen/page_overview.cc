@@ -31,11 +31,6 @@ constexpr int kInputFieldLeft = 280;
 constexpr int kInputFieldRight = 336;
 constexpr int kInputFieldBottom = 18;
 
-/// A source line is shown from a position in steps of kErrorShift while the
-/// error lies beyond kErrorColumn, and cut at kErrorLineWidth.
-constexpr int kErrorShift = 20;
-constexpr int kErrorColumn = 60;
-constexpr int kErrorLineWidth = 76;
 /// The message stands behind the "  >> " marker.
 constexpr int kMessageX = 40;
 
@@ -44,10 +39,8 @@ constexpr int kMessageX = 40;
 /// indent and pitch, and the page outline at an eighth of a page.
 constexpr int kRowTextX = 294;
 constexpr int kFirstRowTextY = 15;
-constexpr int kPaperWidth = 2230;
 constexpr int kTitleY = 40;
 constexpr int kAuthorX = 1200;
-constexpr int kAuthorPitch = 50;
 constexpr int kCaptionIndent = 25;
 constexpr int kCaptionPitch = 55;
 constexpr int kPageOutlineRight = 278;
@@ -55,7 +48,6 @@ constexpr int kPageOutlineBottom = 400;
 /// Green bars.
 constexpr int kBarColor = 9;
 
-char SuffixOrBlank(char suffix) { return suffix == '\0' ? ' ' : suffix; }
 
 }  // namespace
 
@@ -81,14 +73,7 @@ void ScreenDevice::ShowVekErrorMessage(const char* message) {
   const std::string heading =
       FormatString("==>> Error in %s on line %d,  command: %c %c", at.fileName.c_str(),
                    at.lineNumber, at.command, at.subCommand);
-  CheckedString<255> line;
-  line.Set(&c_.io, at.lineText.c_str());
-  int n = at.position;
-  while (n > kErrorColumn) {
-    DelChars(c_.io, line.data(), 0, kErrorShift);
-    n -= kErrorShift;
-  }
-  if (line.size() > kErrorLineWidth) line.data()[kErrorLineWidth] = '\0';
+  const ErrorLineExcerpt line = ShiftedErrorLine();
   if (!graphicsActive_) return;
 
   ClearErrorMessageArea(1);
@@ -98,10 +83,10 @@ void ScreenDevice::ShowVekErrorMessage(const char* message) {
   };
   show(0, heading);
   nextLine();
-  show(0, FormatString("<%s>", line.c_str()));
+  show(0, FormatString("<%s>", line.text.c_str()));
   nextLine();
   // The caret stands under the character in error.
-  show(kCharPixels * n, FormatString("^(%d)", at.position));
+  show(kCharPixels * line.column, FormatString("^(%d)", at.position));
   nextLine();
   show(0, "  >> ");
   show(kMessageX, message);
@@ -145,7 +130,7 @@ void ScreenDevice::ShowPages() {
   TextBar(kPaperWidth, kTitleY, -MeasureTextLength(c_, longest, c_.ModelDate.c_str()));
   CheckedString<255> authors;
   authors.Set(&c_.io, c_.AuthorNames.c_str());
-  for (int y = kTitleY; !authors.empty(); y += kAuthorPitch) {
+  for (int y = kTitleY; !authors.empty(); y += kHeadingPitch) {
     CheckedString<255> name;
     SplitString(c_.io, name.data(), name.kCapacity, authors.data(), authors.kCapacity, "/");
     TextBar(kAuthorX, y, MeasureTextLength(c_, longest, name.c_str()));
@@ -176,7 +161,7 @@ void ScreenDevice::ShowPages() {
       }
     }
     RectangleOnScreen(0, 0, kPageOutlineRight, kPageOutlineBottom, 0);
-    AskContinue("Continue ...", 1);
+    AskContinue("Continue ...");
     if (c_.io.QuitRequested) break;
     ClearWindow();
     raster_.SetFillStyle(FillStyle::kSolid, kBarColor);

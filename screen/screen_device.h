@@ -42,10 +42,7 @@ class ScreenDevice : public Device {
   void StartDiagramGraphics() override;
   void SetPenWidth() override;
   void SetFillColor(int code) override;
-  void StartStopUnit(int start) override;
-  void PointToPoly(double x, double y, char kind) override;
   int DrawPolyPoints(int pattern, int outline, int fill) override;
-  void DrawLine(double x1, double y1, double x2, double y2) override;
   void DrawValleyFold(double x1, double y1, double x2, double y2, double period,
                       double length) override;
   void DrawMountainFold(double x1, double y1, double x2, double y2, double period,
@@ -54,19 +51,17 @@ class ScreenDevice : public Device {
                       double length) override;
   void DrawBezierCurve(double x0, double y0, double x1, double y1, double x2, double y2,
                        double x3, double y3, double distance, int dotted) override;
-  int DrawString(double x, double y, const char* text, int bold) override;
-  void NextHeaderLine(const char* text) override;
   void DrawFrame() override;
   void FormFeed() override;
-  void CloseDiagramSpecialToProgram(int pitch, int width, int height) override;
   void ShowNumberInDiagram() override;
   int KeyPressed() override;
   void Interaction(int wait) override;
   void Beep() override;
   void ShowTextLine(const char* text) override;
   void ReportError(const char* message) override;
-  void ShowVekErrorMessage(const char* message) override;
   void DumpStatus() override;
+  /// The error in the message area at the top of the screen.
+  void ShowVekErrorMessage(const char* message);
 
   // Graphics layer.
   void SetColorTable();
@@ -77,9 +72,8 @@ class ScreenDevice : public Device {
   void ResetTextModeAndColors();
   void ClearRectangle(int x1, int y1, int x2, int y2);
   void DrawTextXY(int x, int y, const char* text, int standardFont);
-  char AskContinue(const char* text, int quitAllowed);
-  void DrawButtons(int code, const char* labels);
-  void DrawStandardButtonsIfInX(int code);
+  /// The text on the bottom line, a beep, then one key (GetKey).
+  char AskContinue(const char* text);
 
   // Screen helpers.
   void DrawPolyLine(int closed);
@@ -105,6 +99,11 @@ class ScreenDevice : public Device {
   void setTextLineY(int y) { textLineY_ = static_cast<int16_t>(y); }
 
  private:
+  PolyPoint PolygonPoint(double x, double y, char kind) override;
+  bool SamePolygonPoint(const PolyPoint& last, const PolyPoint& next) const override;
+  void StrokeLine(const PlottedPoint& start, const PlottedPoint& end) override;
+  void WriteText(const PlottedPoint& anchor, const char* text, int bold) override;
+  bool Drawing() const override;
   bool SkipGateClosed() const;
   void Present();
 

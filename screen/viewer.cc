@@ -24,9 +24,8 @@ constexpr int kLevel = trace_level::kMain;
 /// Opening the description is tried this many times more, a second apart
 /// (an editor may still hold the file).
 constexpr int kOpenRetries = 10;
-/// Paper height of the first row below the heading, and one heading line.
+/// Paper height of the first row below the heading.
 constexpr int kFirstRowY = 40;
-constexpr int kHeadingLinePitch = 50;
 
 constexpr char kCtrlC = 3;
 
@@ -34,7 +33,6 @@ void Trace(Context& c, const char* operation) { c.io.Trace(kModule, operation, 1
 
 void ShowClosingMenu(Context& c, ScreenDevice& screen) {
   screen.ClearWindow();
-  screen.DrawButtons(1, "Quit,Repeat,Edit,ShowPag,Help");
   screen.ShowTextLine(c.io.ProgramHeaderString());
   screen.ShowTextLine("");
   ShowStatistics(c);
@@ -132,7 +130,7 @@ void StartDataFile(Context& c, ScreenDevice& screen) {
   }
   int headingLines = 0;
   for (const char* p = c.AuthorNames.c_str(); *p != '\0'; ++p) headingLines += *p == '/' ? 1 : 0;
-  viewer.FirstRowY = Cut16(kFirstRowY + kHeadingLinePitch * headingLines);
+  viewer.FirstRowY = Cut16(kFirstRowY + kHeadingPitch * headingLines);
   c.PaperY = viewer.FirstRowY;
 }
 
