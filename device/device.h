@@ -119,6 +119,9 @@ class Device {
   /// Appends the device's maxima to a state dump.
   virtual void DumpStatus() = 0;
 
+  /// The current source line as an error shows it.
+  ErrorLineExcerpt ShiftedErrorLine() const;
+
   /// Pieces of a dashed line: an odd number, dash and gap alternating, so
   /// the line begins and ends with a dash.
   static int64_t DashParts(double period, double length);
@@ -172,8 +175,6 @@ class Device {
   void MarkTextExtent(double px, double py, const char* text);
   /// Widens the extent by the curve's end points and n - 1 points between.
   void MarkCurveExtent(const Point (&points)[4], int64_t n);
-  /// The current source line as an error shows it.
-  ErrorLineExcerpt ShiftedErrorLine() const;
 
   Context& c_;
 

@@ -10,7 +10,7 @@
 
 #include "state/coordinates.h"
 #include "state/state.h"
-#include "screen/help_browser.h"
+#include "device/status_dump.h"
 #include "support/conversions.h"
 
 namespace vek {
@@ -32,8 +32,11 @@ constexpr int kStartFillColor = 2;
 constexpr int kClickFrequency = 420;
 constexpr int kClickMilliseconds = 1;
 
-/// Baseline of the first text line below the top of the screen.
+/// Baseline of the first text line below the top of the screen, which is
+/// also the diagram number's.
 constexpr int kFirstTextLineY = 16;
+/// Width of a character of the 8 x 8 font.
+constexpr int kCharPixels = 8;
 
 /// The fill patterns of DrawPolyPoints, one byte per pixel row; patterns 0
 /// and 1 are white and black, the others use the fill colour.
@@ -90,7 +93,8 @@ ScreenDevice::ScreenDevice(Context& c, std::unique_ptr<ScreenBackend> backend)
     : Device(c, kModule),
       backend_(std::move(backend)),
       raster_(DefaultFontPaths(),
-              [&c](const std::string& message) { c.io.PrintMessage("%s\n", message.c_str()); }) {
+              [&c](const std::string& message) { c.io.PrintMessage("%s\n", message.c_str()); }),
+      dialogue_(std::make_unique<ViewerDialogue>(c, *this)) {
   // A device without a screen still runs: keys then end at once.
   if (!backend_) backend_ = MakeHeadlessBackend("", "");
 }
@@ -108,7 +112,6 @@ void ScreenDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
   if (initialized_) return;
   initialized_ = true;
   Device::InitializeVekLXxxx(argc, argv);
-  help_ = std::make_unique<HelpBrowser>(c_, *this);
   CheckVekUpdate(c_, "19990701");
   c_.io.Trace(kModule, "InitializeVekLXxxx", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
   deviceMaxX_ = kStartMaxX;
@@ -126,14 +129,9 @@ void ScreenDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
   c_.fillcolor = kStartFillColor;
 }
 
-void ScreenDevice::ReportError(const char* message) {
-  c_.io.Trace(kModule, "ReportError", 1, kLevel, "%s", message);
-  viewer_.lastError = message;
-  textLineY_ = kFirstTextLineY;
-  ShowLastError();
-  Interaction(1);
-  if (graphicsActive_) ClearErrorMessageArea(1);
-}
+void ScreenDevice::ReportError(const char* message) { dialogue_->ReportError(message); }
+
+void ScreenDevice::Interaction(int wait) { dialogue_->Interaction(wait); }
 
 void ScreenDevice::SetFillColor(int code) {
   c_.io.Trace(kModule, "SetFillColor", 1, kLevel, "%d", code);
@@ -383,6 +381,31 @@ void ScreenDevice::TextBar(int x, int y, double length) {
   const int64_t right = std::clamp<int64_t>(left + Round(5 * length), -kScreenLimit, kScreenLimit);
   RectangleOnScreen(static_cast<int>(left), y / 8, static_cast<int>(right),
                     static_cast<int>((int64_t{y} + 39) / 8), 1);
+}
+
+void ScreenDevice::ShowNumberInDiagram() {
+  c_.io.Trace(kModule, "ShowNumberInDiagram", 1, kLevel);
+  char text[40];
+  int x;
+  if (std::abs(static_cast<int>(c_.DiagramNumber)) < c_.TargetDiagram) {
+    std::snprintf(text, sizeof text, "%2d < %2d", c_.DiagramNumber, c_.TargetDiagram);
+    x = deviceMaxX_ - 8 * kCharPixels;
+  } else if (c_.DiagramNumber > 0) {
+    std::snprintf(text, sizeof text, "%2d%c", c_.DiagramNumber, SuffixOrBlank(c_.DiagramSuffix));
+    x = deviceMaxX_ - 4 * kCharPixels;
+  } else {
+    return;
+  }
+  DrawTextXY(x, kFirstTextLineY, text, 1);
+}
+
+void ScreenDevice::DumpStatus() {
+  c_.io.Trace(kModule, "DumpStatus", 1, kLevel);
+  std::FILE* file = DumpFileStart(c_);
+  if (file == nullptr) return;
+  std::fprintf(file, "   Number of points in polygon: %d\n", c_.MaxPolygonPoints);
+  std::fprintf(file, "\n");
+  std::fclose(file);
 }
 
 }  // namespace vek

@@ -1,8 +1,8 @@
 // The viewer's device (module VekLxint): the output contract drawn on the
-// raster, the graphics-layer operations around it (colour table, pen,
-// clearing, text lines, keys, beep), the key dialogue between diagrams, the
-// number prompt, the error message area, the page overview and the editor
-// hand-off.
+// raster and the graphics-layer operations around it (colour table, pen,
+// clearing, text lines, keys, beep). What happens between diagrams and on
+// an error is the viewer's dialogue (ViewerDialogue), which it hands the
+// pause and the error reports to.
 #pragma once
 
 #include <cstdint>
@@ -10,27 +10,11 @@
 #include <string>
 
 #include "device/device.h"
-#include "state/text_file.h"
 #include "screen/backend.h"
 #include "screen/raster.h"
+#include "screen/viewer_dialogue.h"
 
 namespace vek {
-
-class HelpBrowser;
-
-/// State of the viewer program shared by the device and its dialogues.
-struct ViewerState {
-  int16_t EditRequested = 0;
-  int16_t FirstRowY = 40;
-  /// Reader position when the run started, and the position the editor is
-  /// sent to.
-  SourcePosition runStart;
-  SourcePosition editPosition;
-  /// The latest error report; empty when none is pending.
-  std::string lastError;
-  /// Help file name handed to the help browser.
-  std::string helpFile = "vekdraw.hlp";
-};
 
 class ScreenDevice : public Device {
  public:
@@ -60,8 +44,6 @@ class ScreenDevice : public Device {
   void ShowTextLine(const char* text) override;
   void ReportError(const char* message) override;
   void DumpStatus() override;
-  /// The error in the message area at the top of the screen.
-  void ShowVekErrorMessage(const char* message);
 
   // Graphics layer.
   void SetColorTable();
@@ -81,19 +63,13 @@ class ScreenDevice : public Device {
   void RectangleOnScreen(int x1, int y1, int x2, int y2, int filled);
   void TextBar(int x, int y, double length);
 
-  // Dialogues.
-  void AskNewNumber();
-  void ShowHelp();
-  void ShowHelpNow();
-  void ShowLastError();
-  void ClearErrorMessageArea(int full);
-  void ShowPages();
-  /// Runs the editor on the edit position; returns when it has ended.
-  void EditVekFile();
-
   Raster& raster() { return raster_; }
   ScreenBackend& backend() { return *backend_; }
-  ViewerState& viewer() { return viewer_; }
+  ViewerDialogue& dialogue() { return *dialogue_; }
+  ViewerState& viewer() { return dialogue_->state(); }
+  /// Shows the raster on the screen.
+  void Present();
+  int deviceMaxX() const { return deviceMaxX_; }
   bool graphicsActive() const { return graphicsActive_ != 0; }
   int16_t textLineY() const { return textLineY_; }
   void setTextLineY(int y) { textLineY_ = static_cast<int16_t>(y); }
@@ -105,12 +81,10 @@ class ScreenDevice : public Device {
   void WriteText(const PlottedPoint& anchor, const char* text, int bold) override;
   bool Drawing() const override;
   bool SkipGateClosed() const;
-  void Present();
 
   std::unique_ptr<ScreenBackend> backend_;
   Raster raster_;
-  ViewerState viewer_;
-  std::unique_ptr<HelpBrowser> help_;
+  std::unique_ptr<ViewerDialogue> dialogue_;
   bool initialized_ = false;
   int16_t graphicsActive_ = 0;
   int16_t textLineY_ = 0;

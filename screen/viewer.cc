@@ -148,10 +148,10 @@ void AskClosingAction(Context& c, ScreenDevice& screen) {
     const char key = screen.GetKey();
     switch (static_cast<unsigned char>(key)) {
       case 'H':
-        screen.ShowHelp();
+        screen.dialogue().ShowHelp();
         break;
       case 'E':
-        screen.EditVekFile();
+        screen.dialogue().EditVekFile();
         break;
       case 'Q':
       case 27:
@@ -162,7 +162,7 @@ void AskClosingAction(Context& c, ScreenDevice& screen) {
         c.RestartRequested = 1;
         break;
       case 'S':
-        screen.ShowPages();
+        screen.dialogue().ShowPages();
         break;
       case 'D':
         screen.DumpStatus();
@@ -191,7 +191,7 @@ int RunVekDraw(Context& c, ScreenDevice& screen, int argc, const char* const* ar
     Restart(c, screen);
     if (c.QuitRunRequested == 0 && c.RestartRequested == 0) InterpretCommands(c, c.mainFile);
     CloseDatafile(c, screen);
-    if (viewer.EditRequested != 0 && viewer.editPosition.lineNumber > 0) screen.EditVekFile();
+    if (viewer.EditRequested != 0 && viewer.editPosition.lineNumber > 0) screen.dialogue().EditVekFile();
     if (c.QuitRunRequested == 0 && c.RestartRequested == 0) {
       AskClosingAction(c, screen);
       c.TargetDiagram = -1;
