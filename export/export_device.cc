@@ -43,11 +43,11 @@ void ExportDevice::DrawDottedLine(double x1, double y1, double x2, double y2, do
   drawing_.SetLineKind(LineKind::kLine);
 }
 
-void ExportDevice::ShowVekErrorMessage(const char* message) {
+void ExportDevice::ReportError(const char* message) {
   const SourcePosition& at = c_.source;
   diagnostics_.push_back(
       Diagnostic{at.fileName.c_str(), at.lineNumber, at.position, message, false});
-  PostScriptDevice::ShowVekErrorMessage(message);
+  PostScriptDevice::ReportError(message);
 }
 
 }  // namespace vek

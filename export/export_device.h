@@ -25,7 +25,7 @@ class ExportDevice : public PostScriptDevice {
                         double length) override;
   void DrawDottedLine(double x1, double y1, double x2, double y2, double distance,
                       double length) override;
-  void ShowVekErrorMessage(const char* message) override;
+  void ReportError(const char* message) override;
 
   /// The error reports so far, with their source positions.
   const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }

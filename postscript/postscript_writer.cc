@@ -46,7 +46,6 @@ constexpr int kColorSteps = 63;
 /// Grey level of the fill patterns 0..5: white, black, then lighter shades.
 constexpr double kGreyLevels[] = {1, 0, 0.25, 0.5, 0.75, 0.875};
 
-char SuffixOrBlank(char suffix) { return suffix == '\0' ? ' ' : suffix; }
 
 // Characters a PostScript string cannot hold as they are are dropped; the
 // string delimiters and the escape character get a backslash.
