@@ -16,6 +16,7 @@
 #include "support/conversions.h"
 #include "support/prog_io.h"
 #include "support/string_editing.h"
+#include "support/text_encoding.h"
 
 namespace vek {
 namespace {
@@ -180,6 +181,23 @@ bool CollectNumber(Context& c, TextFile& file, int& lineLength, double& value) {
 // after that would point at the wrong line.
 double ReadDoubleOnItsLine(Context& c, TextFile& file, int& length);
 
+// A line with bytes of 128 and more that is no UTF-8 is an older file's
+// Latin-1: it is converted, and cut at a character's end when the longer
+// form does not fit.
+template <int N>
+void ReadAsUtf8(CheckedString<N>& text) {
+  if (!HasNonAscii(text.c_str())) return;
+  std::string converted = DescriptionLineToUtf8(text.c_str());
+  size_t fits = 0;
+  for (size_t at = 0; at < converted.size();) {
+    NextCodePoint(converted, at);
+    if (at > static_cast<size_t>(N)) break;
+    fits = at;
+  }
+  converted.resize(fits);
+  text.Set(converted.c_str());
+}
+
 // Reads the next physical line into the file's line, or the end marker.
 void LoadNextLine(Context& c, TextFile& file) {
   file.line.Set(&c.io, kEndMarker);
@@ -191,6 +209,7 @@ void LoadNextLine(Context& c, TextFile& file) {
     CheckedString<kDefaultCapacity> text;
     // At the end of the stream nothing is stored: the line is empty.
     if (ReadLn(c.io, file.stream, text.data(), text.kCapacity) < 0) text.Clear();
+    ReadAsUtf8(text);
     StripBlanks(c.io, text.data());
     ReplaceAts(text.data(), c.AtReplacement);
     if (text.size() > kMaxLineLength) {

@@ -8,10 +8,13 @@
 #include <cstdarg>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "state/state.h"
 #include "support/conversions.h"
+#include "postscript/latin_fonts.h"
 #include "support/string_editing.h"
+#include "support/text_encoding.h"
 
 namespace vek {
 
@@ -47,36 +50,6 @@ constexpr int kColorSteps = 63;
 constexpr double kGreyLevels[] = {1, 0, 0.25, 0.5, 0.75, 0.875};
 
 
-// Characters a PostScript string cannot hold as they are are dropped; the
-// string delimiters and the escape character get a backslash.
-std::string EscapeText(ProgIo& io, const char* text, int stripBoth) {
-  CheckedString<255> copy;
-  copy.Set(&io, text);
-  if (stripBoth) {
-    StripBlanks(io, copy.data());
-  } else {
-    StripTrailing(io, copy.data());
-  }
-  std::string escaped;
-  for (const char* p = copy.c_str(); *p != '\0'; ++p) {
-    const unsigned char code = static_cast<unsigned char>(*p);
-    if (code < 32 || code >= 127) continue;
-    if (code == '(' || code == ')' || code == '\\') escaped += '\\';
-    escaped += static_cast<char>(code);
-  }
-  return escaped;
-}
-
-// The text an escaped string shows.
-std::string Unescape(const std::string& escaped) {
-  std::string text;
-  for (size_t i = 0; i < escaped.size(); ++i) {
-    if (escaped[i] == '\\' && i + 1 < escaped.size()) ++i;
-    text += escaped[i];
-  }
-  return text;
-}
-
 // A coordinate that would round to -0 is written as 0.
 double TextCoordinate(double value) {
   value = WrittenNumber(value);
@@ -105,13 +78,20 @@ std::string TextCommand(double x, double y, const std::string& escaped) {
   return TextCommand(TextPosition(x, y), escaped);
 }
 
+// The length of the character or escape at `i`: "\\(" and the octal
+// escapes "\\344" are one unit.
+size_t EscapeUnit(const std::string& escaped, size_t i) {
+  if (escaped[i] != '\\') return 1;
+  return i + 1 < escaped.size() && std::isdigit(static_cast<unsigned char>(escaped[i + 1])) ? 4 : 2;
+}
+
 // Shortens an escaped text from its end, never splitting an escape, until
 // the command with the start `position` fits `room` characters.
 void FitText(std::string& escaped, const std::string& position, size_t room) {
   const size_t frame = position.size() + std::strlen(kTextCommandEnd);
   while (!escaped.empty() && frame + escaped.size() > room) {
     size_t lastUnit = 0;
-    for (size_t i = 0; i < escaped.size(); i += escaped[i] == '\\' ? 2 : 1) lastUnit = i;
+    for (size_t i = 0; i < escaped.size(); i += EscapeUnit(escaped, i)) lastUnit = i;
     escaped.resize(lastUnit);
   }
 }
@@ -119,6 +99,61 @@ void FitText(std::string& escaped, const std::string& position, size_t room) {
 }  // namespace
 
 PostScriptWriter::~PostScriptWriter() { Discard(); }
+
+// Control characters are dropped; the string delimiters and the escape
+// character get a backslash; a letter beyond ASCII becomes the octal escape
+// of its code in the re-encoded fonts, or '?' with a warning when the
+// standard fonts lack it. `shown` gets the text as the export formats show
+// it: UTF-8 without the control characters.
+std::string PostScriptWriter::EscapeText(const char* text, int stripBoth, std::string& shown) {
+  CheckedString<255> copy;
+  copy.Set(&c_.io, text);
+  if (stripBoth) {
+    StripBlanks(c_.io, copy.data());
+  } else {
+    StripTrailing(c_.io, copy.data());
+  }
+  std::string escaped;
+  shown.clear();
+  const std::string_view view(copy.c_str());
+  for (size_t at = 0; at < view.size();) {
+    const char32_t code = NextCodePoint(view, at);
+    if (code < 32 || code == 127) continue;
+    shown += Utf8Of(code);
+    if (code < 127) {
+      if (code == '(' || code == ')' || code == '\\') escaped += '\\';
+      escaped += static_cast<char>(code);
+      continue;
+    }
+    const int documentCode = DocumentCode(code);
+    if (documentCode < 0) {
+      WarnUnprintable(code);
+      escaped += '?';
+      continue;
+    }
+    UseLatinFonts();
+    char octal[16];
+    std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned>(documentCode));
+    escaped += octal;
+  }
+  return escaped;
+}
+
+void PostScriptWriter::UseLatinFonts() {
+  if (latinFonts_ || PsFile == nullptr) return;
+  latinFonts_ = true;
+  Emit("%s", LatinFontsProlog());
+}
+
+void PostScriptWriter::WarnUnprintable(char32_t code) {
+  if (PsFile == nullptr) return;
+  const std::string file = c_.source.fileName.c_str();
+  if (!warnedFiles_.insert(file).second) return;
+  c_.io.PrintMessage("\nWarning: the PostScript fonts have no character %s (\"%s\"), "
+                     "printed as ? (line %d of %s)\n",
+                     CodePointName(code).c_str(), Utf8Of(code).c_str(), c_.source.lineNumber,
+                     file.c_str());
+}
 
 void PostScriptWriter::Trace(const char* operation) { c_.io.Trace(kModule, operation, 1, kLevel); }
 
@@ -157,6 +192,8 @@ void PostScriptWriter::PsOpenFile(const char* name) {
   Trace("PsOpenFile");
   Discard();
   PsFileName = outputName_.empty() ? PsOutputName(name) : outputName_;
+  latinFonts_ = false;
+  warnedFiles_.clear();
   DateTime(c_.io, CreationDate.data());
   Ps_StartFile();
 }
@@ -291,19 +328,21 @@ void PostScriptWriter::Ps_CopyBuffer() {
 std::string PostScriptWriter::Ps_XyStrToString(double x, double y, const char* text,
                                                int stripBoth) {
   Trace("Ps_XyStrToString");
-  return TextCommand(x, y, EscapeText(c_.io, text, stripBoth));
+  std::string shown;
+  return TextCommand(x, y, EscapeText(text, stripBoth, shown));
 }
 
 void PostScriptWriter::PsWriteString(double x, double y, const char* text, int bold) {
   Trace("PsWriteString");
   const char* font = bold ? "SFB " : "SF ";
-  std::string escaped = EscapeText(c_.io, text, 1);
+  std::string shown;
+  std::string escaped = EscapeText(text, 1, shown);
   // A cut line would leave the string open and spoil the rest of the page.
   const std::string position = TextPosition(x, y);
   FitText(escaped, position, kLineCapacity - std::strlen(font));
   Ps_WriteBuffer(font);
   Ps_WriteLnBuffer(TextCommand(position, escaped).c_str());
-  if (canvas_ != nullptr && !escaped.empty()) canvas_->DiagramText(x, y, Unescape(escaped), bold);
+  if (canvas_ != nullptr && !shown.empty()) canvas_->DiagramText(x, y, shown, bold);
 }
 
 void PostScriptWriter::PsWriteHeader(double x, double y, const char* text) {
@@ -315,19 +354,18 @@ void PostScriptWriter::WriteHeader(double x, double y, const char* text, bool la
   CheckedString<255> copy;
   copy.Set(&c_.io, text);
   const bool mono = copy[0] == '\\';
-  if (mono) {
-    Emit("SFC ");
-    DelChars(c_.io, copy.data(), 0, 1);
-  } else {
-    Emit("SF ");
-  }
-  const std::string escaped = EscapeText(c_.io, copy.c_str(), 0);
+  if (mono) DelChars(c_.io, copy.data(), 0, 1);
+  // The text is escaped first: a letter beyond ASCII may need the fonts'
+  // re-encoding written before the font is chosen.
+  std::string shown;
+  const std::string escaped = EscapeText(copy.c_str(), 0, shown);
+  Emit(mono ? "SFC " : "SF ");
   Emit("%s\n", TextCommand(x, y, escaped).c_str());
-  if (canvas_ == nullptr || escaped.empty()) return;
+  if (canvas_ == nullptr || shown.empty()) return;
   if (label) {
-    canvas_->DiagramLabel(x, y, Unescape(escaped), mono);
+    canvas_->DiagramLabel(x, y, shown, mono);
   } else {
-    canvas_->PageText(x, y, Unescape(escaped), mono);
+    canvas_->PageText(x, y, shown, mono);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,11 +138,24 @@ class PostScriptWriter {
   void WriteFirstPage();
   /// Sends the finished document to standard output (output name "-").
   void CopyToStandardOutput();
+  /// A text as a document string (escaped, letters beyond ASCII as their
+  /// code in the re-encoded fonts); `shown` gets it as UTF-8.
+  std::string EscapeText(const char* text, int stripBoth, std::string& shown);
+  /// Writes the fonts' re-encoding, once per document, before the first
+  /// text that needs it.
+  void UseLatinFonts();
+  /// The one warning per description file about a character the standard
+  /// fonts do not have.
+  void WarnUnprintable(char32_t code);
 
   Context& c_;
   PageCanvas* canvas_ = nullptr;
   bool writeDocument_ = true;
   std::string outputName_;
+  /// Whether this document has the re-encoded fonts yet.
+  bool latinFonts_ = false;
+  /// The description files warned about an unprintable character.
+  std::set<std::string> warnedFiles_;
   bool initialized_ = false;
   /// Where the document is written until PsCloseFile renames it.
   std::string tempName_;
