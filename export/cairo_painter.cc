@@ -1,5 +1,6 @@
 #include "export/cairo_painter.h"
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -57,7 +58,10 @@ void SetDashes(cairo_t* cr, const double* dashes, int count) {
 }  // namespace
 
 const char* FontFamily(const TextStyle& style) {
-  if (style.symbol) return "Standard Symbols PS";
+  // The only Symbol character the document shows is the date's copyright
+  // sign (copyrightsans), a sans-serif one; Standard Symbols PS maps U+00A9
+  // to another of its glyphs, so the sign comes from Nimbus Sans.
+  if (style.symbol) return "Nimbus Sans";
   return style.mono ? "Nimbus Mono PS" : "Nimbus Sans";
 }
 
@@ -73,6 +77,12 @@ void ShowText(cairo_t* cr, double x, double y, const std::string& text, const Te
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout.get(), 0));
   cairo_new_path(cr);
+}
+
+void ReleaseFontResources() {
+  pango_cairo_font_map_set_default(nullptr);
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 double CairoPainter::PageWidth() const {

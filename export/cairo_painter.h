@@ -2,8 +2,8 @@
 // Ghostscript shows the PostScript document: the prolog's page set-up,
 // round caps and joins, its grey and colour rules, and the fonts its
 // PostScript names resolve to (Helvetica: Nimbus Sans, Courier: Nimbus Mono
-// PS, Symbol: Standard Symbols PS). Text is set with Pango, so letters the
-// first font lacks come from fontconfig's fallback.
+// PS; the Symbol font's copyright sign from Nimbus Sans). Text is set with
+// Pango, so letters the first font lacks come from fontconfig's fallback.
 #pragma once
 
 #include <cairo.h>
@@ -28,6 +28,11 @@ const char* FontFamily(const TextStyle& style);
 double TextWidth(cairo_t* cr, const std::string& text, const TextStyle& style);
 /// Draws `text` with its baseline starting at (x, y).
 void ShowText(cairo_t* cr, double x, double y, const std::string& text, const TextStyle& style);
+
+/// Gives back what Pango, cairo and fontconfig keep for the rest of the
+/// process (font maps, caches); a program calls it once, at its end, so
+/// that a leak check sees only its own memory.
+void ReleaseFontResources();
 
 class CairoPainter {
  public:

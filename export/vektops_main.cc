@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "export/cairo_painter.h"
 #include "export/conversion.h"
 #include "export/exporter.h"
 
@@ -100,7 +101,9 @@ int main(int argc, char** argv) {
   options.dpi = line.dpi;
   std::vector<std::string> written;
   std::string failed;
-  if (!vek::WriteExport(run.drawing, options, written, failed)) {
+  const bool ok = vek::WriteExport(run.drawing, options, written, failed);
+  vek::ReleaseFontResources();
+  if (!ok) {
     std::printf("Can't write %s file %s\n", FormatName(format), failed.c_str());
     return 1;
   }
