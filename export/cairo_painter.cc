@@ -1,6 +1,9 @@
 #include "export/cairo_painter.h"
 
+#include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -14,6 +17,10 @@ namespace {
 constexpr double kPageLineWidth = 0.5;
 /// Size of the copyright sign of the model date, in page units.
 constexpr double kDateSignSize = 37;
+/// The Symbol font's sign (copyrightsans) advances 0.79 of its size; the
+/// Nimbus Sans sign drawn for it is this much smaller to cover the same.
+constexpr double kCopyrightSansAdvance = 0.79;
+constexpr double kDateSignScale = 0.91;
 /// A grey level above this is printed as grey even in colour.
 constexpr double kGreyOnly = 0.99;
 constexpr double kColorThreshold = 0.5;
@@ -25,13 +32,15 @@ using LayoutPtr = std::unique_ptr<PangoLayout, LayoutRelease>;
 
 // A layout of one line with outline metrics: hinting would move the letters
 // off the places the document's metrics give them.
-LayoutPtr MakeLayout(cairo_t* cr, const std::string& text, const TextStyle& style) {
+LayoutPtr MakeLayout(cairo_t* cr, const std::string& text, const TextStyle& style,
+                     bool kerned = false) {
   LayoutPtr layout(pango_cairo_create_layout(cr));
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   PangoContext* context = pango_layout_get_context(layout.get());
   pango_cairo_context_set_font_options(context, options);
+  pango_context_set_round_glyph_positions(context, FALSE);
   cairo_font_options_destroy(options);
   pango_layout_context_changed(layout.get());
   PangoFontDescription* font = pango_font_description_new();
@@ -40,6 +49,13 @@ LayoutPtr MakeLayout(cairo_t* cr, const std::string& text, const TextStyle& styl
   pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
   pango_layout_set_font_description(layout.get(), font);
   pango_font_description_free(font);
+  // PostScript's show sets every letter at its advance width: no kerning
+  // and no ligatures, or lines would come out narrower than the document's.
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_font_features_new(kerned ? "liga 0, clig 0"
+                                                                         : "kern 0, liga 0, clig 0"));
+  pango_layout_set_attributes(layout.get(), attributes);
+  pango_attr_list_unref(attributes);
   pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
   return layout;
 }
@@ -72,6 +88,20 @@ double TextWidth(cairo_t* cr, const std::string& text, const TextStyle& style) {
   return static_cast<double>(logical.width) / PANGO_SCALE;
 }
 
+std::vector<double> CharacterOffsets(cairo_t* cr, const std::string& text,
+                                     const TextStyle& style, bool kerned) {
+  LayoutPtr layout = MakeLayout(cr, text, style, kerned);
+  std::vector<double> offsets;
+  for (size_t at = 0; at < text.size(); ++at) {
+    // A character starts at every byte that does not continue one.
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    PangoRectangle place;
+    pango_layout_index_to_pos(layout.get(), static_cast<int>(at), &place);
+    offsets.push_back(static_cast<double>(place.x) / PANGO_SCALE);
+  }
+  return offsets;
+}
+
 void ShowText(cairo_t* cr, double x, double y, const std::string& text, const TextStyle& style) {
   LayoutPtr layout = MakeLayout(cr, text, style);
   cairo_move_to(cr, x, y);
@@ -79,10 +109,86 @@ void ShowText(cairo_t* cr, double x, double y, const std::string& text, const Te
   cairo_new_path(cr);
 }
 
-void ReleaseFontResources() {
-  pango_cairo_font_map_set_default(nullptr);
-  cairo_debug_reset_static_data();
-  FcFini();
+DateLine PlaceDate(cairo_t* cr, const DrawnPage& page) {
+  DateLine line;
+  line.textStyle = TextStyle{false, false, false, 9 * page_setup::kFontFactor};
+  line.signStyle = TextStyle{false, false, true, kDateSignSize * kDateSignScale};
+  line.sign = "\u00a9";
+  line.text = " " + *page.date;
+  line.y = page.dateY;
+  line.signX = page.dateRight - TextWidth(cr, "   " + *page.date, line.textStyle);
+  line.textX = line.signX + kDateSignSize * kCopyrightSansAdvance;
+  return line;
+}
+
+namespace {
+
+struct FreeTypeFace {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+};
+
+void ReleaseFace(void* data) {
+  auto* held = static_cast<FreeTypeFace*>(data);
+  if (held->face != nullptr) FT_Done_Face(held->face);
+  if (held->library != nullptr) FT_Done_FreeType(held->library);
+  delete held;
+}
+
+const cairo_user_data_key_t kFaceKey{};
+
+// The file fontconfig gives for `family`; "" when none.
+std::string FontFile(const char* family) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::string file;
+  FcChar8* name = nullptr;
+  FcChar8* found = nullptr;
+  if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch &&
+      FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
+      std::string(reinterpret_cast<const char*>(found)) == family) {
+    file = reinterpret_cast<const char*>(name);
+  }
+  if (match != nullptr) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+}  // namespace
+
+bool AppendCopyrightSign(cairo_t* cr, const DateLine& date) {
+  const std::string file = FontFile("Standard Symbols PS");
+  if (file.empty()) return false;
+  auto* held = new FreeTypeFace;
+  if (FT_Init_FreeType(&held->library) != 0 ||
+      FT_New_Face(held->library, file.c_str(), 0, &held->face) != 0) {
+    ReleaseFace(held);
+    return false;
+  }
+  char name[] = "copyrightsans";
+  const FT_UInt index = FT_Get_Name_Index(held->face, name);
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(held->face, 0);
+  // The face keeps the FreeType face until cairo lets go of it.
+  if (cairo_font_face_set_user_data(face, &kFaceKey, held, ReleaseFace) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    ReleaseFace(held);
+    return false;
+  }
+  bool drawn = false;
+  if (index != 0) {
+    cairo_save(cr);
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, kDateSignSize);
+    const cairo_glyph_t glyph{index, date.signX, date.y};
+    cairo_glyph_path(cr, &glyph, 1);
+    cairo_restore(cr);
+    drawn = true;
+  }
+  cairo_font_face_destroy(face);
+  return drawn;
 }
 
 double CairoPainter::PageWidth() const {
@@ -129,16 +235,15 @@ void CairoPainter::PaintText(cairo_t* cr, const PlacedText& text) const {
            TextStyle{text.mono, false, false, text.size * page_setup::kFontFactor});
 }
 
-// As the prolog's heading does: the date with three blanks before it is
-// measured and set back from the right end, the sign stands in their place.
 void CairoPainter::PaintDate(cairo_t* cr, const DrawnPage& page) const {
-  const TextStyle sans{false, false, false, 9 * page_setup::kFontFactor};
-  const TextStyle sign{false, false, true, kDateSignSize};
-  double x = page.dateRight - TextWidth(cr, "   " + *page.date, sans);
+  const DateLine date = PlaceDate(cr, page);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  ShowText(cr, x, page.dateY, "\u00a9", sign);
-  x += TextWidth(cr, "\u00a9", sign);
-  ShowText(cr, x, page.dateY, " " + *page.date, sans);
+  if (AppendCopyrightSign(cr, date)) {
+    cairo_fill(cr);
+  } else {
+    ShowText(cr, date.signX, date.y, date.sign, date.signStyle);
+  }
+  ShowText(cr, date.textX, date.y, date.text, date.textStyle);
 }
 
 void CairoPainter::SetFill(cairo_t* cr, double grey, const Rgb01& color) const {

@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 #include "export/page_drawing.h"
 
@@ -26,13 +27,28 @@ const char* FontFamily(const TextStyle& style);
 
 /// Advance width of `text` (UTF-8) in the units of the context.
 double TextWidth(cairo_t* cr, const std::string& text, const TextStyle& style);
+/// Where each character of `text` starts, from the start of the text, as
+/// painted (at the advance widths) or, with `kerned`, as a renderer that
+/// applies the font's kerning would set it.
+std::vector<double> CharacterOffsets(cairo_t* cr, const std::string& text,
+                                     const TextStyle& style, bool kerned = false);
 /// Draws `text` with its baseline starting at (x, y).
 void ShowText(cairo_t* cr, double x, double y, const std::string& text, const TextStyle& style);
 
-/// Gives back what Pango, cairo and fontconfig keep for the rest of the
-/// process (font maps, caches); a program calls it once, at its end, so
-/// that a leak check sees only its own memory.
-void ReleaseFontResources();
+/// Page 1's model date as the prolog sets it: the date with three blanks
+/// before it is measured and set back from the right end; the copyright
+/// sign stands in the blanks' place, the date follows it.
+struct DateLine {
+  double signX = 0, textX = 0, y = 0;
+  TextStyle signStyle, textStyle;
+  std::string sign, text;
+};
+DateLine PlaceDate(cairo_t* cr, const DrawnPage& page);
+/// Appends the date's copyright sign to the current path of `cr`: the
+/// Symbol font's glyph "copyrightsans" from Standard Symbols PS (the font
+/// Ghostscript gives for Symbol), drawn by name, since that font's Unicode
+/// table gives U+00A9 to another glyph. False when the font is missing.
+bool AppendCopyrightSign(cairo_t* cr, const DateLine& date);
 
 class CairoPainter {
  public:

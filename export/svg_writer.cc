@@ -1,6 +1,7 @@
 #include "export/svg_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "export/cairo_painter.h"
@@ -10,14 +11,17 @@ namespace vek {
 namespace {
 
 /// Size of the copyright sign of the model date, in page units.
-constexpr double kDateSignSize = 37;
 constexpr double kPageLineWidth = 0.5;
 constexpr double kGreyOnly = 0.99;
 constexpr double kColorThreshold = 0.5;
 
-std::string Number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3f", value);
+constexpr int kScalePlaces = 7;
+
+// Coordinates to a thousandth; a scale needs more places, since a page's
+// width multiplies its error.
+std::string Number(double value, int places = 3) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", places, value);
   std::string s = text;
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
@@ -52,19 +56,39 @@ const char* KindClass(LineKind kind) {
   return "line";
 }
 
-// Text widths for placing the model date, measured as the painter does.
-double MeasuredWidth(const std::string& text, const TextStyle& style) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-  cairo_t* cr = cairo_create(surface);
-  const double width = TextWidth(cr, text, style);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  return width;
+// The current path of `cr` as SVG path data.
+std::string PathData(cairo_t* cr) {
+  cairo_path_t* path = cairo_copy_path(cr);
+  std::string d;
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t* item = &path->data[i];
+    auto point = [&](int k) { return Number(item[k].point.x) + " " + Number(item[k].point.y); };
+    switch (item->header.type) {
+      case CAIRO_PATH_MOVE_TO: d += "M" + point(1); break;
+      case CAIRO_PATH_LINE_TO: d += "L" + point(1); break;
+      case CAIRO_PATH_CURVE_TO: d += "C" + point(1) + " " + point(2) + " " + point(3); break;
+      case CAIRO_PATH_CLOSE_PATH: d += "Z"; break;
+    }
+  }
+  cairo_path_destroy(path);
+  return d;
 }
+
+/// A letter moved by less than this (text units) keeps its run.
+constexpr double kKerningTolerance = 0.05;
 
 class SvgBuilder {
  public:
-  explicit SvgBuilder(const PageDrawing& drawing) : drawing_(drawing) {}
+  explicit SvgBuilder(const PageDrawing& drawing)
+      : drawing_(drawing),
+        scratch_(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr)),
+        measure_(cairo_create(scratch_)) {}
+  ~SvgBuilder() {
+    cairo_destroy(measure_);
+    cairo_surface_destroy(scratch_);
+  }
+  SvgBuilder(const SvgBuilder&) = delete;
+  SvgBuilder& operator=(const SvgBuilder&) = delete;
 
   void Begin(const SvgFrame& frame) {
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -73,8 +97,10 @@ class SvgBuilder {
             Number(frame.y) + " " + Number(frame.width) + " " + Number(frame.height) + "\">\n";
     const double scale = page_setup::PointsPerUnit(drawing_.paperSize());
     out_ += "<g transform=\"translate(" + Number(page_setup::kOriginX) + " " +
-            Number(page_setup::kOriginTop) + ") scale(" + Number(scale) +
-            ")\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+            Number(page_setup::kOriginTop) + ") scale(" + Number(scale, kScalePlaces) +
+            ")\" stroke-linecap=\"round\" stroke-linejoin=\"round\""
+            // Letters at their advance widths, as the document sets them.
+            " style=\"font-kerning:none;font-variant-ligatures:none\">\n";
   }
 
   std::string End() {
@@ -86,7 +112,37 @@ class SvgBuilder {
     out_ += "<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" font-family=\"" +
             FontFamily(style) + "\" font-size=\"" + Number(style.size) + "\"";
     if (style.bold) out_ += " font-weight=\"bold\"";
-    out_ += " xml:space=\"preserve\">" + Escaped(text) + "</text>\n";
+    out_ += " xml:space=\"preserve\">" + PlacedRuns(x, text, style) + "</text>\n";
+  }
+
+  // The text with its letters at the advance widths, as on paper. SVG
+  // renderers kern; where kerning would move a letter, a run of its own
+  // (a tspan with its place) starts, so the text stays one searchable,
+  // editable line.
+  std::string PlacedRuns(double x, const std::string& text, const TextStyle& style) {
+    const std::vector<double> plain = CharacterOffsets(measure_, text, style);
+    const std::vector<double> kerned = CharacterOffsets(measure_, text, style, true);
+    std::string runs;
+    size_t runStart = 0, runByte = 0, character = 0;
+    bool inSpan = false;
+    for (size_t at = 0; at <= text.size(); ++at) {
+      if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+      const bool moved = at < text.size() && character < plain.size() &&
+                         std::abs((kerned[character] - kerned[runStart]) -
+                                  (plain[character] - plain[runStart])) > kKerningTolerance;
+      if (at == text.size() || moved) {
+        runs += Escaped(text.substr(runByte, at - runByte));
+        if (inSpan) runs += "</tspan>";
+        if (moved) {
+          runs += "<tspan x=\"" + Number(x + plain[character]) + "\">";
+          inSpan = true;
+          runStart = character;
+          runByte = at;
+        }
+      }
+      ++character;
+    }
+    return runs;
   }
 
   void PlacedTextElement(const PlacedText& text) {
@@ -95,12 +151,15 @@ class SvgBuilder {
   }
 
   void Date(const DrawnPage& page) {
-    const TextStyle sans{false, false, false, 9 * page_setup::kFontFactor};
-    const TextStyle sign{false, false, true, kDateSignSize};
-    double x = page.dateRight - MeasuredWidth("   " + *page.date, sans);
-    Text(x, page.dateY, "\u00a9", sign);
-    x += MeasuredWidth("\u00a9", sign);
-    Text(x, page.dateY, " " + *page.date, sans);
+    const DateLine date = PlaceDate(measure_, page);
+    cairo_new_path(measure_);
+    if (AppendCopyrightSign(measure_, date)) {
+      out_ += "<path class=\"copyright\" d=\"" + PathData(measure_) + "\"/>\n";
+      cairo_new_path(measure_);
+    } else {
+      Text(date.signX, date.y, date.sign, date.signStyle);
+    }
+    Text(date.textX, date.y, date.text, date.textStyle);
   }
 
   void Diagram(const DiagramDrawing& diagram) {
@@ -115,8 +174,8 @@ class SvgBuilder {
               "\" fill=\"none\" stroke=\"black\" stroke-width=\"" + Number(kPageLineWidth) +
               "\"/>\n";
     }
-    out_ += "<g transform=\"scale(" + Number(at.factor) + ") translate(" + Number(at.originX) +
-            " " + Number(at.originY) + ")\" clip-path=\"url(#clip-" + id + ")\">\n";
+    out_ += "<g transform=\"scale(" + Number(at.factor, kScalePlaces) + ") translate(" +
+            Number(at.originX) + " " + Number(at.originY) + ")\" clip-path=\"url(#clip-" + id + ")\">\n";
     out_ += "<clipPath id=\"clip-" + id + "\"><rect x=\"-2\" y=\"-2\" width=\"" +
             Number(std::max(0.0, at.clipX + 2)) + "\" height=\"" +
             Number(std::max(0.0, at.clipY + 2)) + "\"/></clipPath>\n";
@@ -217,6 +276,10 @@ class SvgBuilder {
   }
 
   const PageDrawing& drawing_;
+  /// A context for measuring texts as the painter does and for the sign's
+  /// outline; unbounded, since an image would leave out glyphs outside it.
+  cairo_surface_t* scratch_;
+  cairo_t* measure_;
   std::string out_;
   double width_ = kPageLineWidth;
   int diagrams_ = 0;

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "export/cairo_painter.h"
 #include "export/conversion.h"
 #include "export/exporter.h"
 
@@ -101,9 +100,7 @@ int main(int argc, char** argv) {
   options.dpi = line.dpi;
   std::vector<std::string> written;
   std::string failed;
-  const bool ok = vek::WriteExport(run.drawing, options, written, failed);
-  vek::ReleaseFontResources();
-  if (!ok) {
+  if (!vek::WriteExport(run.drawing, options, written, failed)) {
     std::printf("Can't write %s file %s\n", FormatName(format), failed.c_str());
     return 1;
   }

@@ -151,7 +151,8 @@ void PostScriptWriter::WarnUnprintable(char32_t code) {
   if (!warnedFiles_.insert(file).second) return;
   c_.io.PrintMessage("\nWarning: the PostScript fonts have no character %s (\"%s\"), "
                      "printed as ? (line %d of %s)\n",
-                     CodePointName(code).c_str(), Utf8Of(code).c_str(), c_.source.lineNumber,
+                     CodePointName(code).c_str(), Utf8Of(code).c_str(),
+                     textLine_ > 0 ? textLine_ : c_.source.lineNumber,
                      file.c_str());
 }
 
@@ -561,7 +562,9 @@ void PostScriptWriter::PsCloseDiagram(int pitch, int width, int height) {
     }
     const int count = std::clamp<int>(c_.CaptionLineCount, 0, kCaptionLineCount);
     for (int i = 1; i <= count; ++i) {
+      textLine_ = c_.CaptionLineNumbers[i];
       WriteHeader(c_.PaperX + 75, c_.PaperY + (i + 1) * pitch, c_.CaptionLines[i].c_str(), true);
+      textLine_ = 0;
     }
     if (c_.CaptionLineCount > c_.RowCaptionLines) c_.RowCaptionLines = c_.CaptionLineCount;
   }

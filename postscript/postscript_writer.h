@@ -156,6 +156,8 @@ class PostScriptWriter {
   bool latinFonts_ = false;
   /// The description files warned about an unprintable character.
   std::set<std::string> warnedFiles_;
+  /// The line of the caption being written; 0: the reader's line.
+  int textLine_ = 0;
   bool initialized_ = false;
   /// Where the document is written until PsCloseFile renames it.
   std::string tempName_;

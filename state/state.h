@@ -152,6 +152,8 @@ struct Context {
   std::vector<DiagramRecord> DiagramTable;
   Extent DrawnExtent;
   std::array<CheckedString<255>, kCaptionLineCount + 1> CaptionLines;
+  /// The description line each caption line stands on (for messages).
+  std::array<int16_t, kCaptionLineCount + 1> CaptionLineNumbers{};
   int16_t CaptionLineCount = 0;
 
   // Polygon collected by the device (entries 1..PolygonCount used).
