@@ -5,7 +5,9 @@
 #   vektops   converting the description into PostScript;
 #   floor     reading the description and writing as many bytes as vektops
 #             writes (the I/O the conversion cannot avoid);
-#   pic       groff -p -Tps on the same drawing written for pic.
+#   pic       groff -p -Tps on the same drawing written for pic;
+#   pdf, png  vektops exporting the same book as PDF (-o bench.pdf) and as
+#             PNG pages at 150 dpi (-o bench.png), beside the PostScript.
 # Then the peak memory of vektops at 50, 100 and 200 diagrams, which should
 # stay flat: the converter holds one diagram at a time.
 #
@@ -68,6 +70,8 @@ floor() {
   head -c "$ps_size" /dev/zero > floor.out
 }
 pic() { groff -p -Tps bench.pic > bench_pic.ps 2> pic.log; }
+export_pdf() { "$vektops" bench.vek -o bench.pdf > pdf.log; }
+export_png() { "$vektops" bench.vek -o bench.png -dpi=150 > png.log; }
 
 convert
 ps_size=$(stat -c %s bench.ps)
@@ -92,6 +96,9 @@ if [[ -n "$baseline" ]]; then
 fi
 t_vektops=$(best_of convert)
 t_floor=$(best_of floor)
+t_pdf=$(best_of export_pdf)
+t_png=$(best_of export_png)
+png_pages=$(ls bench-*.png 2> /dev/null | wc -l)
 if command -v groff > /dev/null; then
   t_pic=$(best_of pic)
 else
@@ -108,6 +115,8 @@ if [[ -n "$baseline" ]]; then
   printf "    baseline         %8.3f s   (%s)\n" "$t_baseline" "$baseline"
 fi
 printf "    I/O floor        %8.3f s\n" "$t_floor"
+printf "    vektops -o .pdf  %8.3f s   (%s bytes)\n" "$t_pdf" "$(stat -c %s bench.pdf)"
+printf "    vektops -o .png  %8.3f s   (%s pages at 150 dpi)\n" "$t_png" "$png_pages"
 if [[ -n "$t_pic" ]]; then
   printf "    groff -p -Tps    %8.3f s\n" "$t_pic"
 fi
@@ -119,6 +128,8 @@ fi
 if [[ -n "$t_pic" ]]; then
   awk -v v="$t_vektops" -v p="$t_pic" 'BEGIN { printf "    vektops / pic    %8.2f\n", v / p }'
 fi
+awk -v d="$t_pdf" -v v="$t_vektops" 'BEGIN { printf "    pdf / vektops    %8.1f\n", d / v }'
+awk -v n="$t_png" -v v="$t_vektops" 'BEGIN { printf "    png / vektops    %8.1f\n", n / v }'
 
 if [[ -x /usr/bin/time ]]; then
   echo "  peak memory of vektops (maximum resident set size):"
