@@ -400,6 +400,28 @@ TEST_F(Export, LettersBeyondAsciiSurviveInPdfAndPostScript) {
   }
   EXPECT_NE(pdfText.find("Chinesisch \xe4\xb8\xad"), std::string::npos) << pdfText;
   EXPECT_NE(psText.find("Chinesisch ?"), std::string::npos) << psText;
+  // -checkstrings takes letters beyond ASCII for text.
+  EXPECT_EQ(Convert({"letters.vek", "-checkstrings"}), 0) << Said();
+  EXPECT_EQ(Said().find("StringCheck"), std::string::npos) << Said();
+}
+
+// Every example (with its includes beside it) exports to every format.
+TEST_F(Export, EveryExampleExportsToEveryFormat) {
+  const std::string examples = std::string(VEK_SOURCE_DIR) + "/examples";
+  fs::copy(examples, work.path(), fs::copy_options::recursive);
+  fs::create_directory(Work("out"));
+  int exported = 0;
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    if (entry.path().extension() != ".vek") continue;
+    const std::string name = entry.path().filename().string();
+    const std::string stem = entry.path().stem().string();
+    for (const char* extension : {".ps", ".pdf", ".svg", ".png"}) {
+      EXPECT_EQ(Convert({name, "-o", "out/" + stem + extension, "-dpi=30"}), 0)
+          << name << " " << extension << "\n" << Said();
+    }
+    ++exported;
+  }
+  EXPECT_GE(exported, 5);
 }
 
 // An ASCII description's document has no re-encoding and does not change
