@@ -96,6 +96,8 @@ size_t DecimalNumberLength(const char* text) {
 constexpr int kFastMaxDecimals = 9;
 constexpr double kFastScaledLimit = 1e9;
 constexpr double kTieMargin = 1e-6;
+/// Room FormatFixedFast needs at width 1: sign, ten digits, point and '\0'.
+constexpr size_t kFastTextRoom = 24;
 constexpr double kPowersOfTen[kFastMaxDecimals + 1] = {1,   1e1, 1e2, 1e3, 1e4,
                                                        1e5, 1e6, 1e7, 1e8, 1e9};
 
@@ -116,17 +118,18 @@ char* WriteFixedDigits(char* end, uint32_t units, int decimals) {
   return p;
 }
 
-// "%*.*f" of value into text, or false (text untouched) where only printf
-// itself is sure to give the right digits: NaN, infinities, large values
-// and near ties.
-bool FormatFixedFast(char* text, double value, int width, int decimals) {
-  if (decimals > kFastMaxDecimals) return false;
+// "%*.*f" of value into text; the end of the text (where its '\0' is), or
+// null (text untouched) where only printf itself is sure to give the right
+// digits: NaN, infinities, large values and near ties. text needs room for
+// the width and 24 bytes.
+char* FormatFixedFast(char* text, double value, int width, int decimals) {
+  if (decimals > kFastMaxDecimals) return nullptr;
   const double scaled = std::fabs(value) * kPowersOfTen[decimals];
-  if (!(scaled < kFastScaledLimit)) return false;
+  if (!(scaled < kFastScaledLimit)) return nullptr;
   // Truncation is the floor here, and both it and the fraction are exact.
   const uint32_t whole = static_cast<uint32_t>(scaled);
   const double fraction = scaled - static_cast<double>(whole);
-  if (std::fabs(fraction - 0.5) <= kTieMargin) return false;
+  if (std::fabs(fraction - 0.5) <= kTieMargin) return nullptr;
   const uint32_t units = whole + (fraction > 0.5 ? 1 : 0);
   // Sign, point and at most 10 digits.
   char digits[24];
@@ -138,7 +141,7 @@ bool FormatFixedFast(char* text, double value, int width, int decimals) {
   for (int padding = width - static_cast<int>(end - start); padding > 0; --padding) *text++ = ' ';
   while (start != end) *text++ = *start++;
   *text = '\0';
-  return true;
+  return text;
 }
 
 // The number whose text is the decimal number text[0..length): the
@@ -305,8 +308,23 @@ void DoubleToString(ProgIo& io, char* text, double value, int width, int decimal
   TraceEntry(io, "DoubleToString");
   width = std::clamp(width, 1, kMaxFieldWidth);
   decimals = std::clamp(decimals, 0, kMaxFieldWidth);
-  if (FormatFixedFast(text, value, width, decimals)) return;
+  if (FormatFixedFast(text, value, width, decimals) != nullptr) return;
   std::snprintf(text, kNumberTextCapacity + 1, "%*.*f", width, decimals, value);
+}
+
+size_t AppendFixed(char* text, size_t room, double value, int decimals) {
+  decimals = std::clamp(decimals, 0, kMaxFieldWidth);
+  // Short numbers, nearly all of them, go straight into place.
+  if (room >= kFastTextRoom) {
+    if (char* end = FormatFixedFast(text, value, 1, decimals)) return static_cast<size_t>(end - text);
+  }
+  char whole[kNumberTextCapacity + 1];
+  if (FormatFixedFast(whole, value, 1, decimals) == nullptr) {
+    std::snprintf(whole, sizeof whole, "%.*f", decimals, value);
+  }
+  const size_t length = std::min(std::strlen(whole), room);
+  std::memcpy(text, whole, length);
+  return length;
 }
 
 double DoubleFromString(ProgIo& io, const char* text, int16_t* error) {

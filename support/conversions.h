@@ -2,6 +2,7 @@
 // the console questions (module TzProgIo).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -27,6 +28,10 @@ void LongToString(ProgIo& io, char* text, long value, int width);
 /// "%*.*f" with width and decimals held to 1..40 and 0..40; a longer
 /// result (a huge value) is cut at 255 characters.
 void DoubleToString(ProgIo& io, char* text, double value, int width, int decimals);
+/// Writes "%1.*f" of value (the digits DoubleToString gives at width 1)
+/// into text, at most `room` characters and no '\0'; returns how many it
+/// wrote. For writers that assemble lines in place.
+size_t AppendFixed(char* text, size_t room, double value, int decimals);
 /// error (may be null) becomes 1 when the text is not a clean number.
 double DoubleFromString(ProgIo& io, const char* text, int16_t* error);
 /// 32-bit result; error (may be null) becomes 1 when characters follow.
