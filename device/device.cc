@@ -225,7 +225,8 @@ void Device::NextHeaderLine(const char* text) {
   WriteHeaderLine(c_.PaperY + kHeadingPitch, text);
   DiagramRecord& heading = c_.DiagramTable[0];
   if (heading.lines < kCaptionLineCount) heading.lines++;
-  heading.lineLengths[heading.lines] = MeasureTextLength(c_, heading.len, text);
+  c_.HeadingLineLengths[static_cast<size_t>(heading.lines)] =
+      MeasureTextLength(c_, heading.len, text);
 }
 
 int Device::CheckedFillCode(int code) {

@@ -287,8 +287,8 @@ TEST_F(PostScriptDevice, HeaderLinesAdvanceThePaperPosition) {
   EXPECT_EQ(c.PaperY, 140);
   const vek::DiagramRecord& heading = c.DiagramTable[0];
   EXPECT_EQ(heading.lines, 2);
-  EXPECT_DOUBLE_EQ(heading.lineLengths[2], 20.7 * 0.062);
-  EXPECT_GT(heading.len, heading.lineLengths[2]);
+  EXPECT_DOUBLE_EQ(vek::CaptionLineLength(c, 0, 2), 20.7 * 0.062);
+  EXPECT_GT(heading.len, vek::CaptionLineLength(c, 0, 2));
 }
 
 TEST_F(PostScriptDevice, ConsoleKeepsOneLinePerDiagram) {
