@@ -86,9 +86,13 @@ constexpr char kTextCommandEnd[] = ") SH";
 // "x y moveto (": the start of a text command, the same for every length of
 // its text.
 std::string TextPosition(double x, double y) {
+  // Both numbers "%1.0f", formatted in place.
   char position[64];
-  std::snprintf(position, sizeof position, "%1.0f %1.0f moveto (", TextCoordinate(x),
-                TextCoordinate(y));
+  size_t used = AppendFixed(position, 24, TextCoordinate(x), 0);
+  position[used++] = ' ';
+  used += AppendFixed(position + used, 24, TextCoordinate(y), 0);
+  constexpr char kMoveTo[] = " moveto (";
+  std::memcpy(position + used, kMoveTo, sizeof kMoveTo);
   return position;
 }
 
@@ -183,7 +187,11 @@ void PostScriptWriter::ShowProgress(const char* format, ...) {
   va_end(args);
   // Each flush is a system call; a file or pipe gets the text with the
   // line that ends it, only a terminal shows the line as it is rewritten.
-  if (isatty(fileno(c_.io.out))) std::fflush(c_.io.out);
+  if (consoleOfTerminal_ != c_.io.out) {
+    consoleIsTerminal_ = isatty(fileno(c_.io.out)) != 0;
+    consoleOfTerminal_ = c_.io.out;
+  }
+  if (consoleIsTerminal_) std::fflush(c_.io.out);
 }
 
 void PostScriptWriter::WriteFailed() {

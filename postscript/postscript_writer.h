@@ -157,6 +157,10 @@ class PostScriptWriter {
   std::string bufferText_;
   /// The last line kept was empty (over spills too, as in the document).
   bool previousEmpty_ = false;
+  /// Whether the console stream is a terminal, asked once per stream (the
+  /// question is a system call, and progress is shown thousands of times).
+  std::FILE* consoleOfTerminal_ = nullptr;
+  bool consoleIsTerminal_ = false;
   LineSpill spill_;
 };
 

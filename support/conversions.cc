@@ -91,11 +91,13 @@ size_t DecimalNumberLength(const char* text) {
 // and dominates the writing of a document. The result must be the one
 // "%.*f" gives: printf rounds the exact binary value to nearest (ties to
 // even), while value * 10^decimals may be off by half a unit in its last
-// place. Below kFastScaledLimit that error stays under 1.2e-7, so wherever
-// the scaled value is farther than kTieMargin from a tie both round alike.
+// place. Below kFastScaledLimit that unit is at most 2^-23, and the
+// fraction of the scaled value is a whole number of such units: when it is
+// not one half, the exact product lies on the same side of the tie. When it
+// is, the product's rounding error, which fma gives exactly, says where the
+// exact value lies: above, below or on the tie.
 constexpr int kFastMaxDecimals = 9;
 constexpr double kFastScaledLimit = 1e9;
-constexpr double kTieMargin = 1e-6;
 /// Room FormatFixedFast needs at width 1: sign, ten digits, point and '\0'.
 constexpr size_t kFastTextRoom = 24;
 constexpr double kPowersOfTen[kFastMaxDecimals + 1] = {1,   1e1, 1e2, 1e3, 1e4,
@@ -119,8 +121,8 @@ char* WriteFixedDigits(char* end, uint32_t units, int decimals) {
 }
 
 // "%*.*f" of value into text; the end of the text (where its '\0' is), or
-// null (text untouched) where only printf itself is sure to give the right
-// digits: NaN, infinities, large values and near ties. text needs room for
+// null (text untouched) for what printf is left to write: NaN, infinities
+// and large values. text needs room for
 // the width and 24 bytes.
 char* FormatFixedFast(char* text, double value, int width, int decimals) {
   if (decimals > kFastMaxDecimals) return nullptr;
@@ -129,8 +131,12 @@ char* FormatFixedFast(char* text, double value, int width, int decimals) {
   // Truncation is the floor here, and both it and the fraction are exact.
   const uint32_t whole = static_cast<uint32_t>(scaled);
   const double fraction = scaled - static_cast<double>(whole);
-  if (std::fabs(fraction - 0.5) <= kTieMargin) return nullptr;
-  const uint32_t units = whole + (fraction > 0.5 ? 1 : 0);
+  bool up = fraction > 0.5;
+  if (fraction == 0.5) {
+    const double error = std::fma(std::fabs(value), kPowersOfTen[decimals], -scaled);
+    up = error > 0 || (error == 0 && whole % 2 == 1);
+  }
+  const uint32_t units = whole + (up ? 1 : 0);
   // Sign, point and at most 10 digits.
   char digits[24];
   char* const end = digits + sizeof digits;
