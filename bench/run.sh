@@ -12,7 +12,10 @@
 #              when it takes 10 times the 100-diagram book;
 #   start-up   vektops on a one-line description against cat of the file.
 # Then the peak memory (maximum resident set size) of one diagram of
-# 1,000,000 line commands and of 20,000 diagrams of 10 lines.
+# 1,000,000 line commands and of 20,000 diagrams of 10 lines, and the
+# viewer's figures from bench/screen_bench: its drawing of one diagram of
+# 2,000 primitives against Ghostscript's render of the page, and its
+# snapshot (palette PNG) against the 24-bit RGB snapshot it replaced.
 #
 # With VEKTOPS_BASELINE set to another vektops binary (an older build, say),
 # that binary is timed in the same run as well, and every book's document is
@@ -20,7 +23,8 @@
 # against the code before it on an equally loaded machine.
 #
 # Usage: bench/run.sh [runs]      (from anywhere; needs cmake, python3, groff,
-#                                  and /usr/bin/time for the memory figures)
+#                                  /usr/bin/time for the memory figures and
+#                                  gs for the viewer's)
 set -euo pipefail
 
 runs=${1:-3}
@@ -32,7 +36,7 @@ work="$build/bench"
 # where there is nothing to fix (-Wrestrict on std::string assignment).
 mkdir -p "$build"
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEK_WARNINGS_AS_ERRORS=OFF &&
-       cmake --build "$build" -j4 --target vektops io_floor; } > "$build/bench-build.log" 2>&1; then
+       cmake --build "$build" -j4 --target vektops io_floor screen_bench; } > "$build/bench-build.log" 2>&1; then
   tail -30 "$build/bench-build.log" >&2
   echo "bench: the Release build failed; see $build/bench-build.log" >&2
   exit 1
@@ -158,6 +162,8 @@ if [[ -x /usr/bin/time ]]; then
 else
   echo "  (no /usr/bin/time: install the Debian package 'time' for the memory figures)"
 fi
+echo "  viewer (bench/screen_bench, median of $((runs * 3)) runs):"
+"$build/screen_bench" $((runs * 3)) | sed 's/^/    /'
 if [[ -n "$baseline" ]]; then
   echo "  documents of all four books byte-identical to the baseline's"
 fi

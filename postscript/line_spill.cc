@@ -1,6 +1,7 @@
 #include "postscript/line_spill.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,8 +49,18 @@ bool LineSpill::Append(const std::string& text, const std::string& folder) {
 
 bool LineSpill::CopyTo(std::FILE* out) {
   if (size_ == 0) return true;
-  std::vector<char> block(kCopyBlockSize);
   off_t at = 0;
+  // The kernel copies from file to file without the lines passing through
+  // this process; the stream's own buffer goes first, so that the order
+  // stays. Where it cannot (a stream without a descriptor, say), the lines
+  // are read back and written block by block from where it stopped.
+  const int to = std::fflush(out) == 0 ? fileno(out) : -1;
+  while (to >= 0 && at < size_) {
+    const ssize_t sent = sendfile(to, fd_, &at, static_cast<size_t>(size_ - at));
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) break;
+  }
+  std::vector<char> block(at < size_ ? kCopyBlockSize : 0);
   while (at < size_) {
     const ssize_t got = pread(fd_, block.data(), block.size(), at);
     if (got < 0 && errno == EINTR) continue;
