@@ -103,6 +103,13 @@ constexpr size_t kFastTextRoom = 24;
 constexpr double kPowersOfTen[kFastMaxDecimals + 1] = {1,   1e1, 1e2, 1e3, 1e4,
                                                        1e5, 1e6, 1e7, 1e8, 1e9};
 
+// How many digits units has (1 for 0).
+int DecimalDigitCount(uint32_t units) {
+  int count = 1;
+  for (uint32_t limit = 10; count < 10 && units >= limit; limit *= 10) ++count;
+  return count;
+}
+
 // Writes the digits of units, with a point before the last `decimals`, so
 // that the text ends just before `end`; returns where it starts. The units
 // stay below kFastScaledLimit + 1, so 32 bits hold them.
@@ -137,17 +144,18 @@ char* FormatFixedFast(char* text, double value, int width, int decimals) {
     up = error > 0 || (error == 0 && whole % 2 == 1);
   }
   const uint32_t units = whole + (up ? 1 : 0);
-  // Sign, point and at most 10 digits.
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* start = WriteFixedDigits(end, units, decimals);
+  // The length is known first, so that the digits go straight into place:
+  // a copy of a few bytes would cost a library call.
+  const int digits = std::max(DecimalDigitCount(units), decimals + 1);
   // printf writes the sign of a negative zero and of what rounds to zero.
-  if (std::signbit(value)) *--start = '-';
-  // The texts are a few characters long: plain loops beat library calls.
-  for (int padding = width - static_cast<int>(end - start); padding > 0; --padding) *text++ = ' ';
-  while (start != end) *text++ = *start++;
-  *text = '\0';
-  return text;
+  const bool negative = std::signbit(value);
+  const int length = (negative ? 1 : 0) + digits + (decimals > 0 ? 1 : 0);
+  for (int padding = width - length; padding > 0; --padding) *text++ = ' ';
+  if (negative) *text++ = '-';
+  char* const end = text + digits + (decimals > 0 ? 1 : 0);
+  WriteFixedDigits(end, units, decimals);
+  *end = '\0';
+  return end;
 }
 
 // The number whose text is the decimal number text[0..length): the
