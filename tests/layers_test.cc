@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,13 +24,30 @@ const std::map<std::string, int>& LayerOfFolder() {
   return layers;
 }
 
+// The folder of a line `#include "folder/file"`, or empty for any other
+// line. (Hand-written: std::regex trips g++ 12's uninitialised-use warning
+// in the sanitized build, where warnings are errors.)
+std::string IncludedFolder(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return "";
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+  const size_t quote = line.find_first_not_of(" \t", i + 7);
+  if (quote == i + 7 || quote == std::string::npos || line[quote] != '"') return "";
+  size_t end = quote + 1;
+  while (end < line.size() && ((line[end] >= 'a' && line[end] <= 'z') || line[end] == '_')) ++end;
+  if (end == quote + 1 || end + 1 >= line.size() || line[end] != '/') return "";
+  const size_t close = line.find('"', end + 1);
+  if (close == std::string::npos || close == end + 1) return "";
+  return line.substr(quote + 1, end - quote - 1);
+}
+
 struct UpwardInclude {
   std::string file;
   std::string included;
 };
 
 std::vector<UpwardInclude> FindUpwardIncludes(const fs::path& root) {
-  static const std::regex include_line(R"(^\s*#\s*include\s+"([a-z_]+)/[^"]+")");
   std::vector<UpwardInclude> found;
   for (const auto& [folder, layer] : LayerOfFolder()) {
     const fs::path dir = root / folder;
@@ -41,10 +57,10 @@ std::vector<UpwardInclude> FindUpwardIncludes(const fs::path& root) {
       if (ext != ".h" && ext != ".cc") continue;
       std::ifstream in(entry.path());
       std::string line;
-      std::smatch match;
       while (std::getline(in, line)) {
-        if (!std::regex_search(line, match, include_line)) continue;
-        const auto target = LayerOfFolder().find(match[1].str());
+        const std::string included = IncludedFolder(line);
+        if (included.empty()) continue;
+        const auto target = LayerOfFolder().find(included);
         if (target == LayerOfFolder().end() || target->first == folder) continue;
         if (target->second >= layer) {
           found.push_back({folder + "/" + entry.path().filename().string(), line});
@@ -59,6 +75,20 @@ TEST(Layers, NoFolderIncludesAFolderAtOrAboveItsOwnLayer) {
   const auto upward = FindUpwardIncludes(VEK_SOURCE_DIR);
   for (const auto& u : upward) ADD_FAILURE() << u.file << ": " << u.included;
   EXPECT_TRUE(upward.empty());
+}
+
+TEST(Layers, IncludeLinesAreReadAsTheCompilerReadsThem) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"#include \"state/state.h\"", "state"},
+      {"  #  include   \"screen/raster.h\"  // why", "screen"},
+      {"#include <vector>", ""},
+      {"#include \"local.h\"", ""},
+      {"#include \"State/state.h\"", ""},
+      {"#include \"state/\"", ""},
+      {"// #include \"state/state.h\"", ""},
+      {"#includes \"state/state.h\"", ""},
+  };
+  for (const auto& [line, folder] : cases) EXPECT_EQ(IncludedFolder(line), folder) << line;
 }
 
 TEST(Layers, EveryFolderWithSourcesHasALayer) {
