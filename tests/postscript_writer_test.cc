@@ -1,4 +1,5 @@
 #include "postscript/postscript_writer.h"
+#include "postscript/line_spill.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,47 @@ TEST_F(PostScriptWriter, SpilledDiagramGivesTheSameDocument) {
   std::vector<std::string> files = FilesInDir();
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"model.ps", "tmp"}));
+}
+
+// The spill's lines reach the document after what the stream holds, in
+// order: by the kernel into a file, block by block into a stream without a
+// descriptor; and the spill is empty for the next diagram either way.
+TEST(LineSpill, CopiesAfterTheStreamsOwnTextInBothRoads) {
+  using vek::LineSpill;
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  std::string lines;
+  for (int i = 0; i < 30000; ++i) lines += std::to_string(i) + " 1.5 2.5 LS\n";
+  auto copyThrough = [&](std::FILE* out) {
+    LineSpill spill;
+    EXPECT_TRUE(spill.Append(lines.substr(0, 1000), folder));
+    EXPECT_TRUE(spill.Append(lines.substr(1000), folder));
+    std::fputs("head\n", out);
+    EXPECT_TRUE(spill.CopyTo(out));
+    EXPECT_TRUE(spill.empty());
+    std::fputs("tail\n", out);
+    EXPECT_TRUE(spill.Append("next\n", folder));
+    EXPECT_TRUE(spill.CopyTo(out));
+  };
+  const std::string expected = "head\n" + lines + "tail\nnext\n";
+
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  copyThrough(file);
+  std::fflush(file);
+  std::rewind(file);
+  std::string back(expected.size() + 1, '\0');
+  back.resize(std::fread(back.data(), 1, back.size(), file));
+  std::fclose(file);
+  EXPECT_TRUE(back == expected) << back.size() << " bytes";
+
+  char* memory = nullptr;
+  size_t size = 0;
+  std::FILE* stream = open_memstream(&memory, &size);
+  ASSERT_NE(stream, nullptr);
+  copyThrough(stream);
+  std::fclose(stream);
+  EXPECT_TRUE(std::string(memory, size) == expected) << size << " bytes";
+  std::free(memory);
 }
 
 TEST_F(PostScriptWriter, PaperAndColourSettings) {
