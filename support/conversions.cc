@@ -197,6 +197,30 @@ bool ShortDecimalValue(const char* text, size_t length, double& value) {
   return true;
 }
 
+// The value of the text most numbers of a description are, in one pass:
+// a sign or a digit first, then digits with at most one point, at most
+// kExactDigits digits and nothing after them; false for any other text.
+// The arithmetic is ShortDecimalValue's, so the value is the same.
+bool PlainDecimalValue(const char* text, double& value) {
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (!IsDecimalDigit(*p)) return false;
+  uint64_t mantissa = 0;
+  int digits = 0;
+  for (; IsDecimalDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  int decimals = 0;
+  if (*p == '.') {
+    for (++p; IsDecimalDigit(*p); ++p, ++decimals) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+  }
+  if (*p != '\0' || digits + decimals > kExactDigits) return false;
+  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 double DecimalValue(const char* text, size_t length) {
   double shortValue;
   if (ShortDecimalValue(text, length, shortValue)) return shortValue;
@@ -345,6 +369,8 @@ double DoubleFromString(ProgIo& io, const char* text, int16_t* error) {
   TraceEntry(io, "DoubleFromString");
   if (error != nullptr) *error = 0;
   if (text[0] == '\0') return 0;
+  double plain;
+  if (PlainDecimalValue(text, plain)) return plain;
   const size_t length = DecimalNumberLength(text);
   double value = 0;
   if (length > 0) {
