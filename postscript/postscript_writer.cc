@@ -323,9 +323,14 @@ void PostScriptWriter::Ps_CopyBuffer() {
   ShowProgress("   Write to file...");
   c_.MaxDiagramLines = static_cast<int16_t>(
       std::max<int32_t>(c_.MaxDiagramLines, std::min<int32_t>(PsDiagramLines, INT16_MAX)));
+  // The emptied spill stays open for the next large diagram: creating a
+  // file costs more than the copy of a diagram's lines.
   if (!spill_.empty()) {
-    if (PsFile != nullptr && !spill_.CopyTo(PsFile)) WriteFailed();
-    spill_.Close();
+    if (PsFile == nullptr) {
+      spill_.Close();
+    } else if (!spill_.CopyTo(PsFile)) {
+      WriteFailed();
+    }
   }
   bufferText_ += '\n';
   EmitBlock(bufferText_);
@@ -559,6 +564,7 @@ void PostScriptWriter::PsCloseDiagram(int pitch, int width, int height) {
 
 void PostScriptWriter::PsCloseFile() {
   Trace("PsCloseFile");
+  spill_.Close();
   if (PsFile == nullptr) return;
   Emit("showpage\n\n%%%%EndDocument: _\n");
   // The page count is known only now; it goes over the placeholder digits
