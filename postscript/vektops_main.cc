@@ -34,7 +34,6 @@ void InitializeVekToPs(Converter& run, int argc, const char* const* argv) {
   c.ProgramDate.Set("19990331");
   c.device = &run.device;
   vek::InitializeVekLGlbl(c, argc, argv);
-  run.device.writer().InitializeVekLPost(argc, argv);
   c.io.Trace(kModule, "InitializeVekToPs", 1, kLevel);
   c.io.ProgramHeader(c.io.out);
   c.DumpFileName.Set(&c.io, "vektops_.dmp");

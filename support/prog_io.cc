@@ -67,7 +67,6 @@ ProgIo::~ProgIo() {
 
 void ProgIo::Initialize(const char* name, const char* date, const char* version, int argc,
                         const char* const* argv) {
-  if (initialized_ != 0) return;
   initialized_ = 1;
 
   AlarmCharacter = '\a';

@@ -45,7 +45,7 @@ class ProgIo {
   ProgIo(const ProgIo&) = delete;
   ProgIo& operator=(const ProgIo&) = delete;
 
-  /// Reads the run switches and the environment; runs once.
+  /// Reads the run switches and the environment; once per program.
   void Initialize(const char* name, const char* date, const char* version, int argc,
                   const char* const* argv);
   bool initialized() const { return initialized_ != 0; }
@@ -83,7 +83,7 @@ class ProgIo {
   void ProgramHeader(std::FILE* stream);
   void ProgramTrailer(std::FILE* stream);
 
-  // Run options; public because the Parts that use them read them directly.
+  // Run options; public because the modules that use them read them directly.
   int16_t TraceLevel = 0;
   int16_t BatchMode = 0;
   int16_t TestMode = 0;

@@ -30,7 +30,8 @@ class PostScriptWriter : public ::testing::Test {
     console = open_memstream(&consoleText, &consoleSize);
     c.io.out = console;
     c.ProgramName.Set("VekToPs");
-    w.InitializeVekLPost(0, nullptr);
+    InitializeVekLProc(c, 0, nullptr);
+    w.InitializeVekLPost();
     c.ModelName.Set("Crane");
     c.ModelDate.Set("1999 Sep");
     c.PenWidth = 0.03;
