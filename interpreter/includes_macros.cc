@@ -40,7 +40,6 @@ void Trace(Context& c, const char* operation) {
   c.io.Trace(kModule, operation, 1, trace_level::kLanguage);
 }
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // A TextFile of one include or macro run with the stream it owns.
 struct TextFileRelease {

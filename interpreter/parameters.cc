@@ -93,8 +93,6 @@ void ReportMissing(Context& c, const char* message, bool& error) {
 }  // namespace
 
 void InitializeVekLGlbl(Context& c, int argc, const char* const* argv) {
-  // The support library puts the version in the header line.
-  c.ProgramVersion.Set(&c.io, "4.10");
   // The device brings up the interpreter state, the support library and the
   // keyword conditions; only then can this module trace.
   c.device->InitializeVekLXxxx(argc, argv);

@@ -31,7 +31,6 @@ struct Converter {
 void InitializeVekToPs(Converter& run, int argc, const char* const* argv) {
   vek::Context& c = run.c;
   c.ProgramName.Set("VekToPs");
-  c.ProgramDate.Set("19990331");
   c.device = &run.device;
   vek::InitializeVekLGlbl(c, argc, argv);
   c.io.Trace(kModule, "InitializeVekToPs", 1, kLevel);

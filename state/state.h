@@ -200,7 +200,8 @@ struct Context {
   int16_t MaxPsLineLength = 0;
   int16_t MaxDiagramLines = 0;
 
-  // Program identity handed to the support library.
+  // Program identity handed to the support library, which puts version and
+  // newest date in the header line; each program sets only its name.
   CheckedString<20> ProgramName;
   CheckedString<20> ProgramDate{"19990331"};
   CheckedString<20> ProgramVersion{"4.10"};
