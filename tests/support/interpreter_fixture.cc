@@ -15,11 +15,6 @@
 namespace vek::testing {
 namespace {
 
-std::string TemporaryBase() {
-  const char* base = std::getenv("TMPDIR");
-  return base != nullptr && base[0] != '\0' ? base : "/tmp";
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   if (from.empty()) return;
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -47,26 +42,6 @@ const char* const kTestHeader =
     "Date=19990911\n"
     "Author=Tester\n"
     "EndOfHeader\n";
-
-TempDir::TempDir() {
-  std::string pattern = TemporaryBase() + "/vektest_XXXXXX";
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::Write(const std::string& relative, const std::string& text) const {
-  const std::string full = path_ + "/" + relative;
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path(), ignored);
-  std::ofstream out(full, std::ios::binary);
-  out << text;
-  return full;
-}
 
 namespace {
 
@@ -198,13 +173,6 @@ std::vector<std::string> ArgsFromHeader(const std::string& path) {
     for (std::string word; words >> word;) args.push_back(word);
   }
   return args;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace vek::testing
