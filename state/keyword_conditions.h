@@ -35,7 +35,7 @@ class KeywordConditions {
   /// What a nested file (an include or a macro run) must not change for
   /// its caller: the active keys and the open conditions.
   struct Saved {
-    CheckedString<255> keys;
+    CheckedString<kKeyListCapacity> keys;
     int16_t level = 0;
     int16_t elseSeen = 0;
     int16_t selected[12] = {};

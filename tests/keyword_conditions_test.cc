@@ -189,6 +189,21 @@ TEST_F(KeywordConditionsTest, NestedFileLeavesTheCallersConditionsAsTheyWere) {
   EXPECT_EQ(k.IfDefDirectiveCheck("ELSE"), 7);
 }
 
+TEST_F(KeywordConditionsTest, NestedFileGivesBackAFullKeyList) {
+  char key[32];
+  for (int i = 0; i < 25; ++i) {
+    std::snprintf(key, sizeof key, "K%019d", i);  // 20 characters
+    k.AddKeyword(key);
+  }
+  const std::string keys = k.IfDefKeyString();
+  ASSERT_EQ(keys.size(), 1 + 25 * 21);
+  const KeywordConditions::Saved saved = k.Save();
+  k.BeginNested();
+  k.IfDefDirectiveCheck("UNDEF K0000000000000000024");
+  k.Restore(saved);
+  EXPECT_EQ(k.IfDefKeyString(), keys);
+}
+
 TEST_F(KeywordConditionsTest, LongKeywordsAreCutTo20) {
   k.IfDefDirectiveCheck("DEFINE ABCDEFGHIJKLMNOPQRSTUVWXY");
   EXPECT_STREQ(k.IfDefKeyString(), " ABCDEFGHIJKLMNOPQRST ");
