@@ -13,6 +13,7 @@
 #include <string>
 
 #include "state/state.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
@@ -22,8 +23,7 @@ namespace {
 // pixel (24 x, 479 - 24 y).
 struct Screen {
   explicit Screen(const std::string& script = "", const std::string& snapshots = "") {
-    console = std::tmpfile();
-    if (console != nullptr) c.io.out = console;
+    c.io.out = console.stream();
     c.io.getenv = [](const char*) -> const char* { return nullptr; };
     dev = std::make_unique<ScreenDevice>(c, MakeHeadlessBackend(script, snapshots));
     c.device = dev.get();
@@ -32,15 +32,12 @@ struct Screen {
     c.PaperFactor = 2;
     dev->StartDiagramGraphics();
   }
-  ~Screen() {
-    dev.reset();
-    if (console != nullptr) std::fclose(console);
-  }
+  ~Screen() { dev.reset(); }
   const Raster& r() { return dev->raster(); }
 
   Context c;
   std::unique_ptr<ScreenDevice> dev;
-  std::FILE* console = nullptr;
+  testing::ConsoleCapture console;
 };
 
 struct InkBox {

@@ -76,11 +76,8 @@ Interpreter::Interpreter(DeviceFactory makeDevice) {
   device = makeDevice ? makeDevice(c) : std::make_unique<RecordingDevice>(c);
   c.device = device.get();
   c.ProgramName.Set("VekToPs");
-  console_ = std::tmpfile();
-  if (console_ != nullptr) {
-    c.io.out = console_;
-    c.io.err = console_;
-  }
+  c.io.out = console_.stream();
+  c.io.err = console_.stream();
   env["TRACEFILE"] = scratch_.path() + "/trace.tmp";
   c.io.getenv = [this](const char* name) -> const char* {
     auto it = env.find(name);
@@ -96,7 +93,6 @@ Interpreter::~Interpreter() {
   // The macro directory goes whatever mode the test ran in.
   c.io.TestMode = 0;
   DeleteMacroFiles(c);
-  if (console_ != nullptr) std::fclose(console_);
 }
 
 void Interpreter::Start(const std::vector<std::string>& args) {
@@ -108,19 +104,7 @@ void Interpreter::Start(const std::vector<std::string>& args) {
   ScanProgramParameters(c, argc, argv.data());
 }
 
-std::string Interpreter::Console() const {
-  if (console_ == nullptr) return std::string();
-  std::fflush(console_);
-  const long end = std::ftell(console_);
-  std::string text;
-  if (end > 0) {
-    text.resize(static_cast<size_t>(end));
-    std::rewind(console_);
-    text.resize(std::fread(text.data(), 1, text.size(), console_));
-    std::fseek(console_, 0, SEEK_END);
-  }
-  return text;
-}
+std::string Interpreter::Console() const { return console_.Text(); }
 
 InterpreterRun Interpreter::Run(const std::string& path, const std::vector<std::string>& args,
                                 const std::function<void(Context&)>& beforeRun) {

@@ -61,7 +61,7 @@ class Interpreter {
   std::map<std::string, std::string> env;
 
  private:
-  std::FILE* console_ = nullptr;
+  ConsoleCapture console_;
   TempDir scratch_;
 };
 

@@ -44,7 +44,7 @@ ConsoleCapture::~ConsoleCapture() {
   std::free(buffer_);
 }
 
-std::string ConsoleCapture::Text() {
+std::string ConsoleCapture::Text() const {
   std::fflush(stream_);
   return std::string(buffer_, size_);
 }

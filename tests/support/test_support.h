@@ -51,7 +51,7 @@ class ConsoleCapture {
 
   std::FILE* stream() { return stream_; }
   /// What the stream received so far.
-  std::string Text();
+  std::string Text() const;
 
  private:
   char* buffer_ = nullptr;
