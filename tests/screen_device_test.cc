@@ -4,7 +4,6 @@
 #include "screen/screen_device.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -285,9 +284,8 @@ TEST(ScreenDevice, DiagramNumberStandsInTheTopRightCorner) {
 }
 
 TEST(ScreenDevice, GetKeyUpperCasesBlanksExtendedKeysAndQuitsAtTheEnd) {
-  const std::string prefix =
-      (std::filesystem::temp_directory_path() / ("vek_screen_" + std::to_string(getpid()) + "_"))
-          .string();
+  const testing::TempDir dir;
+  const std::string prefix = dir.path() + "/snap";
   Screen s("a\\x\\pq", prefix);
   EXPECT_EQ(s.dev->GetKey(), 'A');
   EXPECT_EQ(s.dev->GetKey(), ' ');
@@ -295,7 +293,6 @@ TEST(ScreenDevice, GetKeyUpperCasesBlanksExtendedKeysAndQuitsAtTheEnd) {
   EXPECT_EQ(s.dev->GetKey(), 'Q');
   EXPECT_EQ(s.c.io.QuitRequested, 1);
   EXPECT_TRUE(std::filesystem::exists(prefix + "1.png"));
-  std::filesystem::remove(prefix + "1.png");
   s.c.io.QuitRequested = 0;
   EXPECT_EQ(s.dev->GetKey(), 'Q');  // the script ran out
   EXPECT_EQ(s.c.io.QuitRequested, 1);
