@@ -203,13 +203,13 @@ bool PlainDecimalValue(const char* text, double& value) {
   const char* p = text;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
-  if (!IsDecimalDigit(*p)) return false;
+  if (!IsDigit(*p)) return false;
   uint64_t mantissa = 0;
   int digits = 0;
-  for (; IsDecimalDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  for (; IsDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
   int decimals = 0;
   if (*p == '.') {
-    for (++p; IsDecimalDigit(*p); ++p, ++decimals) {
+    for (++p; IsDigit(*p); ++p, ++decimals) {
       mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
     }
   }

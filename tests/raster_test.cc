@@ -392,7 +392,8 @@ TEST(Raster, PalettePngShowsTheSamePixelsAsRgb) {
   }
   r.SetColor(6);
   r.Line(639, 479, 639, 479);
-  const fs::path path = TempPath("palette.png");
+  const testing::TempDir dir;
+  const fs::path path = fs::path(dir.path()) / "palette.png";
   ASSERT_TRUE(WritePalettePng(path.string(), 640, 480, r.Pixels(), r.PaletteRgb()));
   EXPECT_TRUE(ReadBackRgb(path) == r.ToRgb());
   EXPECT_LT(fs::file_size(path), 640u * 480u / 2);
