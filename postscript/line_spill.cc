@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -62,7 +63,8 @@ bool LineSpill::CopyTo(std::FILE* out) {
   }
   std::vector<char> block(at < size_ ? kCopyBlockSize : 0);
   while (at < size_) {
-    const ssize_t got = pread(fd_, block.data(), block.size(), at);
+    const size_t wanted = std::min(block.size(), static_cast<size_t>(size_ - at));
+    const ssize_t got = pread(fd_, block.data(), wanted, at);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     if (std::fwrite(block.data(), 1, static_cast<size_t>(got), out) != static_cast<size_t>(got)) {
@@ -70,8 +72,11 @@ bool LineSpill::CopyTo(std::FILE* out) {
     }
     at += got;
   }
+  // The next diagram writes over these bytes from the start: the file is
+  // not cut back, as giving its blocks back and taking them again costs
+  // more than the copy. It keeps the size of the largest spill until closed.
   size_ = 0;
-  return ftruncate(fd_, 0) == 0;
+  return true;
 }
 
 void LineSpill::Close() {

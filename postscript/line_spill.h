@@ -26,8 +26,8 @@ class LineSpill {
   /// Appends text, creating the file in `folder` (empty: "/tmp") on first
   /// use. False when the file cannot be created or written.
   bool Append(const std::string& text, const std::string& folder);
-  /// Writes everything appended since the last copy to `out` and empties
-  /// the file for the next diagram. False when reading or writing fails.
+  /// Writes everything appended since the last copy to `out`; the next
+  /// Append starts the file afresh. False when reading or writing fails.
   bool CopyTo(std::FILE* out);
   bool empty() const { return size_ == 0; }
   /// The open file, or -1; it has no name, so closing it removes it.
