@@ -101,11 +101,31 @@ constexpr size_t kFastTextRoom = 24;
 constexpr double kPowersOfTen[kFastMaxDecimals + 1] = {1,   1e1, 1e2, 1e3, 1e4,
                                                        1e5, 1e6, 1e7, 1e8, 1e9};
 
-// How many digits units has (1 for 0).
+constexpr uint32_t kUnitPowersOfTen[10] = {1,      10,      100,      1000,      10000,
+                                           100000, 1000000, 10000000, 100000000, 1000000000};
+
+// How many digits units has (0 for 0): the bit length times log10(2) (as
+// 1233 / 4096) comes within one of it, one comparison decides.
 int DecimalDigitCount(uint32_t units) {
-  int count = 1;
-  for (uint32_t limit = 10; count < 10 && units >= limit; limit *= 10) ++count;
-  return count;
+  const int bits = 32 - __builtin_clz(units | 1);
+  const int estimate = (bits * 1233) >> 12;
+  return estimate + (units >= kUnitPowersOfTen[estimate] ? 1 : 0);
+}
+
+// "00" to "99", two characters each: digits are written in pairs, halving
+// the divisions.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the two lowest digits of units before p and drops them from units.
+char* WriteDigitPair(char* p, uint32_t& units) {
+  const uint32_t pair = units % 100;
+  units /= 100;
+  p -= 2;
+  std::memcpy(p, kDigitPairs + 2 * pair, 2);
+  return p;
 }
 
 // Writes the digits of units, with a point before the last `decimals`, so
@@ -113,15 +133,16 @@ int DecimalDigitCount(uint32_t units) {
 // stay below kFastScaledLimit + 1, so 32 bits hold them.
 char* WriteFixedDigits(char* end, uint32_t units, int decimals) {
   char* p = end;
-  for (int i = 0; i < decimals; ++i) {
+  int left = decimals;
+  for (; left >= 2; left -= 2) p = WriteDigitPair(p, units);
+  if (left == 1) {
     *--p = static_cast<char>('0' + units % 10);
     units /= 10;
   }
   if (decimals > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + units % 10);
-    units /= 10;
-  } while (units != 0);
+  while (units >= 100) p = WriteDigitPair(p, units);
+  if (units >= 10) return WriteDigitPair(p, units);
+  *--p = static_cast<char>('0' + units);
   return p;
 }
 
