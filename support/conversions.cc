@@ -415,15 +415,8 @@ int16_t IntFromPar(ProgIo& io, const char* text, int16_t defaultValue) {
   return *end != '\0' ? defaultValue : Cut16(value);
 }
 
-int32_t Round(double value) {
+int32_t RoundBeyondInt32(double value) {
   const double shifted = value - 0.5;
-  // Inside the 32-bit range ceil is the truncation, one up for a positive
-  // remainder: cheaper than ceil where the processor has no rounding
-  // instruction. The test fails for NaN, which goes the long way.
-  if (shifted > INT32_MIN && shifted < INT32_MAX) {
-    const int32_t truncated = static_cast<int32_t>(shifted);
-    return shifted > truncated ? truncated + 1 : truncated;
-  }
   if (std::isnan(value)) return 0;
   const double rounded = std::ceil(shifted);
   if (rounded >= static_cast<double>(INT32_MAX)) return INT32_MAX;

@@ -44,9 +44,21 @@ double DoubleFromString(ProgIo& io, const char* text, int16_t* error);
 /// 32-bit result; error (may be null) becomes 1 when characters follow.
 int32_t LongFromString(ProgIo& io, const char* text, int16_t* error);
 int16_t IntFromPar(ProgIo& io, const char* text, int16_t defaultValue);
+/// Round for NaN and values beyond the 32-bit range: 0 and saturated.
+int32_t RoundBeyondInt32(double value);
 /// ceil(value - 0.5): halves round down. NaN gives 0; values beyond the
-/// 32-bit range saturate.
-int32_t Round(double value);
+/// 32-bit range saturate. Inline, as every converted point is rounded.
+inline int32_t Round(double value) {
+  const double shifted = value - 0.5;
+  // Inside the 32-bit range ceil is the truncation, one up for a positive
+  // remainder: cheaper than ceil where the processor has no rounding
+  // instruction. The test fails for NaN, which goes the long way.
+  if (shifted > INT32_MIN && shifted < INT32_MAX) {
+    const int32_t truncated = static_cast<int32_t>(shifted);
+    return shifted > truncated ? truncated + 1 : truncated;
+  }
+  return RoundBeyondInt32(value);
+}
 /// Cuts a value to 16 bits the way a 16-bit store does (modulo 65536).
 inline int16_t Cut16(int32_t value) { return static_cast<int16_t>(value); }
 /// Reads one line (CR dropped, newline ends it) of at most capacity
