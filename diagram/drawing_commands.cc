@@ -39,7 +39,7 @@ void SkipSeparators(Context& c, TextFile& file) {
 // True when nothing of the command's line is left: the reader skips blanks
 // across line ends, so after the last item it already stands on a later
 // line, whose text must not be taken for this command's.
-bool CommandLineUsedUp(const TextFile& file, int16_t commandLine) {
+bool CommandLineUsedUp(const TextFile& file, int32_t commandLine) {
   return EndOfLine(file) || EofData(file) || file.lineNumber != commandLine;
 }
 
@@ -179,7 +179,7 @@ void FillCommand(Context& c, TextFile& file) {
 
 void TextCommand(Context& c, TextFile& file) {
   c.io.Trace(kModule, "TextCommand", 1, kLevel);
-  const int16_t commandLine = file.lineNumber;
+  const int32_t commandLine = file.lineNumber;
   const char style = ReadChar(c, file, 1);
   if (style == 'B') {
     CaptionText(c, file);

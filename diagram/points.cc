@@ -42,7 +42,7 @@ void WipePoints(Context& c, TextFile& file) {
   bool wipeAll = form == '*';
   const bool keepListed = form == '-';
   bool listed[kPointCount] = {};
-  const int16_t line = file.lineNumber;
+  const int32_t line = file.lineNumber;
   while (form != '*' && !EofData(file) && file.lineNumber == line) {
     if (NextChar(file) == ' ') {
       SkipChar(c, file);

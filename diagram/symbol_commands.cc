@@ -51,7 +51,7 @@ void SymbolSimple(Context& c, TextFile& file, char letter) {
 void SymbolRepeatArrow(Context& c, TextFile& file) {
   c.io.Trace(kModule, "SymbolRepeatArrow", 1, kLevel);
   CheckedString<255> label;
-  const int16_t commandLine = file.lineNumber;
+  const int32_t commandLine = file.lineNumber;
   const char symbol = ReadChar(c, file, 1);
   double x1, y1, x2, y2;
   ReadDouble4(c, file, x1, y1, x2, y2);

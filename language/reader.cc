@@ -183,14 +183,21 @@ double ReadDoubleOnItsLine(Context& c, TextFile& file, int& length);
 // Reads the next physical line into the file's line, or the end marker.
 void LoadNextLine(Context& c, TextFile& file) {
   file.line.Set(&c.io, kEndMarker);
+  // The pieces of a physical line longer than the line buffer are read as
+  // lines of their own but counted as the one line they come from, so that
+  // messages name the line an editor shows.
+  if (!file.lineContinues) ++file.lineNumber;
+  file.lineContinues = false;
   // A stream that failed to read counts as ended, so that reading cannot go
   // on forever over lines that never come.
   if (file.stream == nullptr || std::feof(file.stream) || std::ferror(file.stream)) {
     file.endOfData = 1;
   } else {
     CheckedString<kDefaultCapacity> text;
+    bool lineEnded = true;
     // At the end of the stream nothing is stored: the line is empty.
-    if (ReadLn(c.io, file.stream, text.data(), text.kCapacity) < 0) text.Clear();
+    if (ReadLn(c.io, file.stream, text.data(), text.kCapacity, &lineEnded) < 0) text.Clear();
+    file.lineContinues = !lineEnded;
     StripBlanks(c.io, text.data());
     ReplaceAts(text.data(), c.AtReplacement);
     if (text.size() > kMaxLineLength) {
@@ -198,7 +205,6 @@ void LoadNextLine(Context& c, TextFile& file) {
     }
     file.line = text;
   }
-  file.lineNumber = Cut16(file.lineNumber + 1);
   file.position = 0;
   file.line.Append(&c.io, kLineEnd);
   c.source.lineText = file.line;
@@ -448,7 +454,10 @@ void ResetDataStatus(Context& c, TextFile& file, const char* name, int restart,
   if (restart) {
     if (name != file.name.c_str()) file.name.Set(&c.io, name);
     file.line.Clear();
-    if (resetLineNumber) file.lineNumber = 0;
+    if (resetLineNumber) {
+      file.lineNumber = 0;
+      file.lineContinues = false;
+    }
     file.position = 0;
     file.endOfData = 0;
     SkipChar(c, file);

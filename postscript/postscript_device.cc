@@ -327,7 +327,7 @@ void PostScriptDevice::DrawFrame() { Trace("DrawFrame"); }
 
 void PostScriptDevice::FormFeed() {
   Trace("FormFeed");
-  c_.PageNumber = static_cast<int16_t>(c_.PageNumber + 1);
+  if (c_.PageNumber < INT16_MAX) c_.PageNumber++;
   writer_.PsWriteInitPage(c_.PageNumber);
 }
 

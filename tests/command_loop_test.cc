@@ -131,16 +131,21 @@ TEST_F(CommandLoopTest, DiagramLabels) {
     const char* label;
     int number;
     char suffix;
-    bool error;
+    const char* error;  // nullptr: none
   };
+  const char* const kZero = "Diagram 0  not permitted";
   const Case cases[] = {
-      {"12", 12, ' ', false},
-      {"12a", 12, 'A', false},
-      {"-7", -7, ' ', false},
-      {"0", 0, ' ', true},
-      {"A", 0, 'A', true},
-      {"70000", 4464, ' ', false},
-      {"-32768", -32768, ' ', false},
+      {"12", 12, ' ', nullptr},
+      {"12a", 12, 'A', nullptr},
+      {"-7", -7, ' ', nullptr},
+      {"0", 0, ' ', kZero},
+      {"A", 0, 'A', kZero},
+      // Numbers a diagram number cannot hold are refused, not wrapped.
+      {"32767", 32767, ' ', nullptr},
+      {"32768", 0, ' ', "Diagram 32768  not permitted"},
+      {"70000b", 0, 'B', "Diagram 70000  not permitted"},
+      {"-32768", -32768, ' ', nullptr},
+      {"-32769", 0, ' ', "Diagram -32769  not permitted"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.label);
@@ -150,8 +155,8 @@ TEST_F(CommandLoopTest, DiagramLabels) {
         run.Run(where.Write("main.vek", std::string(kTestHeader) + "N " + test.label + "\n"));
     EXPECT_EQ(run.c.DiagramNumber, test.number);
     EXPECT_EQ(run.c.DiagramSuffix, test.suffix);
-    EXPECT_EQ(Messages(result), test.error ? std::vector<std::string>{"Diagram 0  not permitted"}
-                                           : std::vector<std::string>{});
+    EXPECT_EQ(Messages(result),
+              test.error ? std::vector<std::string>{test.error} : std::vector<std::string>{});
   }
 }
 

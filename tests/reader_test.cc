@@ -125,7 +125,8 @@ TEST_F(ReaderTest, AtSignsAreReplacedUnlessEscaped) {
 }
 
 TEST_F(ReaderTest, LongLinesAreReportedAndSplitAt255) {
-  Open(std::string(240, 'a') + "\n" + std::string(250, 'b') + "\n" + std::string(300, 'c') + "\n");
+  Open(std::string(240, 'a') + "\n" + std::string(250, 'b') + "\n" + std::string(300, 'c') + "\n" +
+       std::string(255, 'd') + "\n" + std::string(600, 'e') + "\nx y\n");
   EXPECT_EQ(file.line.size(), 242);
   EXPECT_TRUE(dev.errors.empty());
   SkipLine(c, file);
@@ -137,8 +138,19 @@ TEST_F(ReaderTest, LongLinesAreReportedAndSplitAt255) {
   EXPECT_EQ(file.line[254], 'c');
   SkipLine(c, file);
   EXPECT_EQ(std::string(file.line.c_str()), std::string(45, 'c') + "  ");
-  EXPECT_EQ(file.lineNumber, 4);
-  EXPECT_EQ(dev.errors.size(), 2u);
+  // The pieces of a line are counted as the one line they come from, also
+  // the empty rest of a line that fills the buffer exactly.
+  EXPECT_EQ(file.lineNumber, 3);
+  EXPECT_EQ(c.source.lineNumber, 3);
+  for (const int expected : {4, 4, 5, 5, 5}) {
+    SkipLine(c, file);
+    EXPECT_EQ(file.lineNumber, expected);
+  }
+  SkipLine(c, file);
+  EXPECT_EQ(Item(), "X");
+  EXPECT_EQ(file.lineNumber, 6);
+  EXPECT_EQ(c.source.lineNumber, 6);
+  EXPECT_EQ(dev.errors.size(), 5u);
 }
 
 TEST_F(ReaderTest, ItemStopsAtCommaAndIsUpperCased) {

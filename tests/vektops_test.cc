@@ -154,6 +154,26 @@ TEST_F(VekToPs, RejectedHeaderGivesNoDocument) {
   EXPECT_EQ(FilesInWork(), std::vector<std::string>{"old.vek"});
 }
 
+// A book past 32,767 lines: errors name their real line, also in an
+// included subdiagram found after as many lines, and a line longer than the
+// reader's buffer counts as one.
+TEST_F(VekToPs, LineNumbersOfALongBook) {
+  std::string book = kGoodFile;  // 9 lines
+  for (int i = 0; i < 40000; ++i) book += "LV 0 0 1 1\n";
+  book += "[ " + std::string(600, 'x') + " ]\n";  // line 40010
+  book += "X\n>part sub\n";                      // lines 40011 and 40012
+  work.Write("book.vek", book);
+  std::string part;
+  for (int i = 0; i < 35000; ++i) part += "[ filler ]\n";
+  work.Write("part.vek", part + "<sub\nQ\n<\n");
+  const RunResult run = Convert("book");
+  EXPECT_EQ(run.status, 0) << run.console.substr(0, 2000);
+  for (const char* expected : {"==>> Error on line 40011, char 1, in book.vek\n<X  >\n",
+                               "==>> Error on line 35002, char 1, in part.vek\n<Q  >\n"}) {
+    EXPECT_NE(run.console.find(expected), std::string::npos) << expected << run.console.substr(0, 2000);
+  }
+}
+
 TEST_F(VekToPs, SixthErrorDropsTheDocumentAndKeepsThePreviousOne) {
   work.Write("model.vek", kGoodFile);
   ASSERT_EQ(Convert("model.vek").status, 0);
