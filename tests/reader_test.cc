@@ -287,15 +287,15 @@ TEST_F(ReaderTest, MessagesAboutTheLastItemOfALineNameThatLine) {
   };
   const Case cases[] = {
       {"1 x\nL 0 0\n", [](Context& c, TextFile& f) { ReadDouble(c, f), ReadDouble(c, f); },
-       "line 1 pos 3 cmd   : Real number expected"},
+       "line 1 pos 4 cmd   : Real number expected"},
       {"7x\nL 0 0\n", [](Context& c, TextFile& f) { ReadInteger(c, f); },
-       "line 1 pos 2 cmd   : Integer number expected"},
+       "line 1 pos 3 cmd   : Integer number expected"},
       {"1 5000\nL 0 0\n",
        [](Context& c, TextFile& f) {
          double x, y;
          ReadPoint(c, f, x, y);
        },
-       "line 1 pos 6 cmd   : Y coordinate>3300"},
+       "line 1 pos 7 cmd   : Y coordinate>3300"},
   };
   for (const Case& test : cases) {
     file = TextFile{};
@@ -304,6 +304,35 @@ TEST_F(ReaderTest, MessagesAboutTheLastItemOfALineNameThatLine) {
     test.read(c, file);
     EXPECT_EQ(dev.errors, Strings{test.error}) << test.text;
     EXPECT_EQ(Item(), "L") << test.text;  // and reading goes on as before
+  }
+}
+
+// Inside a line the message stands after the blanks that end the bad item,
+// on the next item, as reading an item leaves the cursor there.
+TEST_F(ReaderTest, BadNumbersAreReportedAtTheNextItem) {
+  struct Case {
+    const char* text;
+    void (*read)(Context&, TextFile&);
+    const char* error;
+  };
+  const Case cases[] = {
+      {"1x   2\n", [](Context& c, TextFile& f) { ReadDouble(c, f); },
+       "line 1 pos 5 cmd   : Real number expected"},
+      {"1.5 2\n", [](Context& c, TextFile& f) { ReadInteger(c, f); },
+       "line 1 pos 4 cmd   : Integer number expected"},
+      {"9000 , 1 2\n",
+       [](Context& c, TextFile& f) {
+         double x, y;
+         ReadPoint(c, f, x, y);
+       },
+       "line 1 pos 9 cmd   : X coordinate>3300"},
+  };
+  for (const Case& test : cases) {
+    file = TextFile{};
+    dev.errors.clear();
+    Open(test.text);
+    test.read(c, file);
+    EXPECT_EQ(dev.errors, Strings{test.error}) << test.text;
   }
 }
 

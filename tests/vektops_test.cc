@@ -174,6 +174,21 @@ TEST_F(VekToPs, LineNumbersOfALongBook) {
   }
 }
 
+// The bad number 1x ends at character 60; the message stands at the next
+// item, 61, beyond the 60 that a console line shows from its start, so the
+// line is shown without its first 20 characters.
+TEST_F(VekToPs, BadNumberPositionShortensTheLine) {
+  std::string line = "LV  1";
+  while (line.size() < 57) line += " 1";
+  line += " 1x 1 1 1 1";
+  work.Write("m.vek", std::string(kGoodFile) + line + "\n");
+  const RunResult run = Convert("m");
+  EXPECT_EQ(run.status, 0) << run.console;
+  const std::string expected = "==>> Error on line 10, char 61, in m.vek\n<" + line.substr(20) +
+                               "  >\n   Command L V >> Real number expected\n";
+  EXPECT_NE(run.console.find(expected), std::string::npos) << expected << run.console;
+}
+
 TEST_F(VekToPs, SixthErrorDropsTheDocumentAndKeepsThePreviousOne) {
   work.Write("model.vek", kGoodFile);
   ASSERT_EQ(Convert("model.vek").status, 0);
