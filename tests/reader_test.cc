@@ -278,7 +278,7 @@ TEST_F(ReaderTest, PointsAreClampedAndRemembered) {
 }
 
 // The blanks after the last item of a line lead on to the next line; a
-// message about that item must still name its own line.
+// message about that item must still name its own line, at its end.
 TEST_F(ReaderTest, MessagesAboutTheLastItemOfALineNameThatLine) {
   struct Case {
     const char* text;
@@ -296,31 +296,13 @@ TEST_F(ReaderTest, MessagesAboutTheLastItemOfALineNameThatLine) {
          ReadPoint(c, f, x, y);
        },
        "line 1 pos 7 cmd   : Y coordinate>3300"},
-  };
-  for (const Case& test : cases) {
-    file = TextFile{};
-    dev.errors.clear();
-    Open(test.text);
-    test.read(c, file);
-    EXPECT_EQ(dev.errors, Strings{test.error}) << test.text;
-    EXPECT_EQ(Item(), "L") << test.text;  // and reading goes on as before
-  }
-}
-
-// Inside a line the message stands after the blanks that end the bad item,
-// on the next item, as reading an item leaves the cursor there.
-TEST_F(ReaderTest, BadNumbersAreReportedAtTheNextItem) {
-  struct Case {
-    const char* text;
-    void (*read)(Context&, TextFile&);
-    const char* error;
-  };
-  const Case cases[] = {
-      {"1x   2\n", [](Context& c, TextFile& f) { ReadDouble(c, f); },
+      // Inside a line the message stands after the blanks that end the bad
+      // item, on the next item, where reading the item leaves the cursor.
+      {"1x   L\n", [](Context& c, TextFile& f) { ReadDouble(c, f); },
        "line 1 pos 5 cmd   : Real number expected"},
-      {"1.5 2\n", [](Context& c, TextFile& f) { ReadInteger(c, f); },
+      {"1.5 L\n", [](Context& c, TextFile& f) { ReadInteger(c, f); },
        "line 1 pos 4 cmd   : Integer number expected"},
-      {"9000 , 1 2\n",
+      {"9000 , 1 L\n",
        [](Context& c, TextFile& f) {
          double x, y;
          ReadPoint(c, f, x, y);
@@ -333,6 +315,7 @@ TEST_F(ReaderTest, BadNumbersAreReportedAtTheNextItem) {
     Open(test.text);
     test.read(c, file);
     EXPECT_EQ(dev.errors, Strings{test.error}) << test.text;
+    EXPECT_EQ(Item(), "L") << test.text;  // and reading goes on as before
   }
 }
 
