@@ -7,6 +7,7 @@
 #include "state/coordinates.h"
 #include "state/point.h"
 #include "state/state.h"
+#include "device/error_line.h"
 #include "device/status_dump.h"
 #include "support/conversions.h"
 #include "support/string_editing.h"
@@ -17,13 +18,6 @@ namespace {
 
 constexpr const char* kModule = "VekLxpst";
 constexpr int kLevel = trace_level::kDevice;
-
-/// Error lines are shown from a position in steps of this many characters
-/// while the error position lies beyond kErrorColumn, and cut at
-/// kErrorLineWidth so that they fit one console line.
-constexpr int kErrorShift = 20;
-constexpr int kErrorColumn = 60;
-constexpr int kErrorLineWidth = 76;
 
 /// Fewest pieces of a dashed line and intervals of a dotted one, and the
 /// fewest dot intervals of a curve.
@@ -384,14 +378,11 @@ void PostScriptDevice::ShowVekErrorMessage(const char* message) {
   char header[400];
   std::snprintf(header, sizeof header, "==>> Error on line %d, char %d, in %s", at.lineNumber,
                 at.position, at.fileName.c_str());
-  CheckedString<255> line;
-  line.Set(&c_.io, at.lineText.c_str());
-  for (int position = at.position; position > kErrorColumn; position -= kErrorShift) {
-    DelChars(c_.io, line.data(), 0, kErrorShift);
-  }
-  if (line.size() > kErrorLineWidth) line.data()[kErrorLineWidth] = '\0';
-  std::fprintf(c_.io.out, "%s\n<%s>\n", header, line.c_str());
-  std::fprintf(c_.io.out, "   Command %c %c >> %s\n", at.command, at.subCommand, message);
+  const ShownErrorLine line = ShowErrorLine(c_.io, at.lineText.c_str(), at.position);
+  std::fprintf(c_.io.out, "%s\n<%s>\n", EscapeControlBytes(header).c_str(), line.text.c_str());
+  const std::string letters{at.command, ' ', at.subCommand};
+  std::fprintf(c_.io.out, "   Command %s >> %s\n", EscapeControlBytes(letters).c_str(),
+               EscapeControlBytes(message).c_str());
   std::fflush(c_.io.out);
   ErrorCount = static_cast<int16_t>(std::min(ErrorCount + 1, INT16_MAX + 0));
   if (ErrorCount > kMaxErrors) {

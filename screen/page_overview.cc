@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "state/state.h"
+#include "device/error_line.h"
 #include "device/status_dump.h"
 #include "screen/screen_device.h"
 #include "support/prog_io.h"
@@ -31,11 +32,6 @@ constexpr int kInputFieldLeft = 280;
 constexpr int kInputFieldRight = 336;
 constexpr int kInputFieldBottom = 18;
 
-/// A source line is shown from a position in steps of kErrorShift while the
-/// error lies beyond kErrorColumn, and cut at kErrorLineWidth.
-constexpr int kErrorShift = 20;
-constexpr int kErrorColumn = 60;
-constexpr int kErrorLineWidth = 76;
 /// The message stands behind the "  >> " marker.
 constexpr int kMessageX = 40;
 
@@ -78,17 +74,10 @@ void ScreenDevice::ShowNumberInDiagram() {
 void ScreenDevice::ShowVekErrorMessage(const char* message) {
   c_.io.Trace(kModule, "ShowVekErrorMessage", 1, kLevel, "%s", message);
   const SourcePosition& at = c_.source;
-  const std::string heading =
+  const std::string heading = EscapeControlBytes(
       FormatString("==>> Error in %s on line %d,  command: %c %c", at.fileName.c_str(),
-                   at.lineNumber, at.command, at.subCommand);
-  CheckedString<255> line;
-  line.Set(&c_.io, at.lineText.c_str());
-  int n = at.position;
-  while (n > kErrorColumn) {
-    DelChars(c_.io, line.data(), 0, kErrorShift);
-    n -= kErrorShift;
-  }
-  if (line.size() > kErrorLineWidth) line.data()[kErrorLineWidth] = '\0';
+                   at.lineNumber, at.command, at.subCommand));
+  const ShownErrorLine line = ShowErrorLine(c_.io, at.lineText.c_str(), at.position);
   if (!graphicsActive_) return;
 
   ClearErrorMessageArea(1);
@@ -98,13 +87,14 @@ void ScreenDevice::ShowVekErrorMessage(const char* message) {
   };
   show(0, heading);
   nextLine();
-  show(0, FormatString("<%s>", line.c_str()));
+  show(0, "<" + line.text + ">");
   nextLine();
-  // The caret stands under the character in error.
-  show(kCharPixels * n, FormatString("^(%d)", at.position));
+  // The caret stands under the character in error, escapes before it
+  // counted at their shown width.
+  show(kCharPixels * line.caretColumn, FormatString("^(%d)", at.position));
   nextLine();
   show(0, "  >> ");
-  show(kMessageX, message);
+  show(kMessageX, EscapeControlBytes(message));
   nextLine();
 }
 
