@@ -287,6 +287,12 @@ void ReportError(Context& c, const char* format, ...) {
   va_end(args);
 }
 
+ReportingAt::ReportingAt(Context& c, const SourcePosition& at) : c_(c), now_(c.source) {
+  c.source = at;
+}
+
+ReportingAt::~ReportingAt() { c_.source = now_; }
+
 void ShowTextLine(Context& c, const char* format, ...) {
   va_list args;
   va_start(args, format);

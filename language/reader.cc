@@ -182,6 +182,7 @@ void LoadNextLine(Context& c, TextFile& file) {
   // messages name the line an editor shows.
   if (!file.lineContinues) ++file.lineNumber;
   file.lineContinues = false;
+  bool tooLong = false;
   // A stream that failed to read counts as ended, so that reading cannot go
   // on forever over lines that never come.
   if (file.stream == nullptr || std::feof(file.stream) || std::ferror(file.stream)) {
@@ -194,15 +195,19 @@ void LoadNextLine(Context& c, TextFile& file) {
     file.lineContinues = !lineEnded;
     StripBlanks(c.io, text.data());
     ReplaceAts(text.data(), c.AtReplacement);
-    if (text.size() > kMaxLineLength) {
-      ReportError(c, "Next line counts more than 240 characters");
-    }
+    tooLong = text.size() > kMaxLineLength;
     file.line = text;
   }
   file.position = 0;
   file.line.Append(&c.io, kLineEnd);
   c.source.lineText = file.line;
   c.source.lineNumber = file.lineNumber;
+  // Reported once the source position holds the long line: the message
+  // names that line, at its start.
+  if (tooLong) {
+    c.source.position = 0;
+    ReportError(c, "Next line counts more than 240 characters");
+  }
 }
 
 }  // namespace
@@ -420,10 +425,16 @@ void ReadLine(Context& c, TextFile& file, char* out) {
 
 void IfDirectiveCheck(Context& c, TextFile& file) {
   Trace(c, "IfDirectiveCheck");
+  // Reading the directive loads the next line; its error names the
+  // directive's line.
+  const SourcePosition directiveLine = c.source;
   CheckedString<kDefaultCapacity> directive;
   ReadLine(c, file, directive.data());
   StripBlanks(c.io, directive.data());
-  if (c.ifdef.IfDefDirectiveCheck(directive.c_str()) != 0) ShowIfError(c);
+  if (c.ifdef.IfDefDirectiveCheck(directive.c_str()) != 0) {
+    ReportingAt at(c, directiveLine);
+    ShowIfError(c);
+  }
 }
 
 void ShowIfError(Context& c) {

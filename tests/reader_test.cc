@@ -395,9 +395,11 @@ TEST_F(ReaderTest, DirectiveLinesGoToTheKeywordConditions) {
   ReadChar(c, file, 0);
   IfDirectiveCheck(c, file);
   EXPECT_STREQ(file.line.c_str(), "Y  ");
-  // The message quotes the line after the directive, which is current now.
+  // The message names the directive's line, although the reader has gone
+  // on to the next one.
   ASSERT_EQ(dev.errors.size(), 1u);
-  EXPECT_EQ(dev.errors[0].substr(0, 7), "line 4 ");
+  EXPECT_EQ(dev.errors[0].substr(0, 13), "line 3 pos 1 ");
+  EXPECT_EQ(c.source.lineNumber, 4);
   EXPECT_EQ(Messages(), Strings{"Directive not permitted: FOO"});
 }
 
