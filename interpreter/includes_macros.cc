@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "device/device.h"
@@ -239,6 +241,20 @@ std::string MacroPath(const Context& c, char letter) {
   return c.MacroDirectory + kSlash + name;
 }
 
+// The names of the files in the run's macro directory, sorted, each after
+// a blank; "" when there are none.
+std::string MacroFileNames(const Context& c) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(c.MacroDirectory, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string list;
+  for (const std::string& name : names) list += " " + name;
+  return list;
+}
+
 bool IsActiveMacro(const Context& c, char letter) {
   return letter != '\0' && std::strchr(c.ActiveMacros.c_str(), letter) != nullptr;
 }
@@ -439,8 +455,12 @@ std::string FilenameOfMacro(Context& c, char letter) {
 void DeleteMacroFiles(Context& c) {
   Trace(c, "DeleteMacroFiles");
   if (c.MacroDirectory.empty()) return;
-  if (c.io.TestMode) {
-    c.io.PrintMessage("Macro files kept in %s\n", c.MacroDirectory.c_str());
+  // Test mode keeps the files for the author to look at, and says where;
+  // a directory left empty goes all the same.
+  const std::string kept = MacroFileNames(c);
+  if (c.io.TestMode && !kept.empty()) {
+    c.io.PrintMessage("Macro files kept in %s:%s\n", EscapeControlBytes(c.MacroDirectory).c_str(),
+                      EscapeControlBytes(kept).c_str());
     return;
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) DeleteFile(c, MacroPath(c, letter).c_str());

@@ -205,7 +205,7 @@ TEST_F(IncludesMacrosTest, MacroFilesLiveInAPrivateDirectory) {
   in.c.io.TestMode = 1;
   DeleteMacroFiles(in.c);
   EXPECT_TRUE(IsFile(directory + "/VEKMAC_A.tmp"));
-  EXPECT_EQ(in.Console(), "Macro files kept in " + directory + "\n");
+  EXPECT_EQ(in.Console(), "Macro files kept in " + directory + ": VEKMAC_A.tmp VEKMAC_B.tmp\n");
   in.c.io.TestMode = 0;
   DeleteMacroFiles(in.c);
   EXPECT_FALSE(IsDirectory(directory));

@@ -189,6 +189,34 @@ TEST_F(VekToPs, BadNumberPositionShortensTheLine) {
   EXPECT_NE(run.console.find(expected), std::string::npos) << expected << run.console;
 }
 
+// Test mode keeps the macro files and prints one line that says where:
+// the private folder and the files in it. Without test mode the folder
+// goes and nothing is said.
+TEST_F(VekToPs, TestModeNamesTheKeptMacroFiles) {
+  work.Write("m.vek", std::string(kGoodFile) + "M+B\nL 0 0 1 1\nM=\nM+A\nL 1 1 2 2\nM=\nMA\n");
+  const std::string tmp = "TMPDIR=" + Quoted(scratch.path()) + " ";
+  const RunResult kept = Convert("-testmode m", tmp);
+  EXPECT_EQ(kept.status, 0) << kept.console;
+  const std::string intro = "Macro files kept in " + scratch.path() + "/vekmac_";
+  const size_t at = kept.console.find(intro);
+  ASSERT_NE(at, std::string::npos) << kept.console;
+  const size_t end = kept.console.find('\n', at);
+  const std::string line = kept.console.substr(at, end - at);
+  const std::string folder = line.substr(20, line.find(':') - 20);
+  EXPECT_EQ(line, "Macro files kept in " + folder + ": VEKMAC_A.tmp VEKMAC_B.tmp");
+  EXPECT_EQ(ReadWholeFile(folder + "/VEKMAC_A.tmp"), "L 1 1 2 2\n");
+  fs::remove_all(folder);
+
+  const RunResult plain = Convert("m", tmp);
+  EXPECT_EQ(plain.status, 0) << plain.console;
+  EXPECT_EQ(plain.console.find("Macro files kept"), std::string::npos) << plain.console;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(scratch.path())) {
+    if (entry.path().filename().string().rfind("vekmac_", 0) == 0) left.push_back(entry.path());
+  }
+  EXPECT_TRUE(left.empty());
+}
+
 TEST_F(VekToPs, SixthErrorDropsTheDocumentAndKeepsThePreviousOne) {
   work.Write("model.vek", kGoodFile);
   ASSERT_EQ(Convert("model.vek").status, 0);

@@ -367,6 +367,27 @@ TEST_F(Viewer, EditorIsStartedOnTheFileAndLine) {
        {{"PATH", otherPath}, {"VISUAL", visual}},
        0,
        "+7 ./-part.vek\n"},
+      // E at an error: the editor opens the line the message names, which
+      // is the line of the command even where reading has gone on to the
+      // next one (lines 7 and 8 here; the next line follows each).
+      {"a directive error",
+       std::string(kHeader) + "?ELSE\nN 1\nR 0 0 2 2\n",
+       "E",
+       {{"PATH", binPath}},
+       0,
+       "t.vek 7\n"},
+      {"a frame symbol without a position",
+       std::string(kHeader) + "N 1\nSQ\nR 0 0 2 2\n",
+       "E",
+       {{"PATH", binPath}},
+       0,
+       "t.vek 8\n"},
+      {"a missing subdiagram",
+       std::string(kHeader) + "N 1\n>-part nosuch\nR 0 0 2 2\n",
+       "E",
+       {{"PATH", binPath}},
+       0,
+       "t.vek 8\n"},
   };
   dir.Write("-part.vek", std::string(kHeader) + "LX 0 0 1 1\n");
   for (const Case& test : cases) {
