@@ -5,15 +5,17 @@
 #include <numbers>
 
 #include "device/device.h"
+#include "diagram/line_styles.h"
+#include "language/reader.h"
 #include "state/coordinates.h"
 #include "state/state.h"
-#include "language/reader.h"
 
 namespace vek {
 
 namespace {
 
 constexpr const char* kCommandModule = "VekLcmnd";
+constexpr const char* kCommandModuleDate = "19990701";
 constexpr const char* kGeometryModule = "VekLdraw";
 constexpr int kLevel = trace_level::kLanguage;
 /// Lines whose direction determinant is this small count as parallel.
@@ -96,6 +98,18 @@ bool ReadOperatorArguments(Context& c, TextFile& file, PointOperation& op) {
 }
 
 }  // namespace
+
+void InitializeVekLCmnd(Context& c, int argc, const char* const* argv) {
+  if (c.commandInitialized) return;
+  c.commandInitialized = true;
+  InitializeVekLDraw(c, argc, argv);
+  InitializeVekLFile(c);
+  CheckVekUpdate(c, kCommandModuleDate);
+  c.io.Trace(kCommandModule, "InitializeVekLCmnd", 1, kLevel, "Compiled at %s %s", __DATE__,
+             __TIME__);
+  // The viewer's Mark key draws the letters of the construction points.
+  c.markPointsHook = [&c] { MarkAllPoints(c); };
+}
 
 void PointCommand(Context& c, TextFile& file) {
   c.io.Trace(kCommandModule, "PointCommand", 1, kLevel);

@@ -210,6 +210,8 @@ struct Context {
 
   // Once-only initialisation flags of the modules.
   bool procInitialized = false;
+  bool commandInitialized = false;
+  bool drawInitialized = false;
   bool globalInitialized = false;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,24 @@ TEST_F(IncludesMacrosTest, KeysDefinedInsideAnIncludeOrMacroAreUndone) {
       "?IFDEF INNER\nL 1 1 1 1\n?IFEND\n?IFDEF FROMMACRO\nL 2 2 2 2\n?IFEND\n"
       "?IFDEF OUTER\nL 3 3 3 3\n?IFEND\n");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"3 3 3 3"}));
+}
+
+// The keys saved before a nested file and restored after it are traced by
+// the operation that runs the file: IncludeFile for an include,
+// MacroExecute for a macro, each as Keys_1, Keys_2 and Keys_3.
+TEST_F(IncludesMacrosTest, KeySaveAndRestoreAreTracedByTheRunningOperation) {
+  Description("part.vek", "?DEFINE INNER\n");
+  Run("?DEFINE OUTER\nN 1\n>part\nM+A\nM=\nMA\n", {"-trace4"});
+  std::vector<std::string> records;
+  std::istringstream trace(testing::ReadWholeFile(in.env["TRACEFILE"]));
+  for (std::string line; std::getline(trace, line);) {
+    const size_t at = line.find(": ");
+    if (line.find(" Keys_") != std::string::npos) records.push_back(line.substr(0, at));
+  }
+  EXPECT_EQ(records, (std::vector<std::string>{
+                         " 4 VekLglbl.IncludeFile Keys_1", " 4 VekLglbl.IncludeFile Keys_2",
+                         " 4 VekLglbl.IncludeFile Keys_3", " 4 VekLglbl.MacroExecute Keys_1",
+                         " 4 VekLglbl.MacroExecute Keys_2", " 4 VekLglbl.MacroExecute Keys_3"}));
 }
 
 TEST_F(IncludesMacrosTest, IncludesAreSkippedBeforeTheTargetDiagram) {
