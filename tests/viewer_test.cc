@@ -242,6 +242,23 @@ TEST_F(Viewer, ErrorIsShownWithItsCaretUntilAKeyIsPressed) {
   EXPECT_EQ(ShownDiagram(after), 1);
 }
 
+// A bad number is reported at the next item, character 61 here: beyond the
+// 60 a message line shows, so the line loses its first 20 characters and
+// the caret stands at column 41 of the shown line.
+TEST_F(Viewer, BadNumberCaretStandsUnderTheShortenedLine) {
+  std::string line = "LV  1";
+  while (line.size() < 57) line += " 1";
+  line += " 1x 1 1 1 1";
+  WriteDescription("N 1\n" + line + "\n");
+  const ViewerRun run = RunViewer(dir, {"t"}, "\\p\\n");
+  EXPECT_EQ(run.status, 0) << run.console;
+  const Image error = Snapshot(dir, 1);
+  ASSERT_GT(error.width, 0);
+  const int caretX = error.LeftmostDark(33, 48);
+  EXPECT_GE(caretX, 8 * 40);
+  EXPECT_LE(caretX, 8 * 42);
+}
+
 TEST_F(Viewer, ClosingMenuShowsThePageOverview) {
   WriteDescription(kSquares);
   const ViewerRun run = RunViewer(dir, {"t"}, "F\\pS\\p\\n\\pQ");
@@ -382,6 +399,17 @@ TEST_F(Viewer, EditorIsStartedOnTheFileAndLine) {
        {{"PATH", binPath}},
        0,
        "t.vek 8\n"},
+      // Line numbers pass 16 bits on their way to the editor too.
+      {"an error past line 32767",
+       std::string(kHeader) + [] {
+         std::string filler;
+         for (int i = 0; i < 33000; ++i) filler += "[ c ]\n";
+         return filler;
+       }() + "N 1\nx\nR 0 0 2 2\n",
+       "E",
+       {{"PATH", binPath}},
+       0,
+       "t.vek 33008\n"},
       {"a missing subdiagram",
        std::string(kHeader) + "N 1\n>-part nosuch\nR 0 0 2 2\n",
        "E",
