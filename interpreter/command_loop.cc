@@ -234,6 +234,7 @@ void ResetRunState(Context& c) {
   NormalProjection(c);
   c.ifdef.IfDefReset(0);
   c.ifdef.IfDefAddKeys(c.DefineKeys.c_str());
+  c.openConditionLines.clear();
   c.ProjectionOn = 0;
   c.WithFrame = 0;
 }
@@ -260,7 +261,13 @@ void InterpretCommands(Context& c, TextFile& file) {
     if (!c.NoKeyPolling && c.device->KeyPressed()) c.device->Interaction(1);
     if (c.RestartRequested || c.QuitRunRequested) stop = true;
   }
-  if (!stop && c.ifdef.IfDefReset(1) != 0) ShowIfError(c);
+  if (!stop && c.ifdef.IfDefReset(1) != 0) {
+    // A condition left open: the message names its directive.
+    const SourcePosition end = c.source;
+    ReportingAt at(c, c.openConditionLines.empty() ? end : c.openConditionLines.back());
+    ShowIfError(c);
+  }
+  c.openConditionLines.clear();
 }
 
 void NextDiagram(Context& c, TextFile& file, int startNew) {

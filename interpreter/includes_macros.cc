@@ -109,6 +109,7 @@ struct SavedConditions {
   int16_t level = 0;
   int16_t elseSeen = 0;
   int16_t selected[12] = {};
+  std::vector<SourcePosition> lines;
 };
 
 // The operation traces the save and the restore under its own name: the
@@ -118,12 +119,14 @@ void SaveKeys(Context& c, SavedConditions& saved, const char* operation) {
   saved.level = c.ifdef.IfLevel;
   saved.elseSeen = c.ifdef.ElseSeen;
   std::copy(std::begin(c.ifdef.IfSelected), std::end(c.ifdef.IfSelected), saved.selected);
+  saved.lines = c.openConditionLines;
   c.io.Trace(kModule, operation, 1, trace_level::kLanguage, "Keys_1: %s", saved.keys.c_str());
 }
 
 void BeginNestedFile(Context& c) {
   c.ifdef.IfLevel = 0;
   c.ifdef.ElseSeen = 0;
+  c.openConditionLines.clear();
 }
 
 // After an include or a macro run: the caller's keys, none of those the
@@ -135,6 +138,7 @@ void RestoreKeys(Context& c, const SavedConditions& saved, const char* operation
   c.ifdef.IfLevel = saved.level;
   c.ifdef.ElseSeen = saved.elseSeen;
   std::copy(std::begin(saved.selected), std::end(saved.selected), c.ifdef.IfSelected);
+  c.openConditionLines = saved.lines;
   c.io.Trace(kModule, operation, 1, trace_level::kLanguage, "Keys_3: %s", c.ifdef.IfDefKeyString());
 }
 

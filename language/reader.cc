@@ -7,11 +7,12 @@
 // start of its line. Past the last line the line is the end marker "===".
 #include "language/reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "device/device.h"
-#include "state/state.h"
 #include "state/keyword_conditions.h"
+#include "state/state.h"
 #include "support/checked_string.h"
 #include "support/conversions.h"
 #include "support/prog_io.h"
@@ -431,7 +432,11 @@ void IfDirectiveCheck(Context& c, TextFile& file) {
   CheckedString<kDefaultCapacity> directive;
   ReadLine(c, file, directive.data());
   StripBlanks(c.io, directive.data());
-  if (c.ifdef.IfDefDirectiveCheck(directive.c_str()) != 0) {
+  const int16_t error = c.ifdef.IfDefDirectiveCheck(directive.c_str());
+  const size_t open =
+      std::min<size_t>(std::max<int>(c.ifdef.IfLevel, 0), KeywordConditions::kMaxNestLevel + 1);
+  c.openConditionLines.resize(open, directiveLine);
+  if (error != 0) {
     ReportingAt at(c, directiveLine);
     ShowIfError(c);
   }

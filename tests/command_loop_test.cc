@@ -502,6 +502,8 @@ TEST_F(CommandLoopTest, EveryMessageNamesTheLineOfItsCommand) {
       {"?FOO K\n", "Directive not permitted: FOO"},
       {"?IFDEF K\n?ELSE\n?ELSE\n", "Second ELSE for same IF", "?IFEND\n"},
       {nest.c_str(), "Maximum nest level for IF is 10", unnest.c_str()},
+      // Left open at the end of the file: named on its directive's line.
+      {"?IFDEF K\n", "IF still active on CloseIfDef", "?IFDEF J\n?IFEND\n"},
       // The command loop and diagrams
       {"x 1\n", "X is not a correct command"},
       {"N 0\n", "Diagram 0  not permitted"},

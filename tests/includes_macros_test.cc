@@ -86,6 +86,9 @@ TEST_F(IncludesMacrosTest, NestedFilesKeepTheCallersConditionsOpen) {
       "?IFDEF LANGISE\nMA\n>part\nL 2 2 2 2\n?ELSE\nL 3 3 3 3\n?IFEND\n");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"0 0 0 0", "1 1 1 1", "2 2 2 2"}));
   EXPECT_EQ(Messages(run), (std::vector<std::string>{"IF still active on CloseIfDef"}));
+  ASSERT_EQ(run.errors.size(), 1u);
+  // Named on the directive left open in part.vek, its line 8.
+  EXPECT_EQ(run.errors[0].rfind("line 8 pos 1 cmd ? ", 0), 0u) << run.errors[0];
   EXPECT_EQ(in.c.ifdef.IfLevel, 0);
 }
 
