@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "device/device.h"
-#include "state/keyword_conditions.h"
 #include "state/state.h"
+#include "state/keyword_conditions.h"
 #include "support/checked_string.h"
 #include "support/conversions.h"
 #include "support/prog_io.h"
@@ -183,7 +183,6 @@ void LoadNextLine(Context& c, TextFile& file) {
   // messages name the line an editor shows.
   if (!file.lineContinues) ++file.lineNumber;
   file.lineContinues = false;
-  bool tooLong = false;
   // A stream that failed to read counts as ended, so that reading cannot go
   // on forever over lines that never come.
   if (file.stream == nullptr || std::feof(file.stream) || std::ferror(file.stream)) {
@@ -196,19 +195,17 @@ void LoadNextLine(Context& c, TextFile& file) {
     file.lineContinues = !lineEnded;
     StripBlanks(c.io, text.data());
     ReplaceAts(text.data(), c.AtReplacement);
-    tooLong = text.size() > kMaxLineLength;
+    // Reported before the source position moves on: the message names the
+    // line read before, and says that the next one is too long.
+    if (text.size() > kMaxLineLength) {
+      ReportError(c, "Next line counts more than 240 characters");
+    }
     file.line = text;
   }
   file.position = 0;
   file.line.Append(&c.io, kLineEnd);
   c.source.lineText = file.line;
   c.source.lineNumber = file.lineNumber;
-  // Reported once the source position holds the long line: the message
-  // names that line, at its start.
-  if (tooLong) {
-    c.source.position = 0;
-    ReportError(c, "Next line counts more than 240 characters");
-  }
 }
 
 }  // namespace

@@ -485,7 +485,8 @@ TEST_F(CommandLoopTest, EveryMessageNamesTheLineOfItsCommand) {
   }();
   const Case cases[] = {
       // The reader
-      {longLine.c_str(), "Next line counts more than 240 characters"},
+      // Named on the line before the long one, which the message calls next.
+      {"L 0 0 1 1\n", "Next line counts more than 240 characters", longLine.c_str()},
       {"L 0 0 .Q\n", "Point Q not (yet) defined"},
       {"L 0 0 .1\n", "Point selector (=1) should be a letter"},
       {"L 0 0 1 #A\n", "X or Y missing in number selection (=.A)"},
