@@ -515,6 +515,9 @@ TEST_F(CommandLoopTest, EveryMessageNamesTheLineOfItsCommand) {
       {">parts/missing\n", "File <<dir>/parts/missing.vek> not found"},
       {">main\n", "Can't include file in itself: <dir>/main.vek"},
       {"MQ\n", "Macro Q not defined"},
+      // A subdiagram that includes itself ends at the nesting bound, on the
+      // innermost include line.
+      {">= a\nL 0 0 1 1\n<a\n>= a\n", "Include and macro nesting deeper than 64 levels", "<\n"},
       {"M1\n", "Macro command (M1)  not permitted"},
       {"M+A\nL 0 0 1 1\nM=\nMA(B\n", "Macro call: parameter list not closed with a )"},
       {"MA x\n", "Macro A not defined"},

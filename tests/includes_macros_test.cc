@@ -251,6 +251,10 @@ TEST_F(IncludesMacrosTest, AnUnwritableMacroDirectoryIsReported) {
   const InterpreterRun run = Run("M+A\nL 1 1 1 1\nM=\nN 1\nMA\n");
   EXPECT_EQ(Messages(run),
             (std::vector<std::string>{"Can't open macrofile A for write", "Macro A not defined"}));
+  // Each on its command's line: the definition's 7, the call's 11.
+  ASSERT_EQ(run.errors.size(), 2u);
+  EXPECT_EQ(run.errors[0].rfind("line 7 ", 0), 0u) << run.errors[0];
+  EXPECT_EQ(run.errors[1].rfind("line 11 ", 0), 0u) << run.errors[1];
   EXPECT_TRUE(Lines().empty());
 }
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,8 +29,23 @@ struct UpwardInclude {
   std::string included;
 };
 
+// The folder of a project include on the line (#include "folder/file.h"),
+// or "". Parsed by hand: GCC 12 warns inside <regex> under the sanitizers,
+// and the sanitizer build treats warnings as errors.
+std::string IncludedFolder(const std::string& line) {
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return "";
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
+  const size_t open = line.find_first_not_of(" \t", at + 7);
+  if (open == std::string::npos || line[open] != '"') return "";
+  const size_t slash = line.find('/', open + 1);
+  const size_t close = line.find('"', open + 1);
+  if (slash == std::string::npos || close == std::string::npos || slash > close) return "";
+  return line.substr(open + 1, slash - open - 1);
+}
+
 std::vector<UpwardInclude> FindUpwardIncludes(const fs::path& root) {
-  static const std::regex include_line(R"(^\s*#\s*include\s+"([a-z_]+)/[^"]+")");
   std::vector<UpwardInclude> found;
   for (const auto& [folder, layer] : LayerOfFolder()) {
     const fs::path dir = root / folder;
@@ -41,10 +55,10 @@ std::vector<UpwardInclude> FindUpwardIncludes(const fs::path& root) {
       if (ext != ".h" && ext != ".cc") continue;
       std::ifstream in(entry.path());
       std::string line;
-      std::smatch match;
       while (std::getline(in, line)) {
-        if (!std::regex_search(line, match, include_line)) continue;
-        const auto target = LayerOfFolder().find(match[1].str());
+        const std::string included = IncludedFolder(line);
+        if (included.empty()) continue;
+        const auto target = LayerOfFolder().find(included);
         if (target == LayerOfFolder().end() || target->first == folder) continue;
         if (target->second >= layer) {
           found.push_back({folder + "/" + entry.path().filename().string(), line});
