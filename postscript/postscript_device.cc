@@ -185,7 +185,9 @@ void PostScriptDevice::Beep() {
 
 void PostScriptDevice::ShowTextLine(const char* text) {
   Trace("ShowTextLine");
-  std::fprintf(c_.io.out, "%s\n", text);
+  // The lines quote the description (its model name, its header lines):
+  // its control bytes reach the terminal escaped.
+  std::fprintf(c_.io.out, "%s\n", EscapeControlBytes(text).c_str());
   std::fflush(c_.io.out);
 }
 

@@ -217,6 +217,19 @@ TEST_F(VekToPs, TestModeNamesTheKeptMacroFiles) {
   EXPECT_TRUE(left.empty());
 }
 
+// Control bytes of the description never reach the terminal raw: not in
+// an error's echo of its line, not in the model name of the closing report.
+TEST_F(VekToPs, ControlBytesOfTheDescriptionReachTheConsoleEscaped) {
+  work.Write("c.vek",
+             "VekFile\nLevel=3\nModel=* Crane \033]0;owned\a\nAuthor=A. Folder\nDate=19990911\n"
+             "EndOfHeader\nN 1\nLV 0 0 1 x\033[2J\n");
+  const RunResult run = Convert("c");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.console.find('\033'), std::string::npos) << run.console;
+  EXPECT_NE(run.console.find("<LV 0 0 1 x\\033[2J  >"), std::string::npos) << run.console;
+  EXPECT_NE(run.console.find("Model: Crane \\033]0;owned\\007"), std::string::npos) << run.console;
+}
+
 TEST_F(VekToPs, SixthErrorDropsTheDocumentAndKeepsThePreviousOne) {
   work.Write("model.vek", kGoodFile);
   ASSERT_EQ(Convert("model.vek").status, 0);
