@@ -20,9 +20,9 @@ struct PointOperation {
   double dx = 0, dy = 0;
 };
 
-/// Once only: brings up the drawing module and the reader with the command
-/// line, reports the module date, traces its build and gives the viewer's
-/// Mark key its routine.
+/// At start-up, once per program: brings up the drawing module and the
+/// reader with the command line, reports the module date, traces its build
+/// and gives the viewer's Mark key its routine.
 void InitializeVekLCmnd(Context& c, int argc, const char* const* argv);
 
 void PointCommand(Context& c, TextFile& file);

@@ -93,10 +93,6 @@ void ReportMissing(Context& c, const char* message, bool& error) {
 }  // namespace
 
 void InitializeVekLGlbl(Context& c, int argc, const char* const* argv) {
-  if (c.globalInitialized) return;
-  c.globalInitialized = true;
-  // The support library puts the version in the header line.
-  c.ProgramVersion.Set(&c.io, "4.10");
   // The command module brings up, depth first, the drawing module, the
   // device, the interpreter state, the support library, the keyword
   // conditions and the reader; only then can this module trace.

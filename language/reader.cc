@@ -22,7 +22,6 @@ namespace vek {
 namespace {
 
 constexpr const char* kModule = "VekLfile";
-constexpr const char* kModuleDate = "19990701";
 constexpr const char* kEndMarker = "===";
 constexpr const char* kLineEnd = "  ";
 
@@ -212,10 +211,8 @@ void LoadNextLine(Context& c, TextFile& file) {
 
 void InitializeVekLFile(Context& c) {
   Trace(c, "InitializeVekLFile");
-  CheckVekUpdate(c, kModuleDate);
   c.io.Trace(kModule, "InitializeVekLFile", 1, trace_level::kLanguage, "Compiled at %s %s",
              __DATE__, __TIME__);
-  c.ifdef.Initialize();
   c.AtReplacement = '@';
 }
 
@@ -431,7 +428,7 @@ void IfDirectiveCheck(Context& c, TextFile& file) {
   StripBlanks(c.io, directive.data());
   const int16_t error = c.ifdef.IfDefDirectiveCheck(directive.c_str());
   const size_t open =
-      std::min<size_t>(std::max<int>(c.ifdef.IfLevel, 0), KeywordConditions::kMaxNestLevel + 1);
+      std::min<size_t>(std::max<int>(c.ifdef.IfDefLevel(), 0), KeywordConditions::kMaxNestLevel + 1);
   c.openConditionLines.resize(open, directiveLine);
   if (error != 0) {
     ReportingAt at(c, directiveLine);

@@ -89,7 +89,7 @@ TEST_F(IncludesMacrosTest, NestedFilesKeepTheCallersConditionsOpen) {
   ASSERT_EQ(run.errors.size(), 1u);
   // Named on the directive left open in part.vek, its line 8.
   EXPECT_EQ(run.errors[0].rfind("line 8 pos 1 cmd ? ", 0), 0u) << run.errors[0];
-  EXPECT_EQ(in.c.ifdef.IfLevel, 0);
+  EXPECT_EQ(in.c.ifdef.IfDefLevel(), 0);
 }
 
 TEST_F(IncludesMacrosTest, IncludeErrors) {

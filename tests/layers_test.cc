@@ -29,20 +29,18 @@ struct UpwardInclude {
   std::string included;
 };
 
-// The folder of a project include on the line (#include "folder/file.h"),
-// or "". Parsed by hand: GCC 12 warns inside <regex> under the sanitizers,
-// and the sanitizer build treats warnings as errors.
+// The folder of a line `#include "folder/file"`; "" for any other line.
 std::string IncludedFolder(const std::string& line) {
   size_t at = line.find_first_not_of(" \t");
   if (at == std::string::npos || line[at] != '#') return "";
   at = line.find_first_not_of(" \t", at + 1);
   if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
-  const size_t open = line.find_first_not_of(" \t", at + 7);
-  if (open == std::string::npos || line[open] != '"') return "";
-  const size_t slash = line.find('/', open + 1);
-  const size_t close = line.find('"', open + 1);
-  if (slash == std::string::npos || close == std::string::npos || slash > close) return "";
-  return line.substr(open + 1, slash - open - 1);
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos || line[at] != '"') return "";
+  const size_t start = at + 1;
+  const size_t end = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz_", start);
+  if (end == start || end == std::string::npos || line[end] != '/') return "";
+  return line.substr(start, end - start);
 }
 
 std::vector<UpwardInclude> FindUpwardIncludes(const fs::path& root) {
@@ -56,9 +54,7 @@ std::vector<UpwardInclude> FindUpwardIncludes(const fs::path& root) {
       std::ifstream in(entry.path());
       std::string line;
       while (std::getline(in, line)) {
-        const std::string included = IncludedFolder(line);
-        if (included.empty()) continue;
-        const auto target = LayerOfFolder().find(included);
+        const auto target = LayerOfFolder().find(IncludedFolder(line));
         if (target == LayerOfFolder().end() || target->first == folder) continue;
         if (target->second >= layer) {
           found.push_back({folder + "/" + entry.path().filename().string(), line});
@@ -67,6 +63,15 @@ std::vector<UpwardInclude> FindUpwardIncludes(const fs::path& root) {
     }
   }
   return found;
+}
+
+// The check above sees only what this reader finds.
+TEST(Layers, IncludeLinesAreReadWithTheirFolder) {
+  EXPECT_EQ(IncludedFolder("#include \"state/state.h\""), "state");
+  EXPECT_EQ(IncludedFolder("  #  include\t\"diagram/points.h\"  // why"), "diagram");
+  EXPECT_EQ(IncludedFolder("#include <vector>"), "");
+  EXPECT_EQ(IncludedFolder("// #include \"screen/raster.h\""), "");
+  EXPECT_EQ(IncludedFolder("#include \"file.h\""), "");
 }
 
 TEST(Layers, NoFolderIncludesAFolderAtOrAboveItsOwnLayer) {
