@@ -352,8 +352,9 @@ void MacroDefine(Context& c, TextFile& file) {
       break;
     }
     if (EofData(file)) break;
-    if (writing && !line.empty())
+    if (writing && !line.empty()) {
       writing = WriteMacroLine(c, out, line.c_str(), letter, defineLine);
+    }
     ReadLine(c, file, line.data());
     StripTrailing(c.io, line.data());
   }
