@@ -322,6 +322,8 @@ void MacroDefine(Context& c, TextFile& file) {
     return;
   }
   CheckedString<255> line;
+  // ReadLine loads the next line; the text read stood on this one.
+  int textLine = file.lineNumber;
   ReadLine(c, file, line.data());
   UpString(line.data());
   StripTrailing(c.io, line.data());
@@ -330,6 +332,14 @@ void MacroDefine(Context& c, TextFile& file) {
   std::FILE* out = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
   if (out == nullptr) ReportError(c, "Can't open macrofile %c for write", letter);
   bool writing = out != nullptr;
+
+  Context::MacroSource* source =
+      IsPointLetter(letter) ? &c.MacroSources[PointIndex(letter)] : nullptr;
+  if (source != nullptr) {
+    source->recordedAs = path;
+    source->fileName = file.name.c_str();
+    source->lineNumbers.clear();
+  }
 
   CheckedString<255> upper;
   bool closed = false;
@@ -341,7 +351,11 @@ void MacroDefine(Context& c, TextFile& file) {
       break;
     }
     if (EofData(file)) break;
-    if (writing && !line.empty()) writing = WriteMacroLine(c, out, line.c_str(), letter);
+    if (writing && !line.empty()) {
+      writing = WriteMacroLine(c, out, line.c_str(), letter);
+      if (source != nullptr) source->lineNumbers.push_back(textLine);
+    }
+    textLine = file.lineNumber;
     ReadLine(c, file, line.data());
     StripTrailing(c.io, line.data());
   }
