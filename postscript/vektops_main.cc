@@ -23,7 +23,7 @@ constexpr const char* kModule = "VekToPs";
 constexpr int kLevel = vek::trace_level::kMain;
 
 constexpr const char* kHelpHead =
-    "Usage: vektops [SWITCH]... [--] FILE\n"
+    "Usage: vektops [SWITCH]... FILE\n"
     "Convert the origami diagram description FILE (or FILE.vek) into the\n"
     "PostScript document FILE.ps, several diagrams a page.\n"
     "\n"
@@ -33,12 +33,6 @@ constexpr const char* kHelpHead =
     "  -A4, -A5              paper size (default A4)\n"
     "  -color=N              print in colour (default black and white)\n"
     "  -dumpatend            write the state dump vektops_.dmp at the end\n"
-    "  -o OUT                write OUT instead of FILE.ps; .ps, .pdf, .svg or .png\n"
-    "                        chooses the format; -o - writes PostScript to stdout\n"
-    "  -split                one output file per diagram\n"
-    "  -dpi=N                resolution of PNG output (default 150)\n"
-    "  -strict               any reported error ends the conversion with status 1\n"
-    "                        and keeps the previous document\n"
     "  -testmode             test mode: keep the macro files\n";
 
 // After the switches both programs share.
@@ -48,9 +42,8 @@ constexpr const char* kHelpTail =
     "as one line FILE:LINE:COLUMN: error: TEXT on standard error.\n"
     "\n"
     "Exit status: 0 the document is complete; 1 rejected header, the sixth\n"
-    "error (with -strict the first), or the document could not be written (a\n"
-    "previous document of that name is kept); 255 FILE is missing or a fatal\n"
-    "condition stopped the run.\n"
+    "error, or the document could not be written (a previous document of that\n"
+    "name is kept); 255 FILE is missing or a fatal condition stopped the run.\n"
     "\n"
     "Environment: TRACEFILE (trace file name), BATCH=yes (as -batch),\n"
     "SOURCE_DATE_EPOCH (creation date of the document), TMPDIR (macro files).\n"

@@ -28,7 +28,7 @@
 namespace {
 
 constexpr const char* kHelpHead =
-    "Usage: vekdraw [SWITCH]... [--] FILE\n"
+    "Usage: vekdraw [SWITCH]... FILE\n"
     "Show the origami diagram description FILE (or FILE.vek) diagram by diagram\n"
     "in a window; offer to create FILE when it does not exist.\n"
     "\n"
@@ -39,12 +39,10 @@ constexpr const char* kHelpHead =
     "  -A4, -A5              paper size of the page layout (default A4)\n"
     "  -color=N              colour printing (as vektops; no effect on the screen)\n"
     "  -dumpatend            write the state dump vekdraw_.dmp at the end\n"
-    "  -preview              live page preview, reloaded when FILE is saved\n"
     "  -headless             no window: keys from -keys, screens to PNG files\n"
     "  -keys=SCRIPT          keys of a headless run (\\n Enter, \\e Esc, \\b Backspace,\n"
     "                        \\x an extended key, \\p a snapshot)\n"
     "  -snap=PREFIX          snapshot files PREFIXN.png (default vekdraw-)\n"
-    "  -size=WxH             size of the headless preview in pixels\n"
     "  -scale=N              whole enlargement of the 640 x 480 screen (default 2)\n"
     "  -testmode             start in test mode (key T switches it)\n";
 
@@ -55,9 +53,7 @@ constexpr const char* kHelpTail =
     "diagram, S skip to a diagram, R redraw, E edit, M mark points, D dump,\n"
     "H or ? help, T test mode, Q or Esc quit. After the run: Q quit, R repeat,\n"
     "E edit, S show pages, H help, D dump.\n"
-    "Preview: Space, PgDn, Right next page; Backspace, PgUp, Left previous;\n"
-    "Home, End; + - 0 and the wheel zoom; drag pans; E edit; P step view or\n"
-    "preview; Q or Esc quit.\n"
+    "Pages (S): any key shows the next page, then the menu returns.\n"
     "\n"
     "Exit status: 0 after the user quit; 1 the file was not created, the header\n"
     "or number prompt was left, or no screen could be opened; 255 a fatal stop.\n"

@@ -17,7 +17,6 @@ constexpr const char* kCommonSwitchHelp =
     "  -trace, -trace2 ... -trace9  write a trace of that level (file trace.tmp)\n"
     "  -batch                batch mode: console messages also on standard error\n"
     "  -checkstrings         check every string operation (a fault stops the run)\n"
-    "  --                    end of the switches; the next argument is FILE\n"
     "  -h, -?, --help        show this help and exit\n"
     "  --version             show the version and exit\n";
 
@@ -49,7 +48,7 @@ std::optional<int> AnswerInfoRequest(int argc, const char* const* argv, const ch
     std::fputs(helpTail, out);
   } else {
     std::fprintf(out, "%s (vek) %s\n", program, ProjectVersion());
-    std::fputs("Copyright (c) The vek authors. MIT License.\n", out);
+    std::fputs("Copyright (c) 2026 the vek authors. MIT License.\n", out);
   }
   // A full disk or a closed pipe must not pass for a printed text.
   if (std::fflush(out) != 0 || std::ferror(out) != 0) {
