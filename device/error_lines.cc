@@ -40,7 +40,8 @@ EditorPosition EditorPositionOf(const Context& c) {
   EditorPosition at;
   at.fileName = c.source.fileName.c_str();
   at.line = std::max<int>(1, c.source.lineNumber);
-  at.column = std::max<int>(1, c.source.position + 1);
+  // The reader keeps its lines without leading blanks; the editor shows them.
+  at.column = std::max<int>(1, c.source.position + 1 + c.source.leadingBlanks);
   // A macro replays lines recorded from another file, possibly from another
   // macro; follow the recording back to a file the user wrote. A macro that
   // records itself cannot loop: each step needs another macro file.

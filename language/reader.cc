@@ -183,6 +183,7 @@ double ReadDoubleOnItsLine(Context& c, TextFile& file, int& length);
 // Reads the next physical line into the file's line, or the end marker.
 void LoadNextLine(Context& c, TextFile& file) {
   file.line.Set(&c.io, kEndMarker);
+  size_t leadingBlanks = 0;
   // A stream that failed to read counts as ended, so that reading cannot go
   // on forever over lines that never come.
   if (file.stream == nullptr || std::feof(file.stream) || std::ferror(file.stream)) {
@@ -191,6 +192,7 @@ void LoadNextLine(Context& c, TextFile& file) {
     CheckedString<kDefaultCapacity> text;
     // At the end of the stream nothing is stored: the line is empty.
     if (ReadLn(c.io, file.stream, text.data(), text.kCapacity) < 0) text.Clear();
+    leadingBlanks = std::strspn(text.c_str(), " ");
     StripBlanks(c.io, text.data());
     ReplaceAts(text.data(), c.AtReplacement);
     if (text.size() > kMaxLineLength) {
@@ -200,9 +202,11 @@ void LoadNextLine(Context& c, TextFile& file) {
   }
   file.lineNumber = Cut16(file.lineNumber + 1);
   file.position = 0;
+  file.leadingBlanks = Cut16(static_cast<int>(leadingBlanks));
   file.line.Append(&c.io, kLineEnd);
   c.source.lineText = file.line;
   c.source.lineNumber = file.lineNumber;
+  c.source.leadingBlanks = file.leadingBlanks;
 }
 
 }  // namespace
@@ -456,6 +460,7 @@ void ResetDataStatus(Context& c, TextFile& file, const char* name, int restart,
     c.source.lineText = file.line;
     c.source.lineNumber = file.lineNumber;
     c.source.position = file.position;
+    c.source.leadingBlanks = file.leadingBlanks;
   }
   if (name != c.source.fileName.c_str()) c.source.fileName.Set(&c.io, name);
 }

@@ -17,6 +17,9 @@ struct TextFile {
   std::FILE* stream = nullptr;
   int16_t position = 0;
   int16_t lineNumber = 0;
+  /// Blanks stripped from the start of the line as it stands in the file;
+  /// an editor's column counts them.
+  int16_t leadingBlanks = 0;
   int16_t endOfData = 0;
   /// The file whose ">" line opened this one; null for the main file.
   TextFile* includingFile = nullptr;
@@ -30,6 +33,8 @@ struct SourcePosition {
   char subCommand = ' ';
   int16_t position = 0;
   int16_t lineNumber = 0;
+  /// As in the TextFile the line came from.
+  int16_t leadingBlanks = 0;
 };
 
 }  // namespace vek

@@ -1,0 +1,154 @@
+// The programs as command-line tools: the information switches, and the
+// error lines on standard error that editors jump to.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/interpreter_fixture.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+using vek::testing::kVekDraw;
+using vek::testing::kVekToPs;
+using vek::testing::ProgramRun;
+using vek::testing::ReadWholeFile;
+using vek::testing::RunProgram;
+using vek::testing::TempDir;
+
+
+struct Program {
+  const char* name;
+  const char* path;
+};
+const Program kPrograms[] = {{"vektops", kVekToPs}, {"vekdraw", kVekDraw}};
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Asked for help or the version, a program prints it and does nothing else:
+// no banner, no trace file although -trace is given, no window (the only
+// video driver allowed has no display, so opening one would end with status
+// 1 and a message), no file read or made.
+TEST(InfoSwitches, PrintAndStartNothingElse) {
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    if (program.path[0] == '\0') continue;
+    TempDir folder;
+    const std::string name = program.name;
+    const std::map<std::string, std::string> env = {
+        {"TRACEFILE", folder.path() + "/trace.txt"}, {"SDL_VIDEODRIVER", "x11"}};
+    std::string firstHelp;
+    for (const char* help : {"--help", "-h", "-?"}) {
+      SCOPED_TRACE(help);
+      const ProgramRun run =
+          RunProgram(program.path, {"-trace", help, "crane"}, folder.path(), env);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out.rfind("Usage: " + name + " [SWITCH]... FILE\n", 0), 0u) << run.out;
+      EXPECT_NE(run.out.find("\nExit status: 0 "), std::string::npos);
+      EXPECT_NE(run.out.find("\nEnvironment: "), std::string::npos);
+      EXPECT_NE(run.out.find("See " + name + "(1) and the language reference vek(5).\n"),
+                std::string::npos);
+      EXPECT_EQ(run.err, "");
+      if (firstHelp.empty()) firstHelp = run.out;
+      EXPECT_EQ(run.out, firstHelp) << "every help switch prints the same text";
+    }
+    const ProgramRun version =
+        RunProgram(program.path, {"-trace", "--version"}, folder.path(), env);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, name + " (vek) " VEK_VERSION
+                                  "\nCopyright (c) 2026 the vek authors. MIT License.\n");
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(FilesIn(folder.path()), std::vector<std::string>{});
+  }
+}
+
+// Every switch the help names is described in the program's man page, so
+// the two cannot drift apart unnoticed.
+TEST(InfoSwitches, EverySwitchOfTheHelpIsInTheManPage) {
+  const std::regex switchName("--?[A-Za-z?][A-Za-z0-9-]*");
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    if (program.path[0] == '\0') continue;
+    TempDir folder;
+    const ProgramRun help = RunProgram(program.path, {"--help"}, folder.path());
+    const std::string page =
+        ReadWholeFile(std::string(VEK_SOURCE_DIR) + "/docs/man/" + program.name + ".1");
+    ASSERT_FALSE(page.empty());
+    int switches = 0;
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("  -", 0) != 0) continue;
+      // The switch column ends at the first gap of two blanks.
+      const std::string column = line.substr(2, line.find("  ", 2) - 2);
+      for (std::sregex_iterator at(column.begin(), column.end(), switchName), end; at != end;
+           ++at) {
+        const std::string name = at->str();
+        // In a man page every minus of a switch is written "\-".
+        const std::string inPage = std::regex_replace(name, std::regex("-"), "\\-");
+        EXPECT_NE(page.find(inPage), std::string::npos) << name << " of: " << line;
+        ++switches;
+      }
+    }
+    EXPECT_GT(switches, 10);
+  }
+}
+
+const char* const kMainWithErrors =
+    "VekFile\nLevel=3\nModel=* Errors\nAuthor=Tester\nDate=19990331\nEndOfHeader\n"
+    "N 1\n"
+    "LV 0 0 .Z\n"  // line 8: Z is not defined; the reader stops after it
+    ">parts/inner\n"
+    "L 0 0 1 1\n";
+const char* const kIncludedWithError =
+    "VekFile\nLevel=3\nModel=* Inner\nAuthor=Tester\nDate=19990331\nEndOfHeader\n"
+    "L 0 0 1 1\n"
+    "  FC 9\n";  // line 8, indented: the column counts the blanks
+
+// One line per error on standard error, naming the file the error stands
+// in; -no-error-lines leaves only the report on standard output, which the
+// error lines do not change.
+TEST(ErrorLines, NameTheMainFileAndTheIncludedFile) {
+  const std::string expected =
+      "t.vek:8:10: error: Point Z not (yet) defined\n"
+      "parts/inner.vek:8:8: error: FillColor must be in range 0..7\n";
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {kVekToPs, {"t"}},
+      {kVekDraw, {"-headless", "-keys=\\n\\n\\n\\nQ", "t"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.program);
+    if (test.program[0] == '\0') continue;
+    TempDir folder;
+    folder.Write("t.vek", kMainWithErrors);
+    folder.Write("parts/inner.vek", kIncludedWithError);
+    const ProgramRun run = RunProgram(test.program, test.args, folder.path());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.err, expected);
+
+    std::vector<std::string> quiet = test.args;
+    quiet.insert(quiet.begin(), "-no-error-lines");
+    const ProgramRun without = RunProgram(test.program, quiet, folder.path());
+    EXPECT_EQ(without.status, 0);
+    EXPECT_EQ(without.err, "");
+    if (test.program == kVekToPs) {
+      EXPECT_NE(run.out.find("==>> Error on line 8, char 9, in t.vek"), std::string::npos);
+      EXPECT_EQ(without.out, run.out);
+    }
+  }
+}
+
+}  // namespace
