@@ -23,12 +23,21 @@ install(FILES docs/man/vektops.1 docs/man/vekdraw.1 DESTINATION ${CMAKE_INSTALL_
 install(FILES docs/man/vek.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian looks for the licence of a package under this name.
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 # Debian's vim reads its site files from /usr/share/vim/vimfiles.
 install(FILES editors/vim/syntax/vek.vim DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/syntax)
 install(FILES editors/vim/ftdetect/vek.vim
   DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/ftdetect)
+# The TextMate grammar for editors that read one; VS Code reads it from an
+# extension folder, which a user links into ~/.vscode/extensions (VS Code
+# has no folder for extensions of the whole system).
 install(FILES editors/textmate/vek.tmLanguage.json
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/vek/editors)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vek/editors/textmate)
+install(FILES editors/vscode/package.json editors/vscode/language-configuration.json
+  editors/vscode/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/vek/editors/vscode)
+install(FILES editors/textmate/vek.tmLanguage.json
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vek/editors/vscode/syntaxes)
 
 set(CPACK_PACKAGE_NAME vek)
 set(CPACK_PACKAGE_VENDOR "The vek authors")

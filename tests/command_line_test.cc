@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,34 +73,81 @@ TEST(InfoSwitches, PrintAndStartNothingElse) {
   }
 }
 
+// The switches a help text lists in its switch column ("  -lang=L, ...");
+// a value placeholder is left out ("-lang").
+std::set<std::string> HelpSwitches(const std::string& help) {
+  const std::regex switchName("--?[A-Za-z?][A-Za-z0-9-]*");
+  std::set<std::string> names;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) != 0) continue;
+    // The switch column ends at the first gap of two blanks.
+    const std::string column = line.substr(2, line.find("  ", 2) - 2);
+    for (std::sregex_iterator at(column.begin(), column.end(), switchName), end; at != end; ++at) {
+      names.insert(at->str());
+    }
+  }
+  return names;
+}
+
 // Every switch the help names is described in the program's man page, so
 // the two cannot drift apart unnoticed.
 TEST(InfoSwitches, EverySwitchOfTheHelpIsInTheManPage) {
-  const std::regex switchName("--?[A-Za-z?][A-Za-z0-9-]*");
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
     if (program.path[0] == '\0') continue;
     TempDir folder;
-    const ProgramRun help = RunProgram(program.path, {"--help"}, folder.path());
+    const std::set<std::string> switches =
+        HelpSwitches(RunProgram(program.path, {"--help"}, folder.path()).out);
     const std::string page =
         ReadWholeFile(std::string(VEK_SOURCE_DIR) + "/docs/man/" + program.name + ".1");
     ASSERT_FALSE(page.empty());
-    int switches = 0;
-    std::istringstream lines(help.out);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("  -", 0) != 0) continue;
-      // The switch column ends at the first gap of two blanks.
-      const std::string column = line.substr(2, line.find("  ", 2) - 2);
-      for (std::sregex_iterator at(column.begin(), column.end(), switchName), end; at != end;
-           ++at) {
-        const std::string name = at->str();
-        // In a man page every minus of a switch is written "\-".
-        const std::string inPage = std::regex_replace(name, std::regex("-"), "\\-");
-        EXPECT_NE(page.find(inPage), std::string::npos) << name << " of: " << line;
-        ++switches;
-      }
+    EXPECT_GT(switches.size(), 10u);
+    for (const std::string& name : switches) {
+      // In a man page every minus of a switch is written "\-".
+      const std::string inPage = std::regex_replace(name, std::regex("-"), "\\-");
+      EXPECT_NE(page.find(inPage), std::string::npos) << name;
     }
-    EXPECT_GT(switches, 10);
+  }
+}
+
+// Runs the installed completion in bash as the shell would on Tab after
+// `words`; returns the offers one a line.
+std::string Complete(const TempDir& folder, const std::vector<std::string>& words) {
+  std::string script = "source '" + std::string(VEK_SOURCE_DIR) +
+                       "/editors/bash-completion/vek'\nCOMP_WORDS=(";
+  for (const std::string& word : words) script += "'" + word + "' ";
+  script += ")\nCOMP_CWORD=" + std::to_string(words.size() - 1) + "\n_vek " + words[0] +
+            "\nprintf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
+  return RunProgram("/bin/bash", {"-c", script}, folder.path()).out;
+}
+
+// The completion offers exactly the switches of each program's help (the
+// trace levels one by one), and description files and folders otherwise.
+TEST(BashCompletion, OffersTheSwitchesOfTheHelpAndDescriptionFiles) {
+  if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "no bash";
+  for (const Program& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    if (program.path[0] == '\0') continue;
+    TempDir folder;
+    std::set<std::string> expected =
+        HelpSwitches(RunProgram(program.path, {"--help"}, folder.path()).out);
+    expected.erase("-?");  // a pattern to the shell: not offered
+    for (int level = 3; level <= 8; ++level) expected.insert("-trace" + std::to_string(level));
+    std::set<std::string> offered;
+    std::istringstream lines(Complete(folder, {program.name, "-"}));
+    for (std::string word; std::getline(lines, word);) {
+      if (!word.empty() && word.back() == '=') word.pop_back();
+      offered.insert(word);
+    }
+    EXPECT_EQ(offered, expected);
+
+    folder.Write("crane.vek", "");
+    folder.Write("Cup.VEK", "");
+    folder.Write("notes.txt", "");
+    folder.Write("parts/fold.vek", "");
+    EXPECT_EQ(Complete(folder, {program.name, ""}), "Cup.VEK\ncrane.vek\nparts\n");
+    EXPECT_EQ(Complete(folder, {program.name, "-A4", "c"}), "crane.vek\n");
   }
 }
 
