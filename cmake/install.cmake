@@ -52,6 +52,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # dpkg-shlibdeps (dpkg-dev) finds libpng, zlib, SDL2 and the C++ library;
 # the fonts the viewer reads at run time come from these two packages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The programs go into the package without their debugging symbols.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-setup-linux, hershey-fonts-data")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ghostscript")
 include(CPack)
