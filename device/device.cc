@@ -296,4 +296,17 @@ void ShowTextLine(Context& c, const char* format, ...) {
   va_end(args);
 }
 
+void ShowErrorTextLine(Context& c, int line, const char* format, ...) {
+  char message[kMessageCapacity];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  EditorPosition at;
+  at.fileName = c.source.fileName.c_str();
+  at.line = line;
+  WriteErrorLineAt(c, at, "error", message);
+  ShowTextLine(c, "%s", message);
+}
+
 }  // namespace vek

@@ -56,8 +56,12 @@ EditorPosition EditorPositionOf(const Context& c) {
 }
 
 void WriteErrorLine(Context& c, const char* kind, const char* message) {
+  WriteErrorLineAt(c, EditorPositionOf(c), kind, message);
+}
+
+void WriteErrorLineAt(Context& c, const EditorPosition& at, const char* kind,
+                      const char* message) {
   if (c.io.ErrorLines == 0 || message == nullptr || message[0] == '\0') return;
-  const EditorPosition at = EditorPositionOf(c);
   const std::string file = at.fileName.empty() ? std::string("-") : Printable(at.fileName);
   std::fprintf(c.io.err, "%s:%d:%d: %s: %s\n", file.c_str(), at.line, at.column, kind,
                Printable(message).c_str());

@@ -24,5 +24,8 @@ EditorPosition EditorPositionOf(const Context& c);
 /// standard error stream of the context, unless -no-error-lines was given.
 /// `kind` is "error" or "warning"; an empty message writes nothing.
 void WriteErrorLine(Context& c, const char* kind, const char* message);
+/// The same line for a position the caller knows better than the reader.
+void WriteErrorLineAt(Context& c, const EditorPosition& at, const char* kind,
+                      const char* message);
 
 }  // namespace vek

@@ -199,4 +199,31 @@ TEST(ErrorLines, NameTheMainFileAndTheIncludedFile) {
   }
 }
 
+// A rejected header ends the conversion with status 1; its error line
+// names the header line the check stopped at.
+TEST(ErrorLines, NameTheRejectedHeaderLine) {
+  if (kVekToPs[0] == '\0') GTEST_SKIP() << "vektops is not built";
+  struct Case {
+    const char* header;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"VekFile\nLevel=3\nModel=* X\nAuthor=A\nDate=19990331\nColour=red\nEndOfHeader\n",
+       "h.vek:6:1: error: Header line in error: COLOUR=red\n"},
+      {"VekFile\nLevel=2\nEndOfHeader\n",
+       "h.vek:2:1: error: File h.vek is not a correct level 3 .VEK file.\n"},
+      {"VekFile\nLevel=3\nModel=* X\nAuthor=A\nDate=19990229\nEndOfHeader\n",
+       "h.vek:5:1: error: Date is incorrect/missing\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.header);
+    TempDir folder;
+    folder.Write("h.vek", std::string(test.header) + "N 1\nR 0 0 1 1\n");
+    const ProgramRun run = RunProgram(kVekToPs, {"h"}, folder.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, test.expected);
+    EXPECT_EQ(RunProgram(kVekToPs, {"-no-error-lines", "h"}, folder.path()).out, run.out);
+  }
+}
+
 }  // namespace
