@@ -29,6 +29,8 @@ install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES editors/vim/syntax/vek.vim DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/syntax)
 install(FILES editors/vim/ftdetect/vek.vim
   DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/ftdetect)
+install(FILES editors/vim/compiler/vektops.vim
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/compiler)
 # The TextMate grammar for editors that read one; VS Code reads it from an
 # extension folder, which a user links into ~/.vscode/extensions (VS Code
 # has no folder for extensions of the whole system).

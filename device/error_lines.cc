@@ -1,5 +1,8 @@
 #include "device/error_lines.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -34,6 +37,26 @@ std::string Printable(const std::string& text) {
   return shown;
 }
 
+// Whether an error line must begin with a line break. The report on
+// standard output may leave its line unfinished (the progress line ends in
+// a carriage return); when both streams are one file, pipe or terminal (a
+// terminal, "2>&1", vim's :make, Emacs' compile buffer) the error line would
+// continue that line and no editor could read it. A file opened for reading
+// too is read back; a pipe, a terminal or a file opened for writing only
+// cannot be, so there the break is always written.
+bool NeedsLineBreak(std::FILE* out, std::FILE* err) {
+  if (out == nullptr || err == nullptr) return false;
+  std::fflush(out);
+  struct stat outInfo {};
+  struct stat errInfo {};
+  if (fstat(fileno(out), &outInfo) != 0 || fstat(fileno(err), &errInfo) != 0) return false;
+  if (outInfo.st_dev != errInfo.st_dev || outInfo.st_ino != errInfo.st_ino) return false;
+  if (!S_ISREG(outInfo.st_mode)) return true;
+  if (outInfo.st_size == 0) return false;
+  char last = ' ';
+  return pread(fileno(out), &last, 1, outInfo.st_size - 1) != 1 || last != '\n';
+}
+
 }  // namespace
 
 EditorPosition EditorPositionOf(const Context& c) {
@@ -63,6 +86,7 @@ void WriteErrorLineAt(Context& c, const EditorPosition& at, const char* kind,
                       const char* message) {
   if (c.io.ErrorLines == 0 || message == nullptr || message[0] == '\0') return;
   const std::string file = at.fileName.empty() ? std::string("-") : Printable(at.fileName);
+  if (NeedsLineBreak(c.io.out, c.io.err)) std::fputc('\n', c.io.err);
   std::fprintf(c.io.err, "%s:%d:%d: %s: %s\n", file.c_str(), at.line, at.column, kind,
                Printable(message).c_str());
   std::fflush(c.io.err);

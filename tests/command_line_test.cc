@@ -199,6 +199,30 @@ TEST(ErrorLines, NameTheMainFileAndTheIncludedFile) {
   }
 }
 
+// Where standard output and standard error are one stream (a file or a
+// pipe after 2>&1, as vim's :make and Emacs' compile buffer read them), each
+// error line still stands on a line of its own although the progress line
+// before it ends in a carriage return.
+TEST(ErrorLines, StandOnLinesOfTheirOwnInOneStream) {
+  if (kVekToPs[0] == '\0') GTEST_SKIP() << "vektops is not built";
+  const char* const commands[] = {
+      "\"$0\" t > merged.txt 2>&1",
+      "\"$0\" t 2>&1 | cat > merged.txt",
+  };
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    TempDir folder;
+    folder.Write("t.vek", kMainWithErrors);
+    folder.Write("parts/inner.vek", kIncludedWithError);
+    ASSERT_EQ(RunProgram("/bin/bash", {"-c", command, kVekToPs}, folder.path()).status, 0);
+    std::set<std::string> lines;
+    std::istringstream merged(ReadWholeFile(folder.path() + "/merged.txt"));
+    for (std::string line; std::getline(merged, line);) lines.insert(line);
+    EXPECT_EQ(lines.count("t.vek:8:10: error: Point Z not (yet) defined"), 1u);
+    EXPECT_EQ(lines.count("parts/inner.vek:8:8: error: FillColor must be in range 0..7"), 1u);
+  }
+}
+
 // A rejected header ends the conversion with status 1; its error line
 // names the header line the check stopped at.
 TEST(ErrorLines, NameTheRejectedHeaderLine) {

@@ -6,6 +6,7 @@
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-install-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 stage=$work/stage/usr
@@ -21,6 +22,7 @@ for file in bin/vektops bin/vekdraw \
     share/doc/vek/examples/crane.vek \
     share/bash-completion/completions/vektops share/bash-completion/completions/vekdraw \
     share/vim/vimfiles/syntax/vek.vim share/vim/vimfiles/ftdetect/vek.vim \
+    share/vim/vimfiles/compiler/vektops.vim \
     share/vek/editors/textmate/vek.tmLanguage.json \
     share/vek/editors/vscode/package.json \
     share/vek/editors/vscode/syntaxes/vek.tmLanguage.json; do
@@ -63,5 +65,21 @@ mkdir -p "$work/lone/bin"
 cp "$stage/bin/vekdraw" "$work/lone/bin/"
 run_viewer_help "$work/lone/bin/vekdraw" "$user/lone-trace.txt"
 grep -q 'HelpFileError' lone-trace.txt || fail "a lone vekdraw found a help file: the test proves nothing"
+
+# vim with the installed files alone: file type, syntax, and the error lines
+# of vektops in the quickfix list through :compiler vektops.
+if vim --version 2>/dev/null | grep -q '+syntax'; then
+  mkdir -p "$work/vim/parts"
+  cd "$work/vim"
+  header='VekFile\nLevel=3\nModel=* Errors\nAuthor=Tester\nDate=19990331\nEndOfHeader\n'
+  printf "${header}N 1\nLV 0 0 .Z\n>parts/inner\nL 0 0 1 1\n" >t.vek
+  printf "${header}L 0 0 1 1\n  FC 9\n" >parts/inner.vek
+  timeout 60 vim -N -u NONE -i NONE -es --cmd "set rtp^=$stage/share/vim/vimfiles" \
+    -S "$here/editors/vim_check.vim" </dev/null >/dev/null 2>&1 || true
+  [ -f vim-result.txt ] || fail "vim did not run the check"
+  [ ! -s vim-result.txt ] || fail "vim: $(cat vim-result.txt)"
+else
+  echo "vim with +syntax is missing: the vim files are not tried"
+fi
 
 echo "installed tools work from $user"
