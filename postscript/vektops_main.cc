@@ -60,10 +60,8 @@ struct Converter {
 void InitializeVekToPs(Converter& run, int argc, const char* const* argv) {
   vek::Context& c = run.c;
   c.ProgramName.Set("VekToPs");
-  c.ProgramDate.Set("19990331");
   c.device = &run.device;
   vek::InitializeVekLGlbl(c, argc, argv);
-  run.device.writer().InitializeVekLPost(argc, argv);
   c.io.Trace(kModule, "InitializeVekToPs", 1, kLevel);
   c.io.ProgramHeader(c.io.out);
   c.DumpFileName.Set(&c.io, "vektops_.dmp");
@@ -116,7 +114,7 @@ void StopVekToPs(Converter& run) {
   std::fflush(c.io.out);
   run.device.writer().PsCloseFile();
   if (c.DumpAtEnd) run.device.DumpStatus();
-  if (!c.io.TestMode) vek::DeleteMacroFiles(c);
+  vek::DeleteMacroFiles(c);
   c.io.ProgramTrailer(c.io.out);
 }
 
@@ -133,8 +131,9 @@ int main(int argc, char** argv) {
     StopVekToPs(run);
   } catch (const vek::ProgramExit& exit) {
     std::fflush(stdout);
-    // A private macro directory would otherwise stay behind in $TMPDIR.
-    if (!run.c.io.TestMode && !run.c.MacroDirectory.empty()) vek::DeleteMacroFiles(run.c);
+    // A private macro directory would otherwise stay behind in $TMPDIR
+    // (in test mode it stays, and the line says where).
+    vek::DeleteMacroFiles(run.c);
     if (run.c.mainFile.stream != nullptr) std::fclose(run.c.mainFile.stream);
     run.c.mainFile.stream = nullptr;
     return exit.status;

@@ -4,11 +4,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace vek {
 
 class ProgIo;
+
+/// '0'..'9' only, whatever the locale.
+inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+/// True when c is one of the characters of set; the end of input (EOF), the
+/// string end and characters beyond ASCII never are.
+inline bool IsOneOf(int c, const char* set) { return c > 0 && std::strchr(set, c) != nullptr; }
 
 /// Brings a free date-time text into "YYYYMMDD HHMMSS..." form, with
 /// separators ("YYYY-MM-DD HH:MM:SS") when asked. The result may be two
@@ -39,8 +46,10 @@ int32_t Round(double value);
 inline int16_t Cut16(int32_t value) { return static_cast<int16_t>(value); }
 /// Reads one line (CR dropped, newline ends it) of at most capacity
 /// characters into text, a checked string of that capacity; the length
-/// read, or -1 at the end of the stream.
-int ReadLn(ProgIo& io, std::FILE* stream, char* text, int capacity);
+/// read, or -1 at the end of the stream. A line longer than capacity comes
+/// in pieces; lineEnded, when given, tells whether this piece ended its
+/// physical line (newline or end of stream) or the line goes on.
+int ReadLn(ProgIo& io, std::FILE* stream, char* text, int capacity, bool* lineEnded = nullptr);
 /// 1 for yes, 0 for no; end of input answers no.
 int AskIf(ProgIo& io, const char* question, int defaultValue);
 /// An int within min..max; end of input gives the default.

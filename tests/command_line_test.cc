@@ -2,10 +2,11 @@
 // error lines on standard error that editors jump to.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,17 +75,26 @@ TEST(InfoSwitches, PrintAndStartNothingElse) {
 }
 
 // The switches a help text lists in its switch column ("  -lang=L, ...");
-// a value placeholder is left out ("-lang").
+// a value placeholder is left out ("-lang"). Read by hand: g++ 12 warns
+// inside std::regex in the sanitizer build.
 std::set<std::string> HelpSwitches(const std::string& help) {
-  const std::regex switchName("--?[A-Za-z?][A-Za-z0-9-]*");
+  auto inName = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '-'; };
   std::set<std::string> names;
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("  -", 0) != 0) continue;
     // The switch column ends at the first gap of two blanks.
     const std::string column = line.substr(2, line.find("  ", 2) - 2);
-    for (std::sregex_iterator at(column.begin(), column.end(), switchName), end; at != end; ++at) {
-      names.insert(at->str());
+    for (size_t at = column.find('-'); at != std::string::npos; at = column.find('-', at)) {
+      size_t end = at + 1;
+      if (end < column.size() && column[end] == '-') ++end;
+      if (end < column.size() && column[end] == '?') {
+        ++end;
+      } else {
+        while (end < column.size() && inName(column[end])) ++end;
+      }
+      if (column[end - 1] != '-') names.insert(column.substr(at, end - at));
+      at = end;
     }
   }
   return names;
@@ -105,7 +115,8 @@ TEST(InfoSwitches, EverySwitchOfTheHelpIsInTheManPage) {
     EXPECT_GT(switches.size(), 10u);
     for (const std::string& name : switches) {
       // In a man page every minus of a switch is written "\-".
-      const std::string inPage = std::regex_replace(name, std::regex("-"), "\\-");
+      std::string inPage;
+      for (const char ch : name) inPage += ch == '-' ? std::string("\\-") : std::string(1, ch);
       EXPECT_NE(page.find(inPage), std::string::npos) << name;
     }
   }
