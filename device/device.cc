@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "device/error_lines.h"
 #include "state/coordinates.h"
 #include "state/state.h"
 #include "support/conversions.h"
@@ -136,15 +137,23 @@ void Device::DrawBezierCurve(double x0, double y0, double x1, double y1, double 
                              double x3, double y3, double distance, int dotted) {
   const bool tracing = c_.io.Tracing(kLevel);
   if (tracing) Trace("DrawBezierCurve");
-  const double length = BezierCurveLength(x0, y0, x1, y1, x2, y2, x3, y3);
-  const int64_t n = CurveDotIntervals(distance, length);
-  const double period = DotPeriod(length, n);
-  if (tracing) {
-    c_.io.Trace(traceModule_, "DrawBezierCurve.dot", 1, kLevel,
-                "len=%f  rdot=%f  n=%d  xyfactor=%f", length, period, static_cast<int>(n),
-                c_.factor);
-  }
   const Point points[4] = {{x0, y0}, {x1, y1}, {x2, y2}, {x3, y3}};
+  // A curve stays inside its control points' hull: when they lie inside the
+  // extent already, the walk along the curve cannot widen it, and the
+  // curve's length (which sets the walk's steps) matters only for dots.
+  const bool walk = tracing || !InsideDrawnExtent(c_, points, 4);
+  int64_t n = 0;
+  double period = 0;
+  if (walk || dotted) {
+    const double length = BezierCurveLength(x0, y0, x1, y1, x2, y2, x3, y3);
+    n = CurveDotIntervals(distance, length);
+    period = DotPeriod(length, n);
+    if (tracing) {
+      c_.io.Trace(traceModule_, "DrawBezierCurve.dot", 1, kLevel,
+                  "len=%f  rdot=%f  n=%d  xyfactor=%f", length, period, static_cast<int>(n),
+                  c_.factor);
+    }
+  }
   if (c_.PolygonOpen) {
     PointToPoly(x0, y0, ' ');
     PointToPoly(x1, y1, 'B');
@@ -153,7 +162,7 @@ void Device::DrawBezierCurve(double x0, double y0, double x1, double y1, double 
   } else {
     StrokeCurve(points, period, dotted);
   }
-  MarkCurveExtent(points, n);
+  if (walk) MarkCurveExtent(points, n);
 }
 
 void Device::MarkCurveExtent(const Point (&points)[4], int64_t n) {
@@ -217,7 +226,8 @@ void Device::NextHeaderLine(const char* text) {
   WriteHeaderLine(c_.PaperY + kHeadingPitch, text);
   DiagramRecord& heading = c_.DiagramTable[0];
   if (heading.lines < kCaptionLineCount) heading.lines++;
-  heading.lineLengths[heading.lines] = MeasureTextLength(c_, heading.len, text);
+  c_.HeadingLineLengths[static_cast<size_t>(heading.lines)] =
+      MeasureTextLength(c_, heading.len, text);
 }
 
 int Device::CheckedFillCode(int code) {
@@ -254,7 +264,10 @@ ErrorLineExcerpt Device::ShiftedErrorLine() const {
     column -= kErrorShift;
   }
   if (line.size() > kErrorLineWidth) line.data()[kErrorLineWidth] = '\0';
-  return {line.c_str(), column};
+  // The escapes before the character in error move it to the right.
+  const std::string before(line.c_str(), std::clamp(column, 0, static_cast<int>(line.size())));
+  const int widening = static_cast<int>(EscapeControlBytes(before).size() - before.size());
+  return {EscapeControlBytes(line.c_str()), column + widening};
 }
 
 namespace {
@@ -263,11 +276,15 @@ namespace {
 constexpr int kMessageCapacity = 260;
 
 // Formats one line of feedback on a description and hands it to the device
-// through show, or to the console when there is no device yet.
-__attribute__((format(printf, 3, 0))) void Deliver(Context& c, void (Device::*show)(const char*),
-                                                   const char* format, va_list args) {
+// through show, or to the console when there is no device yet. A line of a
+// kind ("error") is also written for editors first: the device may end the
+// run on it.
+__attribute__((format(printf, 4, 0))) void Deliver(Context& c, void (Device::*show)(const char*),
+                                                   const char* kind, const char* format,
+                                                   va_list args) {
   char message[kMessageCapacity];
   std::vsnprintf(message, sizeof message, format, args);
+  if (kind != nullptr) WriteErrorLine(c, kind, message);
   if (c.device != nullptr) {
     (c.device->*show)(message);
   } else {
@@ -280,15 +297,34 @@ __attribute__((format(printf, 3, 0))) void Deliver(Context& c, void (Device::*sh
 void ReportError(Context& c, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  Deliver(c, &Device::ReportError, format, args);
+  Deliver(c, &Device::ReportError, "error", format, args);
   va_end(args);
 }
+
+ReportingAt::ReportingAt(Context& c, const SourcePosition& at) : c_(c), now_(c.source) {
+  c.source = at;
+}
+
+ReportingAt::~ReportingAt() { c_.source = now_; }
 
 void ShowTextLine(Context& c, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  Deliver(c, &Device::ShowTextLine, format, args);
+  Deliver(c, &Device::ShowTextLine, nullptr, format, args);
   va_end(args);
+}
+
+void ShowErrorTextLine(Context& c, int line, const char* format, ...) {
+  char message[kMessageCapacity];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  EditorPosition at;
+  at.fileName = c.source.fileName.c_str();
+  at.line = line;
+  WriteErrorLineAt(c, at, "error", message);
+  ShowTextLine(c, "%s", message);
 }
 
 }  // namespace vek

@@ -1,13 +1,14 @@
 #include "diagram/drawing_commands.h"
 
 #include <cctype>
-#include <cstring>
 
 #include "device/device.h"
+#include "diagram/command_messages.h"
 #include "diagram/fold_symbols.h"
 #include "diagram/line_styles.h"
 #include "state/state.h"
 #include "language/reader.h"
+#include "support/conversions.h"
 #include "support/string_editing.h"
 
 namespace vek {
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kModule = "VekLcmnd";
 constexpr int kLevel = trace_level::kLanguage;
-constexpr const char* kNotPermitted = " not permitted";
 
 /// Characters that can begin another point of a polyline.
 constexpr const char* kPointStart = "#.0123456789-+";
@@ -29,18 +29,17 @@ constexpr char kSolidBlock = static_cast<char>(219);
 /// Polygon name of the fill command, so that messages name it.
 constexpr const char* kFillPolygon = "Polygon";
 
-bool IsOneOf(char ch, const char* set) { return ch != '\0' && std::strchr(set, ch) != nullptr; }
-
 // Blanks and commas between points; crosses line ends like SkipChar.
 void SkipSeparators(Context& c, TextFile& file) {
   while (!EofData(file) && (NextChar(file) == ' ' || NextChar(file) == ',')) SkipChar(c, file);
 }
 
-// True when nothing of the command's line is left: the reader skips blanks
-// across line ends, so after the last item it already stands on a later
-// line, whose text must not be taken for this command's.
-bool CommandLineUsedUp(const TextFile& file, int16_t commandLine) {
-  return EndOfLine(file) || EofData(file) || file.lineNumber != commandLine;
+// True when nothing of the command's line is left but the blank that ends
+// it, or the reader (whose reads skip blanks across line ends) already
+// stands on a later line, whose text must not be taken for this command's.
+bool CommandLineUsedUp(const TextFile& file, int32_t commandLine) {
+  const bool onlyLineEndLeft = NextChar(file) == ' ' && file.position + 1 >= file.line.size();
+  return EndOfLine(file) || EofData(file) || file.lineNumber != commandLine || onlyLineEndLeft;
 }
 
 // TB: one caption line of the current diagram, or a page heading before
@@ -181,7 +180,7 @@ void FillCommand(Context& c, TextFile& file) {
 
 void TextCommand(Context& c, TextFile& file) {
   c.io.Trace(kModule, "TextCommand", 1, kLevel);
-  const int16_t commandLine = file.lineNumber;
+  const int32_t commandLine = file.lineNumber;
   const char style = ReadChar(c, file, 1);
   if (style == 'B') {
     CaptionText(c, file);
@@ -194,7 +193,9 @@ void TextCommand(Context& c, TextFile& file) {
   }
   double x, y;
   ReadPoint(c, file, x, y);
-  while (NextChar(file) == ' ' && !CommandLineUsedUp(file, commandLine)) SkipChar(c, file);
+  // The blanks before the text, on the command's line only: without a text
+  // the reader stays there, and a message about the command names it.
+  SkipBlanks(c, file);
   const bool noText = CommandLineUsedUp(file, commandLine);
   CheckedString<255> text;
   switch (style) {

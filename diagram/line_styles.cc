@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "device/device.h"
+#include "diagram/command_messages.h"
 #include "state/coordinates.h"
 #include "state/point.h"
 #include "diagram/points.h"
@@ -15,6 +16,7 @@ namespace vek {
 namespace {
 
 constexpr const char* kModule = "VekLdraw";
+constexpr const char* kModuleDate = "19990701";
 
 // Pen: a pen below the bold threshold is raised for every line that must
 // stand out (bold, valley, mountain, headed arrows).
@@ -81,10 +83,6 @@ void RegisterPoint(Context& c, double x, double y) {
 Point Turned(Point v, double degrees) {
   PointTurn(v.x, v.y, degrees);
   return v;
-}
-
-void ReportTooShort(Context& c, double x1, double y1, double x2, double y2) {
-  ReportError(c, "Distance between points (%f %f) and (%f %f) is too small", x1, y1, x2, y2);
 }
 
 double HalfWidthOfHead(char style) {
@@ -195,6 +193,14 @@ void DrawCurvedArrow(Context& c, Point p1, Point p2, Point centre, double k, dou
 
 }  // namespace
 
+void InitializeVekLDraw(Context& c, int argc, const char* const* argv) {
+  // Nothing traces before the device has brought up the support library.
+  c.device->InitializeVekLXxxx(argc, argv);
+  CheckVekUpdate(c, kModuleDate);
+  c.io.Trace(kModule, "InitializeVekLDraw", 1, trace_level::kLanguage, "Compiled at %s %s",
+             __DATE__, __TIME__);
+}
+
 void StartDrawingUnit(Context& c) {
   if (!c.PolygonOpen) c.device->StartStopUnit(1);
 }
@@ -277,7 +283,7 @@ void DrawArrowHead(Context& c, double ax, double ay, double ex, double ey, doubl
   Point u = (e - a) * (kHeadLength * size / distance);
   // Without a direction there is no head to aim.
   if (!(distance > 0) || !std::isfinite(u.x) || !std::isfinite(u.y)) {
-    ReportTooShort(c, ax, ay, ex, ey);
+    ReportDistanceTooSmall(c, ax, ay, ex, ey);
     return;
   }
   Point base = e - u;
@@ -397,7 +403,7 @@ void DrawArcArrowInStyle(Context& c, double x1, double y1, double x2, double y2,
   // Written as negations so that a NaN distance also counts as too short.
   if (!(length >= kMinArrowLength) ||
       (o.heads > 0 && !(length * c.factor >= kMinHeadedPaperLength))) {
-    ReportTooShort(c, x1, y1, x2, y2);
+    ReportDistanceTooSmall(c, x1, y1, x2, y2);
     c.device->DrawLine(x1, y1, x2, y2);
   } else {
     if (std::fabs(k) < kStraightCurvature) k = kNearlyStraightCurvature;

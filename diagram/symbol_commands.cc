@@ -1,13 +1,14 @@
 #include "diagram/symbol_commands.h"
 
-#include <cstring>
 
 #include "device/device.h"
+#include "diagram/command_messages.h"
 #include "state/coordinates.h"
 #include "diagram/fold_symbols.h"
 #include "diagram/line_styles.h"
 #include "state/state.h"
 #include "language/reader.h"
+#include "support/conversions.h"
 #include "support/string_editing.h"
 
 namespace vek {
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kModule = "VekLcmnd";
 constexpr int kLevel = trace_level::kLanguage;
-constexpr const char* kNotPermitted = " not permitted";
 constexpr const char* kSymbolPolygon = "Symbol";
 
 /// The coordinate system a frame symbol is drawn in.
@@ -35,8 +35,6 @@ constexpr const char* kPositionStart = "0123456789-#";
 constexpr const char* kTickDigits = "123456789";
 constexpr const char* kLabelLetters = "ABCDEFGHI";
 
-bool IsOneOf(char ch, const char* set) { return ch != '\0' && std::strchr(set, ch) != nullptr; }
-
 void SymbolSimple(Context& c, TextFile& file, char letter) {
   c.io.Trace(kModule, "SymbolSimple", 1, kLevel, "%c", letter);
   double x1, y1, x2, y2;
@@ -51,7 +49,7 @@ void SymbolSimple(Context& c, TextFile& file, char letter) {
 void SymbolRepeatArrow(Context& c, TextFile& file) {
   c.io.Trace(kModule, "SymbolRepeatArrow", 1, kLevel);
   CheckedString<255> label;
-  const int16_t commandLine = file.lineNumber;
+  const int32_t commandLine = file.lineNumber;
   const char symbol = ReadChar(c, file, 1);
   double x1, y1, x2, y2;
   ReadDouble4(c, file, x1, y1, x2, y2);
@@ -88,7 +86,7 @@ void SymbolSinkArrow(Context& c, TextFile& file) {
   ReadDouble4(c, file, x1, y1, x2, y2);
   const double d = PointDistance(x1, y1, x2, y2);
   if (!(d >= kMinSinkDistance)) {
-    ReportError(c, "Distance between points (%f %f) and (%f %f) is too small", x1, y1, x2, y2);
+    ReportDistanceTooSmall(c, x1, y1, x2, y2);
     return;
   }
   // Only the head is drawn: its base lies DeltaD before P2 towards P1.
@@ -100,12 +98,17 @@ void SymbolSinkArrow(Context& c, TextFile& file) {
 
 // The origin of a frame symbol: a given position of the current coordinate
 // system (converted as ConvertXY does, without the page scaling) or the
-// next place of the side column.
-void PlaceFrameSymbol(Context& c, TextFile& file) {
+// next place of the side column. Returns the source position where the
+// symbol's arguments end, for what drawing it reports.
+SourcePosition PlaceFrameSymbol(Context& c, TextFile& file) {
+  SkipBlanks(c, file);
+  // The position may stand on the next line; when none does there, the
+  // arguments ended on this one.
+  const SourcePosition commandLineEnd = c.source;
   while (NextChar(file) == ' ' && !EofData(file)) SkipChar(c, file);
   if (!IsOneOf(NextChar(file), kPositionStart)) {
     c.margin = {kSymbolColumnX, c.SymbolColumnY};
-    return;
+    return commandLineEnd;
   }
   double px, py;
   ReadPoint(c, file, px, py);
@@ -114,6 +117,7 @@ void PlaceFrameSymbol(Context& c, TextFile& file) {
   const double marginX = (ox * c.CosAngle - oy * c.SinAngle + c.delta.x) * c.factor + c.margin.x;
   const double marginY = (ox * c.SinAngle + oy * c.CosAngle + c.delta.y) * c.factor + c.margin.y;
   c.margin = {marginX, marginY};
+  return c.source;
 }
 
 // Frame symbols are drawn in a coordinate system of their own, which is
@@ -128,9 +132,10 @@ void FrameSymbol(Context& c, TextFile& file, char letter) {
   const XY savedMargin = c.margin;
   const int16_t savedMirrorOn = c.MirrorOn;
   c.MirrorOn = 0;
-  PlaceFrameSymbol(c, file);
+  const SourcePosition argumentsEnd = PlaceFrameSymbol(c, file);
   SetFactor(c, kFrameFactor);
   SetAngle(c, kFrameAngle);
+  ReportingAt at(c, argumentsEnd);
   switch (letter) {
     case 'A':
       DrawRotate(c, number);

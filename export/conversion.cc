@@ -21,10 +21,8 @@ constexpr int kLevel = trace_level::kMain;
 void InitializeVekToPs(Conversion& run, int argc, const char* const* argv) {
   Context& c = run.c;
   c.ProgramName.Set("VekToPs");
-  c.ProgramDate.Set("19990331");
   c.device = run.device.get();
   InitializeVekLGlbl(c, argc, argv);
-  run.device->writer().InitializeVekLPost(argc, argv);
   c.io.Trace(kModule, "InitializeVekToPs", 1, kLevel);
   c.io.ProgramHeader(c.io.out);
   c.DumpFileName.Set(&c.io, "vektops_.dmp");
@@ -77,7 +75,7 @@ void StopVekToPs(Conversion& run) {
   std::fflush(c.io.out);
   run.device->writer().PsCloseFile();
   if (c.DumpAtEnd) run.device->DumpStatus();
-  if (!c.io.TestMode) DeleteMacroFiles(c);
+  DeleteMacroFiles(c);
   c.io.ProgramTrailer(c.io.out);
 }
 
@@ -102,8 +100,9 @@ int RunConversion(Conversion& run, int argc, const char* const* argv) {
     StopVekToPs(run);
   } catch (const ProgramExit& exit) {
     std::fflush(run.c.io.out);
-    // A private macro directory would otherwise stay behind in $TMPDIR.
-    if (!run.c.io.TestMode && !run.c.MacroDirectory.empty()) DeleteMacroFiles(run.c);
+    // A private macro directory would otherwise stay behind in $TMPDIR
+    // (in test mode it stays, and the line says where).
+    DeleteMacroFiles(run.c);
     if (run.c.mainFile.stream != nullptr) std::fclose(run.c.mainFile.stream);
     run.c.mainFile.stream = nullptr;
     return exit.status;

@@ -15,8 +15,42 @@
 
 #include "export/conversion.h"
 #include "export/exporter.h"
+#include "support/info_switches.h"
 
 namespace {
+
+constexpr const char* kHelpHead =
+    "Usage: vektops [SWITCH]... FILE\n"
+    "Convert the origami diagram description FILE (or FILE.vek) into the\n"
+    "PostScript document FILE.ps, several diagrams a page.\n"
+    "\n"
+    "Switches (letter case does not matter):\n"
+    "  -lang=L, -language=L  captions of language L; the key LANGISL is set (default E)\n"
+    "  -def=KEY, -define=KEY make KEY true for ?IFDEF (several keys: separate by blanks)\n"
+    "  -A4, -A5              paper size (default A4)\n"
+    "  -color=N              print in colour (default black and white)\n"
+    "  -o OUT                write OUT instead, in the format of its extension:\n"
+    "                        .ps, .pdf, .svg or .png (SVG and PNG one file a page);\n"
+    "                        - writes the PostScript document to standard output\n"
+    "  -split                with -o: one file per diagram, cut to it\n"
+    "  -dpi=N                resolution of PNG files (default 150)\n"
+    "  -dumpatend            write the state dump vektops_.dmp at the end\n"
+    "  -testmode             test mode: keep the macro files\n";
+
+// After the switches both programs share.
+constexpr const char* kHelpTail =
+    "\n"
+    "Each error is reported on standard output with its source line and also\n"
+    "as one line FILE:LINE:COLUMN: error: TEXT on standard error.\n"
+    "\n"
+    "Exit status: 0 the document is complete; 1 rejected header, the sixth\n"
+    "error, or the document could not be written (a previous document of that\n"
+    "name is kept); 255 FILE is missing or a fatal condition stopped the run.\n"
+    "\n"
+    "Environment: TRACEFILE (trace file name), BATCH=yes (as -batch),\n"
+    "SOURCE_DATE_EPOCH (creation date of the document), TMPDIR (macro files).\n"
+    "\n"
+    "See vektops(1) and the language reference vek(5).\n";
 
 /// Resolutions -dpi accepts.
 constexpr int kMinDpi = 10;
@@ -79,6 +113,9 @@ const char* FormatName(vek::ExportFormat format) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = vek::AnswerInfoRequest(argc, argv, "vektops", kHelpHead, kHelpTail)) {
+    return *status;
+  }
   const CommandLine line = ReadExportSwitches(argc, argv);
   if (!line.error.empty()) {
     std::printf("%s\n", line.error.c_str());

@@ -49,7 +49,6 @@ void Trace(Context& c, const char* module, const char* operation) {
 }
 
 bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // Paper positions are 16-bit; far-away values are held at the ends of the
 // range instead of wrapping round to the other side of the page.
@@ -181,6 +180,7 @@ void FinishExtent(double& low, double& high) {
 }
 
 void FillDiagramRecord(Context& c, DiagramRecord& record, int width, int height) {
+  ReleaseCaptionLineLengths(c, record);
   record = DiagramRecord{};
   record.page = c.PageNumber;
   record.x = c.PaperX;
@@ -188,7 +188,6 @@ void FillDiagramRecord(Context& c, DiagramRecord& record, int width, int height)
   record.wdt = ClampToInt16(width);
   record.hgt = ClampToInt16(height);
   const int lines = std::clamp<int>(c.CaptionLineCount, 0, kCaptionLineCount);
-  record.lines = static_cast<int16_t>(lines);
   char label[16];
   std::snprintf(label, sizeof label, "%3d%c", c.DiagramNumber, c.DiagramSuffix);
   record.label.Set(&c.io, label);
@@ -197,9 +196,11 @@ void FillDiagramRecord(Context& c, DiagramRecord& record, int width, int height)
   record.ymin = c.DrawnExtent.ymin;
   record.ymax = c.DrawnExtent.ymax;
   record.PaperFactor = c.PaperFactor;
+  double lengths[kCaptionLineCount];
   for (int i = 1; i <= lines; ++i) {
-    record.lineLengths[i] = MeasureTextLength(c, record.len, c.CaptionLines[i].c_str());
+    lengths[i - 1] = MeasureTextLength(c, record.len, c.CaptionLines[i].c_str());
   }
+  StoreCaptionLineLengths(c, record, lengths, lines);
 }
 
 // The record of the diagram being closed; the table grows past its first
@@ -218,6 +219,7 @@ void ResetRunState(Context& c) {
   c.DeltaD = kStartDeltaD;
   c.DiagramTable[0].lines = 0;
   c.DiagramTable[0].len = 0;
+  c.CaptionLineLengths.clear();
   c.DiagramSeenTwice.fill(0);
   SetFactor(c, 1);
   c.ifdef.IfDefReset(0);
@@ -234,6 +236,7 @@ void ResetRunState(Context& c) {
   NormalProjection(c);
   c.ifdef.IfDefReset(0);
   c.ifdef.IfDefAddKeys(c.DefineKeys.c_str());
+  c.openConditionLines.clear();
   c.ProjectionOn = 0;
   c.WithFrame = 0;
 }
@@ -260,7 +263,13 @@ void InterpretCommands(Context& c, TextFile& file) {
     if (!c.NoKeyPolling && c.device->KeyPressed()) c.device->Interaction(1);
     if (c.RestartRequested || c.QuitRunRequested) stop = true;
   }
-  if (!stop && c.ifdef.IfDefReset(1) != 0) ShowIfError(c);
+  if (!stop && c.ifdef.IfDefReset(1) != 0) {
+    // A condition left open: the message names its directive.
+    const SourcePosition end = c.source;
+    ReportingAt at(c, c.openConditionLines.empty() ? end : c.openConditionLines.back());
+    ShowIfError(c);
+  }
+  c.openConditionLines.clear();
 }
 
 void NextDiagram(Context& c, TextFile& file, int startNew) {
@@ -285,13 +294,21 @@ void StartDiagram(Context& c, TextFile& file) {
     c.DiagramSuffix = label[length - 1];
     label.data()[length - 1] = '\0';
   }
-  c.DiagramNumber = Cut16(LongFromString(c.io, label.c_str(), nullptr));
+  // A number that a diagram number cannot hold is refused like the number
+  // 0, not wrapped into another diagram's number.
+  const int32_t number = LongFromString(c.io, label.c_str(), nullptr);
+  const bool representable = number >= INT16_MIN && number <= INT16_MAX;
+  c.DiagramNumber = representable ? static_cast<int16_t>(number) : 0;
   const int seen = AbsoluteNumber(c.DiagramNumber);
   if (seen < kSeenTableSize) {
     if (c.DiagramSeen[seen]) c.DiagramSeenTwice[seen] = 1;
     c.DiagramSeen[seen] = 1;
   }
-  if (c.DiagramNumber == 0) ReportError(c, "Diagram 0 %s", " not permitted");
+  if (!representable) {
+    ReportError(c, "Diagram %s %s", label.c_str(), " not permitted");
+  } else if (c.DiagramNumber == 0) {
+    ReportError(c, "Diagram 0 %s", " not permitted");
+  }
   c.device->ShowNumberInDiagram();
 }
 
@@ -373,6 +390,21 @@ void SkipComment(Context& c, TextFile& file) {
   }
 }
 
+namespace {
+
+// One piece of the file's stream into line, counted in the file's line
+// number the way the reader counts: the pieces of an over-long line share
+// its number. False at the end of the stream.
+bool ReadCountedLine(Context& c, TextFile& file, CheckedString<255>& line) {
+  bool lineEnded = true;
+  if (ReadLn(c.io, file.stream, line.data(), line.kCapacity, &lineEnded) < 0) return false;
+  if (!file.lineContinues) ++file.lineNumber;
+  file.lineContinues = !lineEnded;
+  return true;
+}
+
+}  // namespace
+
 void SkipToDiagram(Context& c, TextFile& file, const char* name) {
   Trace(c, kCommandModule, "SkipToDiagram");
   CheckedString<255> line;
@@ -381,8 +413,7 @@ void SkipToDiagram(Context& c, TextFile& file, const char* name) {
     return;
   }
   if (name[0] == '\0') {
-    while (ReadLn(c.io, file.stream, line.data(), line.kCapacity) >= 0) {
-      file.lineNumber = Cut16(file.lineNumber + 1);
+    while (ReadCountedLine(c, file, line)) {
       UpString(line.data());
       if (line == "ENDOFHEADER") break;
     }
@@ -391,8 +422,7 @@ void SkipToDiagram(Context& c, TextFile& file, const char* name) {
     wanted.Set(&c.io, name);
     UpString(wanted.data());
     bool found = false;
-    while (!found && ReadLn(c.io, file.stream, line.data(), line.kCapacity) >= 0) {
-      file.lineNumber = Cut16(file.lineNumber + 1);
+    while (!found && ReadCountedLine(c, file, line)) {
       line.Append(&c.io, " ");
       if (line[0] != '<') continue;
       line.data()[0] = ' ';

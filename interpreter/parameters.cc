@@ -24,9 +24,6 @@ namespace {
 
 constexpr const char* kModule = "VekLglbl";
 constexpr const char* kModuleDate = "19990911";
-// The command and drawing modules carry their own dates.
-constexpr const char* kCommandModuleDate = "19990701";
-constexpr const char* kDrawModuleDate = "19990701";
 /// The only file level this interpreter reads.
 constexpr const char* kFileLevel = "3";
 /// A month name of the header date ("Sep").
@@ -77,38 +74,31 @@ int DateField(Context& c, const char* text, int start, int count) {
   return static_cast<int>(LongFromString(c.io, field, nullptr));
 }
 
-void ShowLevelMessages(Context& c) {
+void ShowLevelMessages(Context& c, int line) {
   c.device->Beep();
-  ShowTextLine(c, "File %s is not a correct level %s .VEK file.", c.mainFile.name.c_str(),
-               kFileLevel);
+  ShowErrorTextLine(c, line, "File %s is not a correct level %s .VEK file.",
+                    c.mainFile.name.c_str(), kFileLevel);
   ShowTextLine(c, "You should upgrade it to level %s with the program Lifter or edit it",
                kFileLevel);
   ShowTextLine(c, "yourself when you made a mistake while typing the header of the .VEK file.");
 }
 
-// A missing header item: a beep and one line.
-void ReportMissing(Context& c, const char* message, bool& error) {
+// A missing header item: a beep and one line, for editors at the header
+// line read last.
+void ReportMissing(Context& c, int line, const char* message, bool& error) {
   c.device->Beep();
-  ShowTextLine(c, "%s", message);
+  ShowErrorTextLine(c, line, "%s", message);
   error = true;
 }
 
 }  // namespace
 
 void InitializeVekLGlbl(Context& c, int argc, const char* const* argv) {
-  if (c.globalInitialized) return;
-  c.globalInitialized = true;
-  // The support library puts the version in the header line.
-  c.ProgramVersion.Set(&c.io, "4.10");
-  // The device brings up the interpreter state, the support library and the
-  // keyword conditions; only then can this module trace.
-  c.device->InitializeVekLXxxx(argc, argv);
-  InitializeVekLFile(c);
+  // The command module brings up, depth first, the drawing module, the
+  // device, the interpreter state, the support library, the keyword
+  // conditions and the reader; only then can this module trace.
+  InitializeVekLCmnd(c, argc, argv);
   CheckVekUpdate(c, kModuleDate);
-  CheckVekUpdate(c, kCommandModuleDate);
-  CheckVekUpdate(c, kDrawModuleDate);
-  // The viewer's Mark key draws the letters of the construction points.
-  c.markPointsHook = [&c] { MarkAllPoints(c); };
   c.io.Trace(kModule, "InitializeVekLGlbl", 1, trace_level::kLanguage, "Compiled at %s %s",
              __DATE__, __TIME__);
   c.Language = 'E';
@@ -171,6 +161,8 @@ int StartGlobalDataFileOk(Context& c) {
 
   CheckedString<255> keyword;
   CheckedString<255> value;
+  // ReadLine loads the next line; the text it returns stood on this one.
+  int textLine = file.lineNumber;
   ReadLine(c, file, value.data());
   StripBlanks(c.io, value.data());
   UpString(value.data());
@@ -178,6 +170,7 @@ int StartGlobalDataFileOk(Context& c) {
   if (value == "VEKFILE") {
     bool goOn = true;
     while (!error && goOn && !EofData(file)) {
+      textLine = file.lineNumber;
       ReadLine(c, file, value.data());
       StripBlanks(c.io, value.data());
       SplitString(c.io, keyword.data(), keyword.kCapacity, value.data(), value.kCapacity, " =");
@@ -194,18 +187,19 @@ int StartGlobalDataFileOk(Context& c) {
       } else if (keyword == "ENDOFHEADER") {
         goOn = false;
       } else if (keyword[0] != '*') {
-        ShowTextLine(c, "Header line in error: %s=%s", keyword.c_str(), value.c_str());
+        ShowErrorTextLine(c, textLine, "Header line in error: %s=%s", keyword.c_str(),
+                          value.c_str());
         error = true;
       }
     }
   }
 
   if (levelFound == 1) {
-    if (c.ModelDate.empty()) ReportMissing(c, "Date is incorrect/missing", error);
-    if (c.ModelName.empty()) ReportMissing(c, "Model name is incorrect/missing", error);
-    if (c.AuthorNames.empty()) ReportMissing(c, "Author is missing", error);
+    if (c.ModelDate.empty()) ReportMissing(c, textLine, "Date is incorrect/missing", error);
+    if (c.ModelName.empty()) ReportMissing(c, textLine, "Model name is incorrect/missing", error);
+    if (c.AuthorNames.empty()) ReportMissing(c, textLine, "Author is missing", error);
   } else {
-    ShowLevelMessages(c);
+    ShowLevelMessages(c, textLine);
     error = true;
   }
 

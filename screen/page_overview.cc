@@ -52,9 +52,9 @@ constexpr int kBarColor = 9;
 void ViewerDialogue::ShowVekErrorMessage(const char* message) {
   c_.io.Trace(kModule, "ShowVekErrorMessage", 1, kLevel, "%s", message);
   const SourcePosition& at = c_.source;
-  const std::string heading =
+  const std::string heading = EscapeControlBytes(
       FormatString("==>> Error in %s on line %d,  command: %c %c", at.fileName.c_str(),
-                   at.lineNumber, at.command, at.subCommand);
+                   at.lineNumber, at.command, at.subCommand));
   const ErrorLineExcerpt line = screen_.ShiftedErrorLine();
   if (!screen_.graphicsActive()) return;
 
@@ -67,13 +67,14 @@ void ViewerDialogue::ShowVekErrorMessage(const char* message) {
   };
   show(0, heading);
   nextLine();
-  show(0, FormatString("<%s>", line.text.c_str()));
+  show(0, "<" + line.text + ">");
   nextLine();
-  // The caret stands under the character in error.
+  // The caret stands under the character in error, escapes before it
+  // counted at their shown width.
   show(kCharPixels * line.column, FormatString("^(%d)", at.position));
   nextLine();
   show(0, "  >> ");
-  show(kMessageX, message);
+  show(kMessageX, EscapeControlBytes(message));
   nextLine();
 }
 
@@ -122,7 +123,7 @@ void ViewerDialogue::ShowPages() {
   const DiagramRecord& heading = c_.DiagramTable[0];
   const int headingLines = std::min<int>(heading.lines, kCaptionLineCount);
   for (int k = 1; k <= headingLines; ++k) {
-    screen_.TextBar(0, (k + 2) * kCaptionPitch + state_.FirstRowY, heading.lineLengths[k]);
+    screen_.TextBar(0, (k + 2) * kCaptionPitch + state_.FirstRowY, CaptionLineLength(c_, 0, k));
   }
 
   const int diagrams = std::min<int>(c_.DiagramCount, static_cast<int>(c_.DiagramTable.size()) - 1);
@@ -141,7 +142,7 @@ void ViewerDialogue::ShowPages() {
       screen_.RectangleOnScreen(d.x / 8, d.y / 8, (d.x + d.wdt) / 8, (d.y - d.hgt) / 8, 0);
       const int lines = std::min<int>(d.lines, kCaptionLineCount);
       for (int j = 1; j <= lines; ++j) {
-        screen_.TextBar(d.x - kCaptionIndent, d.y + j * kCaptionPitch, d.lineLengths[j]);
+        screen_.TextBar(d.x - kCaptionIndent, d.y + j * kCaptionPitch, CaptionLineLength(c_, i, j));
       }
     }
     screen_.RectangleOnScreen(0, 0, kPageOutlineRight, kPageOutlineBottom, 0);

@@ -109,10 +109,7 @@ bool ScreenDevice::SkipGateClosed() const {
 }
 
 void ScreenDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
-  if (initialized_) return;
-  initialized_ = true;
   Device::InitializeVekLXxxx(argc, argv);
-  CheckVekUpdate(c_, "19990701");
   c_.io.Trace(kModule, "InitializeVekLXxxx", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
   deviceMaxX_ = kStartMaxX;
   c_.DeviceMaxY = kStartMaxY;
@@ -362,7 +359,7 @@ void ScreenDevice::DrawFrame() {
 
 void ScreenDevice::FormFeed() {
   c_.io.Trace(kModule, "FormFeed", 1, kLevel);
-  c_.PageNumber = static_cast<int16_t>(c_.PageNumber + 1);
+  if (c_.PageNumber < INT16_MAX) c_.PageNumber++;
 }
 
 void ScreenDevice::RectangleOnScreen(int x1, int y1, int x2, int y2, int filled) {

@@ -26,6 +26,9 @@ constexpr int kCaptionLineCount = 30;      // caption lines 1..30 per diagram
 constexpr int kSeenTableSize = 101;        // diagram numbers 0..100 tracked
 constexpr int kPolygonCapacity = 2000;     // points 1..2000 of one polygon
 constexpr double kStandardArcSegment = 0.7854;  // slightly more than pi/4
+/// The date of the interpreter's state, reader, commands and devices,
+/// registered once at start-up: the header line shows the newest date.
+constexpr const char* kVekModuleDate = "19990701";
 /// Paper units from one heading, title or author line to the next.
 constexpr int kHeadingPitch = 50;
 /// Paper units across the page's heading row; the model date ends there.
@@ -73,17 +76,20 @@ struct Extent {
   double xmin = 1500, xmax = 0, ymin = 1000, ymax = 0;
 };
 
-/// One closed diagram (entry 0 collects the page heading lines).
+/// One closed diagram (entry 0 collects the page heading lines). A book
+/// may hold tens of thousands, so the lengths of its caption lines are kept
+/// apart, only as many as it has (see CaptionLineLength).
 struct DiagramRecord {
   int16_t page = 0;
   int16_t x = 0, y = 0;
   int16_t wdt = 0, hgt = 0;
   int16_t lines = 0;
+  /// Where its line 1 lies in Context::CaptionLineLengths.
+  uint32_t firstLineLength = 0;
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   double PaperFactor = 0;
   double len = 0;
   CheckedString<10> label;
-  double lineLengths[kCaptionLineCount + 1] = {};
 };
 
 /// One collected polygon point: page coordinates times 10 (PostScript) or
@@ -102,6 +108,10 @@ struct Context {
   // Support library and keyword conditions.
   ProgIo io;
   KeywordConditions ifdef{io};
+  /// The directive lines of the conditions open in the current file,
+  /// outermost first (as deep as conditions are evaluated): a condition
+  /// left open at the end of the file is reported on its own line.
+  std::vector<SourcePosition> openConditionLines;
 
   // The device that every drawing goes to; set by the program or test.
   Device* device = nullptr;
@@ -150,6 +160,10 @@ struct Context {
   std::array<int16_t, kSeenTableSize> DiagramSeenTwice{};
   /// Entry 0 holds the page heading; grows beyond 101 diagrams on demand.
   std::vector<DiagramRecord> DiagramTable;
+  /// The caption line lengths of the closed diagrams, record after record,
+  /// and those of the page heading (entry 0), lines 1..30.
+  std::vector<double> CaptionLineLengths;
+  std::array<double, kCaptionLineCount + 1> HeadingLineLengths{};
   Extent DrawnExtent;
   std::array<CheckedString<255>, kCaptionLineCount + 1> CaptionLines;
   /// The description line each caption line stands on (for messages).
@@ -190,6 +204,16 @@ struct Context {
   CheckedString<255> ActiveMacros;
   /// Private directory of this run's macro files; made on first use.
   std::string MacroDirectory;
+  /// Where each macro's recorded lines came from, so that an error in a
+  /// replayed line can name the line an editor can open.
+  struct MacroSource {
+    /// The macro file the lines were recorded into.
+    std::string recordedAs;
+    std::string fileName;
+    /// Line number in fileName of each recorded line, in order.
+    std::vector<int> lineNumbers;
+  };
+  std::array<MacroSource, 26> MacroSources;
 
   // Statistics and dumps.
   int16_t DumpCount = 0;
@@ -199,7 +223,8 @@ struct Context {
   int16_t MaxPsLineLength = 0;
   int16_t MaxDiagramLines = 0;
 
-  // Program identity handed to the support library.
+  // Program identity handed to the support library, which puts version and
+  // newest date in the header line; each program sets only its name.
   CheckedString<20> ProgramName;
   CheckedString<20> ProgramDate{"19990331"};
   CheckedString<20> ProgramVersion{"4.10"};
@@ -209,17 +234,22 @@ struct Context {
 
   /// Marks every defined point; the viewer's Mark key calls it.
   std::function<void()> markPointsHook;
-
-  // Once-only initialisation flags of the modules.
-  bool procInitialized = false;
-  bool globalInitialized = false;
 };
 
-/// Module start-up, once: the support library with the run switches (from
-/// ProgramName, ProgramDate, ProgramVersion), the keyword conditions, the
-/// module date, the character widths, the diagram table and the program
-/// directory.
+/// Module start-up, once per program: the support library with the run
+/// switches (from ProgramName, ProgramDate, ProgramVersion), the keyword
+/// conditions, the module date, the character widths, the diagram table and
+/// the program directory.
 void InitializeVekLProc(Context& c, int argc, const char* const* argv);
+/// Length of caption line 1..lines of diagram record `diagram` (0: the page
+/// heading); 0 for a line it does not have.
+double CaptionLineLength(const Context& c, int diagram, int line);
+/// Gives back the caption line lengths of a record about to be filled
+/// again when they are the last ones stored (the table's last record, used
+/// again beyond 32767 diagrams), so that the store stays bounded.
+void ReleaseCaptionLineLengths(Context& c, const DiagramRecord& record);
+/// Stores lengths[0..lines) as `record`'s caption lines 1..lines.
+void StoreCaptionLineLengths(Context& c, DiagramRecord& record, const double* lengths, int lines);
 /// Keeps the newest module date in the program date and the header.
 void CheckVekUpdate(Context& c, const char* date);
 void InitKarLengths(Context& c);

@@ -36,6 +36,7 @@ constexpr RunSwitch kRunSwitches[] = {
     {"-batch", &ProgIo::BatchMode, 1},
     {"-checkstrings", &ProgIo::CheckAllStrings, 1},
     {"-checkstring", &ProgIo::CheckAllStrings, 1},
+    {"-no-error-lines", &ProgIo::ErrorLines, 0},
 };
 
 }  // namespace
@@ -67,7 +68,6 @@ ProgIo::~ProgIo() {
 
 void ProgIo::Initialize(const char* name, const char* date, const char* version, int argc,
                         const char* const* argv) {
-  if (initialized_ != 0) return;
   initialized_ = 1;
 
   AlarmCharacter = '\a';
@@ -78,6 +78,7 @@ void ProgIo::Initialize(const char* name, const char* date, const char* version,
   CheckAllStrings = 0;
   NonAsciiCheckOff = 0;
   TraceLevel = -1;
+  ErrorLines = 1;
 
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == nullptr || argv[i][0] == '\0') continue;
@@ -107,8 +108,17 @@ void ProgIo::Initialize(const char* name, const char* date, const char* version,
   QuitRequested = 0;
 }
 
-void ProgIo::TraceRecord(const char* module, const char* operation, int initializedFlag,
-                         int level, const char* format, ...) {
+void ProgIo::Trace(const char* module, const char* operation, int initializedFlag, int level,
+                   const char* format, ...) {
+  if (initializedFlag != 0 && !Tracing(level < 1 ? 1 : level)) return;
+  std::va_list args;
+  va_start(args, format);
+  WriteTrace(module, operation, initializedFlag, level, format, &args);
+  va_end(args);
+}
+
+void ProgIo::WriteTrace(const char* module, const char* operation, int initializedFlag,
+                        int level, const char* format, std::va_list* args) {
   if (initializedFlag == 0) {
     const size_t nameLength = std::strcspn(operation, " ");
     StopProgram("%s.%.*s not Initialized", module, static_cast<int>(nameLength), operation);
@@ -122,10 +132,7 @@ void ProgIo::TraceRecord(const char* module, const char* operation, int initiali
   std::fprintf(traceFile_, "%2d %s.%s", level, module, operation);
   if (format != nullptr) {
     std::fputc(' ', traceFile_);
-    std::va_list args;
-    va_start(args, format);
-    std::vfprintf(traceFile_, format, args);
-    va_end(args);
+    std::vfprintf(traceFile_, format, *args);
   }
   std::fputc('\n', traceFile_);
   std::fflush(traceFile_);

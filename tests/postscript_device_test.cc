@@ -12,7 +12,7 @@
 
 #include "state/state.h"
 #include "support/prog_io.h"
-#include "tests/support/interpreter_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ class PostScriptDevice : public ::testing::Test {
  protected:
   PostScriptDevice() {
     c.io.getenv = [](const char*) -> const char* { return nullptr; };
-    console = open_memstream(&consoleText, &consoleSize);
-    c.io.out = console;
+    c.io.out = console.stream();
     c.ProgramName.Set("VekToPs");
     c.device = &dev;
     dev.InitializeVekLXxxx(0, nullptr);
@@ -38,21 +37,14 @@ class PostScriptDevice : public ::testing::Test {
     c.DrawnExtent = vek::Extent{};
     dev.SetPenWidth();
   }
-  ~PostScriptDevice() override {
-    dev.writer().PsRemoveFile();
-    std::fclose(console);
-    std::free(consoleText);
-  }
+  ~PostScriptDevice() override { dev.writer().PsRemoveFile(); }
 
-  std::string Console() {
-    std::fflush(console);
-    return std::string(consoleText, consoleSize);
-  }
+  std::string Console() { return console.Text(); }
 
   // Buffered drawing lines without the line-width lines.
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
-    for (const std::string& line : dev.writer().PsLineBuffer) {
+    for (const std::string& line : dev.writer().BufferedLines()) {
       if (line.find("SLW") == std::string::npos) lines.push_back(line);
     }
     return lines;
@@ -66,9 +58,7 @@ class PostScriptDevice : public ::testing::Test {
 
   vek::Context c;
   vek::PostScriptDevice dev{c};
-  char* consoleText = nullptr;
-  size_t consoleSize = 0;
-  std::FILE* console = nullptr;
+  vek::testing::ConsoleCapture console;
 };
 
 TEST_F(PostScriptDevice, InitializationSetsTheConverterDefaults) {
@@ -96,7 +86,7 @@ TEST_F(PostScriptDevice, StyledLinesFitTheirDashesToTheLength) {
   };
   for (const Case& test : cases) {
     c.factor = test.factor;
-    dev.writer().PsLineBuffer.clear();
+    dev.writer().Ps_CopyBuffer();
     switch (test.style) {
       case kValley:
         dev.DrawValleyFold(0, 0, test.length, 0, 0.35, test.length);
@@ -212,14 +202,14 @@ TEST_F(PostScriptDevice, PolygonDropsRepeatsAndPointsBeyondItsCapacity) {
 TEST_F(PostScriptDevice, ShortPolylinesAndBadColoursAreReported) {
   c.source.lineText.Set("FC 9");
   dev.SetFillColor(9);
-  EXPECT_EQ(dev.writer().PsLineBuffer.back(), "0.0000 0.0000 1.0000 COLOR");
+  EXPECT_EQ(dev.writer().BufferedLines().back(), "0.0000 0.0000 1.0000 COLOR");
   dev.PointToPoly(0, 0, ' ');
   dev.DrawPolyPoints(4, 1, 1);
   EXPECT_EQ(dev.ErrorCount, 2);
   const std::string console = Console();
   EXPECT_NE(console.find(">> FillColor must be in range 0..7\n"), std::string::npos);
   EXPECT_NE(console.find(">> PolyLine with length 1\n"), std::string::npos);
-  EXPECT_EQ(dev.writer().PsLineBuffer.back(), "24.0 467.0 NPMT  stroke");
+  EXPECT_EQ(dev.writer().BufferedLines().back(), "24.0 467.0 NPMT  stroke");
 }
 
 TEST_F(PostScriptDevice, ErrorLineIsShownAroundThePosition) {
@@ -248,6 +238,18 @@ TEST_F(PostScriptDevice, ErrorLineIsShownAroundThePosition) {
                                  ">\n   Command L V >> Bad thing\n";
     EXPECT_EQ(Console().substr(before), expected);
   }
+  // Bytes of the description that would steer the terminal are shown
+  // escaped, in the line, the command letter and the message alike.
+  c.source.lineText.Set("\033]0;title\a\033[2J  ");
+  c.source.position = 0;
+  c.source.command = '\033';
+  c.source.subCommand = ' ';
+  const size_t before = Console().size();
+  vek::ReportError(c, "%c is not a correct command", '\033');
+  EXPECT_EQ(Console().substr(before),
+            "\r" + std::string(69, ' ') + "\a\r==>> Error on line 7, char 0, in crane.vek\n"
+            "<\\033]0;title\\007\\033[2J  >\n"
+            "   Command \\033   >> \\033 is not a correct command\n");
 }
 
 TEST_F(PostScriptDevice, SixthErrorEndsTheConversionWithoutADocument) {
@@ -287,8 +289,8 @@ TEST_F(PostScriptDevice, HeaderLinesAdvanceThePaperPosition) {
   EXPECT_EQ(c.PaperY, 140);
   const vek::DiagramRecord& heading = c.DiagramTable[0];
   EXPECT_EQ(heading.lines, 2);
-  EXPECT_DOUBLE_EQ(heading.lineLengths[2], 20.7 * 0.062);
-  EXPECT_GT(heading.len, heading.lineLengths[2]);
+  EXPECT_DOUBLE_EQ(vek::CaptionLineLength(c, 0, 2), 20.7 * 0.062);
+  EXPECT_GT(heading.len, vek::CaptionLineLength(c, 0, 2));
 }
 
 TEST_F(PostScriptDevice, ConsoleKeepsOneLinePerDiagram) {

@@ -4,7 +4,6 @@
 #include "screen/screen_device.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "state/state.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
@@ -22,8 +22,7 @@ namespace {
 // pixel (24 x, 479 - 24 y).
 struct Screen {
   explicit Screen(const std::string& script = "", const std::string& snapshots = "") {
-    console = std::tmpfile();
-    if (console != nullptr) c.io.out = console;
+    c.io.out = console.stream();
     c.io.getenv = [](const char*) -> const char* { return nullptr; };
     dev = std::make_unique<ScreenDevice>(c, MakeHeadlessBackend(script, snapshots));
     c.device = dev.get();
@@ -32,15 +31,12 @@ struct Screen {
     c.PaperFactor = 2;
     dev->StartDiagramGraphics();
   }
-  ~Screen() {
-    dev.reset();
-    if (console != nullptr) std::fclose(console);
-  }
+  ~Screen() { dev.reset(); }
   const Raster& r() { return dev->raster(); }
 
   Context c;
   std::unique_ptr<ScreenDevice> dev;
-  std::FILE* console = nullptr;
+  testing::ConsoleCapture console;
 };
 
 struct InkBox {
@@ -256,6 +252,22 @@ TEST(ScreenDevice, ErrorMessageShowsTheCaretUnderTheShortenedLine) {
   EXPECT_EQ(s.dev->textLineY(), 80);
 }
 
+// Two Esc bytes before the character in error are shown as "\033" each, so
+// the caret moves 6 columns right to stay under that character.
+TEST(ScreenDevice, ErrorCaretStaysUnderItsCharacterAfterEscapes) {
+  Screen s;
+  s.c.source.fileName.Set("test.vek");
+  s.c.source.lineText.Set(("\033\033" + std::string(20, 'x')).c_str());
+  s.c.source.position = 10;
+  s.dev->setTextLineY(16);
+  s.dev->dialogue().ShowVekErrorMessage("Bad point");
+  const InkBox caret = Ink(s.r(), 0, 41, 639, 48);
+  EXPECT_GE(caret.x1, 8 * 16);
+  EXPECT_LE(caret.x1, 8 * 16 + 3);
+  // The escapes are drawn as text: the source line starts with "<\033".
+  EXPECT_GT(Ink(s.r(), 8, 25, 8 * 6, 32).count, 0);
+}
+
 TEST(ScreenDevice, DiagramNumberStandsInTheTopRightCorner) {
   struct Case {
     int16_t number;
@@ -288,9 +300,8 @@ TEST(ScreenDevice, DiagramNumberStandsInTheTopRightCorner) {
 }
 
 TEST(ScreenDevice, GetKeyUpperCasesBlanksExtendedKeysAndQuitsAtTheEnd) {
-  const std::string prefix =
-      (std::filesystem::temp_directory_path() / ("vek_screen_" + std::to_string(getpid()) + "_"))
-          .string();
+  const testing::TempDir dir;
+  const std::string prefix = dir.path() + "/snap";
   Screen s("a\\x\\pq", prefix);
   EXPECT_EQ(s.dev->GetKey(), 'A');
   EXPECT_EQ(s.dev->GetKey(), ' ');
@@ -298,7 +309,6 @@ TEST(ScreenDevice, GetKeyUpperCasesBlanksExtendedKeysAndQuitsAtTheEnd) {
   EXPECT_EQ(s.dev->GetKey(), 'Q');
   EXPECT_EQ(s.c.io.QuitRequested, 1);
   EXPECT_TRUE(std::filesystem::exists(prefix + "1.png"));
-  std::filesystem::remove(prefix + "1.png");
   s.c.io.QuitRequested = 0;
   EXPECT_EQ(s.dev->GetKey(), 'Q');  // the script ran out
   EXPECT_EQ(s.c.io.QuitRequested, 1);

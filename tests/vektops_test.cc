@@ -1,8 +1,10 @@
 // End-to-end runs of the vektops program in a temporary folder.
 //
 // The golden documents tests/data/postscript/<name>.ps are made with the
-// creation date fixed at 2000-01-01 00:00:00 (SOURCE_DATE_EPOCH=946684800).
-// After a deliberate change of the output, regenerate them with
+// creation date fixed at 2000-01-01 00:00:00 (SOURCE_DATE_EPOCH=946684800);
+// each holds its document without the prolog, which every document shares
+// and tests/data/postscript/prolog.ps holds once. After a deliberate change
+// of the output, regenerate them with
 //   VEK_UPDATE_GOLDEN=1 ./build/vek_tests --gtest_filter='VekToPs/GoldenDocument.*'
 // and read the difference before committing it.
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/interpreter_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -25,11 +28,7 @@ namespace fs = std::filesystem;
 using vek::testing::ReadWholeFile;
 using vek::testing::TempDir;
 
-#ifdef VEKTOPS_PATH
-constexpr const char* kVekToPs = VEKTOPS_PATH;
-#else
-constexpr const char* kVekToPs = "";
-#endif
+using vek::testing::kVekToPs;
 
 const std::string kFixtures = std::string(VEK_TEST_DATA) + "/postscript";
 
@@ -154,6 +153,82 @@ TEST_F(VekToPs, RejectedHeaderGivesNoDocument) {
   EXPECT_EQ(FilesInWork(), std::vector<std::string>{"old.vek"});
 }
 
+// A book past 32,767 lines: errors name their real line, also in an
+// included subdiagram found after as many lines, and a line longer than the
+// reader's buffer counts as one.
+TEST_F(VekToPs, LineNumbersOfALongBook) {
+  std::string book = kGoodFile;  // 9 lines
+  for (int i = 0; i < 40000; ++i) book += "LV 0 0 1 1\n";
+  book += "[ " + std::string(600, 'x') + " ]\n";  // line 40010
+  book += "X\n>part sub\n";                      // lines 40011 and 40012
+  work.Write("book.vek", book);
+  std::string part;
+  for (int i = 0; i < 35000; ++i) part += "[ filler ]\n";
+  work.Write("part.vek", part + "<sub\nQ\n<\n");
+  const RunResult run = Convert("book");
+  EXPECT_EQ(run.status, 0) << run.console.substr(0, 2000);
+  for (const char* expected : {"==>> Error on line 40011, char 1, in book.vek\n<X  >\n",
+                               "==>> Error on line 35002, char 1, in part.vek\n<Q  >\n"}) {
+    EXPECT_NE(run.console.find(expected), std::string::npos) << expected << run.console.substr(0, 2000);
+  }
+}
+
+// The bad number 1x ends at character 60; the message stands at the next
+// item, 61, beyond the 60 that a console line shows from its start, so the
+// line is shown without its first 20 characters.
+TEST_F(VekToPs, BadNumberPositionShortensTheLine) {
+  std::string line = "LV  1";
+  while (line.size() < 57) line += " 1";
+  line += " 1x 1 1 1 1";
+  work.Write("m.vek", std::string(kGoodFile) + line + "\n");
+  const RunResult run = Convert("m");
+  EXPECT_EQ(run.status, 0) << run.console;
+  const std::string expected = "==>> Error on line 10, char 61, in m.vek\n<" + line.substr(20) +
+                               "  >\n   Command L V >> Real number expected\n";
+  EXPECT_NE(run.console.find(expected), std::string::npos) << expected << run.console;
+}
+
+// Test mode keeps the macro files and prints one line that says where:
+// the private folder and the files in it. Without test mode the folder
+// goes and nothing is said.
+TEST_F(VekToPs, TestModeNamesTheKeptMacroFiles) {
+  work.Write("m.vek", std::string(kGoodFile) + "M+B\nL 0 0 1 1\nM=\nM+A\nL 1 1 2 2\nM=\nMA\n");
+  const std::string tmp = "TMPDIR=" + Quoted(scratch.path()) + " ";
+  const RunResult kept = Convert("-testmode m", tmp);
+  EXPECT_EQ(kept.status, 0) << kept.console;
+  const std::string intro = "Macro files kept in " + scratch.path() + "/vekmac_";
+  const size_t at = kept.console.find(intro);
+  ASSERT_NE(at, std::string::npos) << kept.console;
+  const size_t end = kept.console.find('\n', at);
+  const std::string line = kept.console.substr(at, end - at);
+  const std::string folder = line.substr(20, line.find(':') - 20);
+  EXPECT_EQ(line, "Macro files kept in " + folder + ": VEKMAC_A.tmp VEKMAC_B.tmp");
+  EXPECT_EQ(ReadWholeFile(folder + "/VEKMAC_A.tmp"), "L 1 1 2 2\n");
+  fs::remove_all(folder);
+
+  const RunResult plain = Convert("m", tmp);
+  EXPECT_EQ(plain.status, 0) << plain.console;
+  EXPECT_EQ(plain.console.find("Macro files kept"), std::string::npos) << plain.console;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(scratch.path())) {
+    if (entry.path().filename().string().rfind("vekmac_", 0) == 0) left.push_back(entry.path());
+  }
+  EXPECT_TRUE(left.empty());
+}
+
+// Control bytes of the description never reach the terminal raw: not in
+// an error's echo of its line, not in the model name of the closing report.
+TEST_F(VekToPs, ControlBytesOfTheDescriptionReachTheConsoleEscaped) {
+  work.Write("c.vek",
+             "VekFile\nLevel=3\nModel=* Crane \033]0;owned\a\nAuthor=A. Folder\nDate=19990911\n"
+             "EndOfHeader\nN 1\nLV 0 0 1 x\033[2J\n");
+  const RunResult run = Convert("c");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.console.find('\033'), std::string::npos) << run.console;
+  EXPECT_NE(run.console.find("<LV 0 0 1 x\\033[2J  >"), std::string::npos) << run.console;
+  EXPECT_NE(run.console.find("Model: Crane \\033]0;owned\\007"), std::string::npos) << run.console;
+}
+
 TEST_F(VekToPs, SixthErrorDropsTheDocumentAndKeepsThePreviousOne) {
   work.Write("model.vek", kGoodFile);
   ASSERT_EQ(Convert("model.vek").status, 0);
@@ -274,6 +349,37 @@ TEST_F(VekToPs, GhostscriptRendersEveryDocument) {
   EXPECT_GE(rendered, 5);
 }
 
+// The procedure definitions every document carries, from "%StartDef" to
+// "%EndDef" inclusive: kept in a golden of their own (prolog.ps), so that a
+// change of the prolog shows once and the document goldens show only what
+// differs from document to document. Empty when the markers are missing.
+struct SplitDocument {
+  std::string prolog;
+  /// The header comments and the pages, the prolog taken out.
+  std::string rest;
+};
+
+SplitDocument SplitAtProlog(const std::string& document) {
+  const std::string start = "\n%StartDef\n", end = "\n%EndDef\n";
+  const size_t from = document.find(start);
+  const size_t to = from == std::string::npos ? from : document.find(end, from);
+  if (to == std::string::npos) return {"", document};
+  const size_t prologEnd = to + end.size();
+  return {document.substr(from + 1, prologEnd - from - 1),
+          document.substr(0, from + 1) + document.substr(prologEnd)};
+}
+
+// Compares text with the golden file, or rewrites the golden when asked to.
+void ExpectGolden(const std::string& text, const std::string& golden) {
+  const char* update = std::getenv("VEK_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(golden, std::ios::binary) << text;
+    return;
+  }
+  ASSERT_TRUE(fs::exists(golden)) << golden << " is missing; see the top of this file";
+  EXPECT_EQ(text, ReadWholeFile(golden)) << golden;
+}
+
 class GoldenDocument : public VekToPs, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(GoldenDocument, MatchesByteForByte) {
@@ -281,15 +387,10 @@ TEST_P(GoldenDocument, MatchesByteForByte) {
   CopyFixture(name + ".vek", name + ".vek");
   const RunResult run = Convert(name + ".vek");
   ASSERT_EQ(run.status, 0) << run.console;
-  const std::string document = Work(name + ".ps");
-  const std::string golden = kFixtures + "/" + name + ".ps";
-  const char* update = std::getenv("VEK_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(golden, std::ios::binary) << document;
-    GTEST_SKIP() << "rewrote " << golden;
-  }
-  ASSERT_TRUE(fs::exists(golden)) << golden << " is missing; see the top of this file";
-  EXPECT_EQ(document, ReadWholeFile(golden)) << name;
+  const SplitDocument document = SplitAtProlog(Work(name + ".ps"));
+  ASSERT_FALSE(document.prolog.empty()) << name << ".ps has no %StartDef ... %EndDef prolog";
+  ExpectGolden(document.prolog, kFixtures + "/prolog.ps");
+  ExpectGolden(document.rest, kFixtures + "/" + name + ".ps");
 }
 
 INSTANTIATE_TEST_SUITE_P(VekToPs, GoldenDocument, ::testing::Values("basic", "pages", "mirror"));
