@@ -128,7 +128,11 @@ void PostScriptDevice::DrawDottedLine(double x1, double y1, double x2, double y2
 
 void PostScriptDevice::StrokeCurve(const Point (&points)[4], double period, int dotted) {
   double p[8];
-  for (int k = 0; k < 4; ++k) ConvertBZ(c_, points[k].x, points[k].y, p[2 * k], p[2 * k + 1]);
+  for (int k = 0; k < 4; ++k) {
+    const Point page = ConvertBZ(c_, points[k]);
+    p[2 * k] = page.x;
+    p[2 * k + 1] = page.y;
+  }
   const double d1 = dotted ? c_.factor : 0;
   const double d2 = dotted ? period - c_.factor : 0;
   writer_.PsWriteBezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], d1, d2);

@@ -295,7 +295,8 @@ void ScreenDevice::DrawDottedLine(double x1, double y1, double x2, double y2, do
 void ScreenDevice::DrawBezierCurve(double x0, double y0, double x1, double y1, double x2, double y2,
                                    double x3, double y3, double distance, int dotted) {
   c_.io.Trace(kModule, "DrawBezierCurve", 1, kLevel);
-  const double curveLength = BezierCurveLength(x0, y0, x1, y1, x2, y2, x3, y3);
+  const Point points[4] = {{x0, y0}, {x1, y1}, {x2, y2}, {x3, y3}};
+  const double curveLength = BezierCurveLength(points);
   const double spacing = kBezierSpacing * distance;
   double step = std::min(0.1 * spacing / curveLength, kMaxBezierStep);
   if (!(step >= kMinBezierStep)) step = kMinBezierStep;
@@ -312,14 +313,14 @@ void ScreenDevice::DrawBezierCurve(double x0, double y0, double x1, double y1, d
   };
 
   emit(x0, y0);
-  const BezierPolynomial curve({x0, y0}, {x1, y1}, {x2, y2}, {x3, y3});
+  const BezierPolynomial curve(points[0], points[1], points[2], points[3]);
   Point last{x0, y0};
   double sum = 0;
   for (int64_t i = 1;; ++i) {
     const double t = static_cast<double>(i) * step;
     if (!(t < 1)) break;
     const Point b = curve.At(t);
-    sum += PointDistance(last.x, last.y, b.x, b.y);
+    sum += PointDistance(last, b);
     last = b;
     if (sum > spacing) {
       emit(b.x, b.y);
