@@ -10,6 +10,11 @@ namespace vek {
 
 struct Context;
 
+/// At start-up, once per program: brings up the device layer (and with it
+/// the interpreter state and the support library) with the command line,
+/// reports the module date and traces its build.
+void InitializeVekLDraw(Context& c, int argc, const char* const* argv);
+
 /// The device's DrawLine and DrawBezierCurve, for points.
 void DeviceLine(Context& c, Point from, Point to);
 void DeviceCurve(Context& c, Point p0, Point p1, Point p2, Point p3, double distance, int dotted);
