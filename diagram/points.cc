@@ -147,7 +147,7 @@ void PointCommand(Context& c, TextFile& file) {
     const PointEntry& entry = c.points[PointIndex(letter)];
     if (!entry.defined) continue;
     op.target = letter;
-    op.base = {entry.x, entry.y};
+    op.base = entry;
     DoPointCommand(c, op);
   }
 }

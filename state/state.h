@@ -35,9 +35,8 @@ constexpr int kHeadingPitch = 50;
 /// Paper units across the page's heading row; the model date ends there.
 constexpr int kPaperWidth = 2230;
 
-struct PointEntry {
-  double x = 0;
-  double y = 0;
+/// A stored point 'A'..'Z' and whether it has been defined.
+struct PointEntry : Point {
   int16_t defined = 0;
 };
 
