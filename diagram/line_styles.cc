@@ -86,10 +86,16 @@ double HalfWidthOfHead(char style) {
   }
 }
 
-// Chord curvature brought into -2..2; a big arc is remembered so that the
-// complement of the arc is drawn. NaN and infinity count as out of range.
-double NormalizeCurvature(Context& c, double k, int& bigArc) {
-  bigArc = 0;
+// A chord curvature in -2..2, and whether the arc is the big one, whose
+// complement is drawn.
+struct ArcCurvature {
+  double k = 0;
+  int bigArc = 0;
+};
+
+// NaN and infinity count as out of range.
+ArcCurvature NormalizeCurvature(Context& c, double k) {
+  int bigArc = 0;
   if (!(std::fabs(k) <= kMaxCurvature)) {
     ReportError(c, "Curvature should be between -4 and +4");
     k = 0;
@@ -103,7 +109,7 @@ double NormalizeCurvature(Context& c, double k, int& bigArc) {
       k = k > 0 ? k - kMaxCurvature : k + kMaxCurvature;
     }
   }
-  return std::clamp(k, -kCurvatureClamp, kCurvatureClamp);
+  return {std::clamp(k, -kCurvatureClamp, kCurvatureClamp), bigArc};
 }
 
 struct ArrowOptions {
@@ -383,8 +389,9 @@ void DrawArcArrowInStyle(Context& c, Point p1, Point p2, double curvature, doubl
   if (c.PolygonOpen && o.heads > 0) c.device->ClosePoly("Arrow with head(s)");
   if (o.heads > 0 && o.thicken && !o.dotted) RaisePen(c);
 
-  int bigArc = 0;
-  double k = NormalizeCurvature(c, curvature, bigArc);
+  const ArcCurvature normalized = NormalizeCurvature(c, curvature);
+  double k = normalized.k;
+  const int bigArc = normalized.bigArc;
   double length = PointDistance(p1, p2);
   StartDrawingUnit(c);
   // Written as negations so that a NaN distance also counts as too short.
