@@ -250,11 +250,17 @@ void RemoveActiveMacro(Context& c, char letter) {
   DelChars(c.io, c.ActiveMacros.data(), static_cast<int16_t>(at - c.ActiveMacros.c_str()), 1);
 }
 
-// Writes one recorded line; false (reported) when the write failed.
-bool WriteMacroLine(Context& c, std::FILE* out, const char* line, char letter) {
-  if (std::fputs(line, out) >= 0 && std::fputc('\n', out) != EOF) return true;
-  ReportError(c, "Can't write macrofile %c", letter);
-  return false;
+// A macro that cannot be recorded whole would drop its drawings from a run
+// that otherwise ends well, so a failed open, write or close of its file is
+// the fatal stop; the previous document then stays as it was.
+[[noreturn]] void MacroFileFailed(Context& c, std::FILE* out, const char* format, char letter) {
+  if (out != nullptr) std::fclose(out);
+  c.io.StopProgram(format, letter);
+}
+
+void WriteMacroLine(Context& c, std::FILE* out, const char* line, char letter) {
+  if (std::fputs(line, out) >= 0 && std::fputc('\n', out) != EOF) return;
+  MacroFileFailed(c, out, "Can't write macrofile %c", letter);
 }
 
 // Runs the macro file once per parameter letter, the first letter count
@@ -328,8 +334,7 @@ void MacroDefine(Context& c, TextFile& file) {
 
   const std::string path = FilenameOfMacro(c, letter);
   std::FILE* out = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
-  if (out == nullptr) ReportError(c, "Can't open macrofile %c for write", letter);
-  bool writing = out != nullptr;
+  if (out == nullptr) MacroFileFailed(c, nullptr, "Can't open macrofile %c for write", letter);
 
   CheckedString<255> upper;
   bool closed = false;
@@ -341,14 +346,12 @@ void MacroDefine(Context& c, TextFile& file) {
       break;
     }
     if (EofData(file)) break;
-    if (writing && !line.empty()) writing = WriteMacroLine(c, out, line.c_str(), letter);
+    if (!line.empty()) WriteMacroLine(c, out, line.c_str(), letter);
     ReadLine(c, file, line.data());
     StripTrailing(c.io, line.data());
   }
+  if (std::fclose(out) != 0) MacroFileFailed(c, nullptr, "Can't write macrofile %c", letter);
   if (!closed) ReportError(c, "Macro definition of macrofile %c not closed", letter);
-  if (out != nullptr && std::fclose(out) != 0 && writing) {
-    ReportError(c, "Can't write macrofile %c", letter);
-  }
 }
 
 void MacroExecute(Context& c, TextFile& file, char letter) {

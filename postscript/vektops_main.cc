@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <string>
 
 #include "state/state.h"
 #include "device/status_dump.h"
@@ -46,13 +47,24 @@ bool IsRegularFile(const char* name) {
   return stat(name, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+bool DescriptionFound(vek::ProgIo& io, const char* name) {
+  return vek::PathExist(io, name) || IsRegularFile(name);
+}
+
 void StartFiles(Converter& run) {
   vek::Context& c = run.c;
   c.io.Trace(kModule, "StartFiles", 1, kLevel);
   vek::TextFile& file = c.mainFile;
-  if (!vek::PathExist(c.io, file.name.c_str()) && !IsRegularFile(file.name.c_str())) {
+  if (!DescriptionFound(c.io, file.name.c_str())) {
+    const std::string given = file.name.c_str();
     file.name.Append(&c.io, ".vek");
-    if (!vek::PathExist(c.io, file.name.c_str()) && !IsRegularFile(file.name.c_str())) {
+    if (!DescriptionFound(c.io, file.name.c_str())) {
+      // A folder or a FIFO is no description; reading a FIFO would wait.
+      for (const std::string& name : {given, std::string(file.name.c_str())}) {
+        if (const char* what = vek::NotARegularFile(name.c_str())) {
+          c.io.StopProgram("File %s %s", name.c_str(), what);
+        }
+      }
       c.io.StopProgram("File %s absent", file.name.c_str());
     }
   }
@@ -85,6 +97,15 @@ void StopVekToPs(Converter& run) {
     std::fprintf(c.io.out, "%10s Print in color (saturation=%3.2f)\n", " ", c.ColorSaturation);
   }
   std::fflush(c.io.out);
+  // For build scripts: with -strict any reported error fails the run, and
+  // the previous document stays.
+  if (c.StrictMode != 0 && run.device.ErrorCount > 0) {
+    std::fprintf(c.io.out, "-strict: %d error(s) found; %s not written\n", run.device.ErrorCount,
+                 run.device.writer().PsFileName.c_str());
+    std::fflush(c.io.out);
+    run.device.writer().PsRemoveFile();
+    throw vek::ProgramExit{1};
+  }
   run.device.writer().PsCloseFile();
   if (c.DumpAtEnd) run.device.DumpStatus();
   if (!c.io.TestMode) vek::DeleteMacroFiles(c);

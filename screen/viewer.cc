@@ -63,12 +63,19 @@ void InitializeVekDraw(Context& c, ScreenDevice& screen, int argc, const char* c
 void StartVekDraw(Context& c, ScreenDevice& /*screen*/) {
   Trace(c, "StartVekDraw");
   TextFile& file = c.mainFile;
+  const std::string given = file.name.c_str();
   if (!PathExist(c.io, file.name.c_str())) file.name.Append(&c.io, ".vek");
   if (PathExist(c.io, file.name.c_str())) {
     // A name found in another letter case is opened under its real spelling.
     CheckedString<kDefaultCapacity> found;
     if (ResolvePath(c.io, file.name.c_str(), found.data())) file.name.Set(&c.io, found.c_str());
     return;
+  }
+  // A folder or a FIFO is no description, and no new one is made over it.
+  for (const std::string& name : {given, std::string(file.name.c_str())}) {
+    if (const char* what = NotARegularFile(name.c_str())) {
+      c.io.StopProgram("File %s %s", name.c_str(), what);
+    }
   }
   std::fprintf(c.io.out, "\aFile <%s> doesn't exist ...\a\n", file.name.c_str());
   if (AskIf(c.io, "Create file", 1) == 0) throw ProgramExit{1};

@@ -81,6 +81,8 @@ void ProgIo::Initialize(const char* name, const char* date, const char* version,
 
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == nullptr || argv[i][0] == '\0') continue;
+    // What follows "--" are file names, not switches.
+    if (std::strcmp(argv[i], "--") == 0) break;
     CheckedString<255> argument(argv[i]);
     LowString(argument.data());
     for (const RunSwitch& runSwitch : kRunSwitches) {
