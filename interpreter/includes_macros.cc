@@ -29,6 +29,8 @@ namespace {
 constexpr const char* kModule = "VekLglbl";
 constexpr const char* kIncludeExtension = ".vek";
 constexpr const char* kMacroFileFormat = "VEKMAC_%c.tmp";
+/// The same name for the clean-up on a signal: '?' stands for the letter.
+constexpr const char* kMacroFilePattern = "VEKMAC_?.tmp";
 constexpr const char* kMacroDirectoryPattern = "vekmac_XXXXXX";
 constexpr const char* kDefaultTemporaryDirectory = "/tmp";
 /// The line that ends a macro definition.
@@ -229,6 +231,8 @@ bool MakeMacroDirectory(Context& c) {
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) return false;
   c.MacroDirectory = buffer.data();
+  // An interrupted run must not leave the folder and its files behind.
+  c.MacroDirectoryRegistration.RegisterFolder(c.MacroDirectory.c_str(), kMacroFilePattern);
   return true;
 }
 
@@ -446,6 +450,7 @@ void DeleteMacroFiles(Context& c) {
   }
   std::remove(c.MacroDirectory.c_str());
   c.MacroDirectory.clear();
+  c.MacroDirectoryRegistration.Unregister();
 }
 
 }  // namespace vek

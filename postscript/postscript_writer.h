@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/checked_string.h"
+#include "support/temporary_paths.h"
 
 namespace vek {
 
@@ -128,6 +129,8 @@ class PostScriptWriter {
   bool initialized_ = false;
   /// Where the document is written until PsCloseFile renames it.
   std::string tempName_;
+  /// Lets a signal that ends the run remove tempName_.
+  RegisteredPath tempRegistration_;
   /// File offset of the page-count placeholder of the header.
   long pagesOffset_ = -1;
   /// Length of the text in PsLine.

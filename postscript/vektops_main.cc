@@ -3,132 +3,14 @@
 // output; the exit status is 0 for a complete document, 1 when the header
 // was rejected or the conversion stopped after too many errors, 255 from
 // the fatal stop (among others for a missing description file).
-#include <sys/stat.h>
-
+// SIGINT, SIGTERM and SIGHUP remove the half-written document and the
+// macro files before they end the program.
 #include <cstdio>
-#include <string>
 
-#include "state/state.h"
-#include "device/status_dump.h"
-#include "interpreter/command_loop.h"
-#include "interpreter/includes_macros.h"
-#include "interpreter/parameters.h"
-#include "postscript/postscript_device.h"
-#include "support/paths.h"
-#include "support/prog_io.h"
-
-namespace {
-
-constexpr const char* kModule = "VekToPs";
-constexpr int kLevel = vek::trace_level::kMain;
-
-struct Converter {
-  vek::Context c;
-  vek::PostScriptDevice device{c};
-  /// Where the main file's reading began.
-  vek::SourcePosition runStart;
-};
-
-void InitializeVekToPs(Converter& run, int argc, const char* const* argv) {
-  vek::Context& c = run.c;
-  c.ProgramName.Set("VekToPs");
-  c.ProgramDate.Set("19990331");
-  c.device = &run.device;
-  vek::InitializeVekLGlbl(c, argc, argv);
-  run.device.writer().InitializeVekLPost(argc, argv);
-  c.io.Trace(kModule, "InitializeVekToPs", 1, kLevel);
-  c.io.ProgramHeader(c.io.out);
-  c.DumpFileName.Set(&c.io, "vektops_.dmp");
-}
-
-// A file that is there but cannot be read is not "absent".
-bool IsRegularFile(const char* name) {
-  struct stat status {};
-  return stat(name, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-bool DescriptionFound(vek::ProgIo& io, const char* name) {
-  return vek::PathExist(io, name) || IsRegularFile(name);
-}
-
-void StartFiles(Converter& run) {
-  vek::Context& c = run.c;
-  c.io.Trace(kModule, "StartFiles", 1, kLevel);
-  vek::TextFile& file = c.mainFile;
-  if (!DescriptionFound(c.io, file.name.c_str())) {
-    const std::string given = file.name.c_str();
-    file.name.Append(&c.io, ".vek");
-    if (!DescriptionFound(c.io, file.name.c_str())) {
-      // A folder or a FIFO is no description; reading a FIFO would wait.
-      for (const std::string& name : {given, std::string(file.name.c_str())}) {
-        if (const char* what = vek::NotARegularFile(name.c_str())) {
-          c.io.StopProgram("File %s %s", name.c_str(), what);
-        }
-      }
-      c.io.StopProgram("File %s absent", file.name.c_str());
-    }
-  }
-  // Files named in another letter case are found under their real name.
-  char found[260] = "";
-  if (vek::ResolvePath(c.io, file.name.c_str(), found)) file.name.Set(&c.io, found);
-  std::fprintf(c.io.out, "Open file: %s\n", file.name.c_str());
-  vek::ResetDefaults(c, 1);
-  c.NoDiagramOpen = 1;
-  file.stream = std::fopen(file.name.c_str(), "r");
-  if (file.stream == nullptr) c.io.StopProgram("Can't open file %s", file.name.c_str());
-  if (!vek::StartGlobalDataFileOk(c)) throw vek::ProgramExit{1};
-  run.device.writer().PsOpenFile(file.name.c_str());
-  vek::CopyStatus(run.runStart, c.source);
-}
-
-void StopVekToPs(Converter& run) {
-  vek::Context& c = run.c;
-  c.io.Trace(kModule, "StopVekToPs", 1, kLevel);
-  vek::NextDiagram(c, c.mainFile, 0);
-  if (c.mainFile.stream != nullptr) std::fclose(c.mainFile.stream);
-  c.mainFile.stream = nullptr;
-  std::fprintf(c.io.out, "\n");
-  vek::ShowStatistics(c);
-  const char* paper = c.PaperSize == 0 ? "A4" : c.PaperSize == 1 ? "A5" : "";
-  std::fprintf(c.io.out, "%10s paper\n", paper);
-  if (c.ColorSaturation < 0.5) {
-    std::fprintf(c.io.out, "%10s Print in black and white\n", " ");
-  } else {
-    std::fprintf(c.io.out, "%10s Print in color (saturation=%3.2f)\n", " ", c.ColorSaturation);
-  }
-  std::fflush(c.io.out);
-  // For build scripts: with -strict any reported error fails the run, and
-  // the previous document stays.
-  if (c.StrictMode != 0 && run.device.ErrorCount > 0) {
-    std::fprintf(c.io.out, "-strict: %d error(s) found; %s not written\n", run.device.ErrorCount,
-                 run.device.writer().PsFileName.c_str());
-    std::fflush(c.io.out);
-    run.device.writer().PsRemoveFile();
-    throw vek::ProgramExit{1};
-  }
-  run.device.writer().PsCloseFile();
-  if (c.DumpAtEnd) run.device.DumpStatus();
-  if (!c.io.TestMode) vek::DeleteMacroFiles(c);
-  c.io.ProgramTrailer(c.io.out);
-}
-
-}  // namespace
+#include "postscript/converter.h"
+#include "support/temporary_paths.h"
 
 int main(int argc, char** argv) {
-  Converter run;
-  try {
-    InitializeVekToPs(run, argc, argv);
-    vek::ScanProgramParameters(run.c, argc, argv);
-    StartFiles(run);
-    vek::InterpretCommands(run.c, run.c.mainFile);
-    StopVekToPs(run);
-  } catch (const vek::ProgramExit& exit) {
-    std::fflush(stdout);
-    // A private macro directory would otherwise stay behind in $TMPDIR.
-    if (!run.c.io.TestMode && !run.c.MacroDirectory.empty()) vek::DeleteMacroFiles(run.c);
-    if (run.c.mainFile.stream != nullptr) std::fclose(run.c.mainFile.stream);
-    run.c.mainFile.stream = nullptr;
-    return exit.status;
-  }
-  return 0;
+  vek::CleanUpTemporaryPathsOnSignals();
+  return vek::RunVekToPs(argc, argv, stdout);
 }

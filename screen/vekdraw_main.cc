@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "state/state.h"
-#include "interpreter/includes_macros.h"
 #include "screen/backend.h"
 #include "screen/screen_device.h"
 #include "screen/viewer.h"
+#include "support/temporary_paths.h"
 
 namespace {
 
@@ -83,14 +83,6 @@ int main(int argc, char** argv) {
 
   vek::Context c;
   vek::ScreenDevice screen(c, std::move(backend));
-  try {
-    return vek::RunVekDraw(c, screen, argCount, args.data());
-  } catch (const vek::ProgramExit& exit) {
-    std::fflush(stdout);
-    screen.ResetTextModeAndColors();
-    if (!c.MacroDirectory.empty()) vek::DeleteMacroFiles(c);
-    if (c.mainFile.stream != nullptr) std::fclose(c.mainFile.stream);
-    c.mainFile.stream = nullptr;
-    return exit.status;
-  }
+  vek::CleanUpTemporaryPathsOnSignals();
+  return vek::RunVekDrawToTheEnd(c, screen, argCount, args.data());
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "state/state.h"
@@ -207,6 +208,24 @@ int RunVekDraw(Context& c, ScreenDevice& screen, int argc, const char* const* ar
   } while (c.QuitRunRequested == 0);
   ExitProcedure(c, screen);
   return 0;
+}
+
+int RunVekDrawToTheEnd(Context& c, ScreenDevice& screen, int argc, const char* const* argv) {
+  try {
+    // Memory may run out in any container; that is the fatal stop too.
+    try {
+      return RunVekDraw(c, screen, argc, argv);
+    } catch (const std::bad_alloc&) {
+      c.io.StopProgram("Not enough memory");
+    }
+  } catch (const ProgramExit& exit) {
+    std::fflush(c.io.out);
+    screen.ResetTextModeAndColors();
+    if (!c.MacroDirectory.empty()) DeleteMacroFiles(c);
+    if (c.mainFile.stream != nullptr) std::fclose(c.mainFile.stream);
+    c.mainFile.stream = nullptr;
+    return exit.status;
+  }
 }
 
 }  // namespace vek

@@ -104,10 +104,12 @@ class ProgIo {
 
  private:
   void OpenTraceFile();
+  void TraceFileFailed();
 
   int16_t initialized_ = 0;
   int16_t traceEnabled_ = 1;
   std::FILE* traceFile_ = nullptr;
+  std::string traceFileName_;
   CheckedString<255> headerLine_;
 };
 

@@ -165,7 +165,7 @@ TEST_F(StatusDump, NoKeywords) {
 TEST_F(StatusDump, DumpFileThatCannotBeOpenedIsReported) {
   c.DumpFileName.Set("nodir/x.dmp");
   EXPECT_EQ(DumpFileStart(c), nullptr);
-  EXPECT_EQ(Shown(), std::vector<std::string>{"Can't open dump file nodir/x.dmp"});
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Can't open dump file nodir/x.dmp: No such file or directory"});
 }
 
 TEST_F(StatusDump, StatisticsNameDoubleAndMissingDiagrams) {
