@@ -226,11 +226,13 @@ bool MakeMacroDirectory(Context& c) {
   std::string base = c.io.GetSymbol("TMPDIR");
   if (base.empty()) base = kDefaultTemporaryDirectory;
   while (base.size() > 1 && base.back() == kSlash) base.pop_back();
-  std::string pattern = base + kSlash + kMacroDirectoryPattern;
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) return false;
-  c.MacroDirectory = buffer.data();
+  // The name is complete before the folder exists, so that nothing (not
+  // even memory that runs out) comes between making it and knowing it.
+  c.MacroDirectory = base + kSlash + kMacroDirectoryPattern;
+  if (mkdtemp(c.MacroDirectory.data()) == nullptr) {
+    c.MacroDirectory.clear();
+    return false;
+  }
   // An interrupted run must not leave the folder and its files behind.
   c.MacroDirectoryRegistration.RegisterFolder(c.MacroDirectory.c_str(), kMacroFilePattern);
   return true;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -115,7 +116,13 @@ void StopVekToPs(Converter& run) {
 }  // namespace
 
 int RunVekToPs(int argc, const char* const* argv, std::FILE* console) {
-  Converter run;
+  std::unique_ptr<Converter> made;
+  try {
+    made = std::make_unique<Converter>();
+  } catch (const std::bad_alloc&) {
+    return StopForLackOfMemory(console, "VekToPs");
+  }
+  Converter& run = *made;
   run.c.io.out = console;
   try {
     // Memory may run out in any container; that is the fatal stop too.

@@ -118,12 +118,14 @@ void PostScriptWriter::Ps_StartFile() {
   }
   // The document grows under a name of its own next to the final one;
   // PsCloseFile renames it once it is complete.
-  std::vector<char> pattern(PsFileName.begin(), PsFileName.end());
-  const char suffix[] = ".tmpXXXXXX";
-  pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) WriteFailed();
-  tempName_ = pattern.data();
+  // The name is complete before the file exists, so that nothing (not even
+  // memory that runs out) comes between making the file and knowing it.
+  tempName_ = PsFileName + ".tmpXXXXXX";
+  const int fd = mkstemp(tempName_.data());
+  if (fd < 0) {
+    tempName_.clear();
+    WriteFailed();
+  }
   // An interrupted run must not leave the half-written document behind.
   tempRegistration_.RegisterFile(tempName_.c_str());
   PsFile = fdopen(fd, "w");

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "screen/backend.h"
 #include "screen/screen_device.h"
 #include "screen/viewer.h"
+#include "support/prog_io.h"
 #include "support/temporary_paths.h"
 
 namespace {
@@ -65,9 +67,9 @@ std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions&
   return rest;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Everything up to the viewer's own run; memory that runs out here is the
+// fatal stop as well.
+int StartAndRun(int argc, char** argv) {
   ScreenOptions options;
   std::vector<const char*> args = TakeScreenOptions(argc, argv, options);
   const int argCount = static_cast<int>(args.size()) - 1;
@@ -81,8 +83,18 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  vek::Context c;
-  vek::ScreenDevice screen(c, std::move(backend));
+  auto c = std::make_unique<vek::Context>();
+  auto screen = std::make_unique<vek::ScreenDevice>(*c, std::move(backend));
+  return vek::RunVekDrawToTheEnd(*c, *screen, argCount, args.data());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   vek::CleanUpTemporaryPathsOnSignals();
-  return vek::RunVekDrawToTheEnd(c, screen, argCount, args.data());
+  try {
+    return StartAndRun(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return vek::StopForLackOfMemory(stdout, "VekDraw");
+  }
 }

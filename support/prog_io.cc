@@ -194,6 +194,17 @@ void ProgIo::StopProgram(const char* format, ...) {
   throw ProgramExit{255};
 }
 
+int StopForLackOfMemory(std::FILE* out, const char* programName) {
+  ProgIo io;
+  io.out = out;
+  io.ProgramName.Set(&io, programName);
+  try {
+    io.StopProgram("Not enough memory");
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+}
+
 std::string ProgIo::GetSymbol(const char* name) const {
   CheckedString<255> key(name);
   UpString(key.data());

@@ -19,6 +19,10 @@ struct ProgramExit {
   int status;
 };
 
+/// The fatal stop "Not enough memory" of a program whose own state could
+/// not be made; returns the status 255. For the programs' outermost frame.
+int StopForLackOfMemory(std::FILE* out, const char* programName);
+
 /// The name this library traces under.
 inline constexpr char kProgIoModule[] = "TzProgIo";
 
