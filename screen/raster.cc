@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #ifndef VEK_CONSOLE_FONT
@@ -118,11 +119,18 @@ bool Raster::SetViewport(int x1, int y1, int x2, int y2, bool clip) {
   return true;
 }
 
+// The viewer clears the whole screen several times a run, so this is one
+// memset when the viewport spans whole rows (they lie end to end) and one
+// per row otherwise; a plain loop here cost a third of a headless run.
 void Raster::ClearViewport() {
-  for (int y = viewport_.y1; y <= viewport_.y2; ++y) {
-    auto row = pixels_.begin() + static_cast<int64_t>(y) * kWidth;
-    std::fill(row + viewport_.x1, row + viewport_.x2 + 1, 0);
+  uint8_t* first = pixels_.data() + static_cast<size_t>(viewport_.y1) * kWidth + viewport_.x1;
+  const size_t width = static_cast<size_t>(viewport_.x2 - viewport_.x1 + 1);
+  const size_t rows = static_cast<size_t>(viewport_.y2 - viewport_.y1 + 1);
+  if (width == static_cast<size_t>(kWidth)) {
+    std::memset(first, 0, width * rows);
+    return;
   }
+  for (size_t row = 0; row < rows; ++row) std::memset(first + row * kWidth, 0, width);
 }
 
 void Raster::Put(int x, int y, Paint paint) {
