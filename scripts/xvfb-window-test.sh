@@ -4,7 +4,7 @@
 # it shows a drawing (mostly white, some dark lines), then quits with "Q".
 #
 # Usage: scripts/xvfb-window-test.sh [build directory]   (default build/normal)
-# The X server runs on display :99 (XVFB_DISPLAY overrides it).
+# The X server runs on display :99 (XVFB_DISPLAY overrides it, as 81 or :81).
 # Debian packages: xvfb (Xvfb), xdotool (keys, window search), x11-apps
 # (xwd), netpbm (xwdtopnm, ppmtopgm, pgmhist); vekdraw itself is built with
 # libsdl2-dev.
@@ -18,6 +18,8 @@ done
 
 work=$(mktemp -d)
 display=${XVFB_DISPLAY:-:99}
+# "81" and ":81" name the same display.
+[[ $display == :* ]] || display=":$display"
 xvfb_pid=""
 viewer_pid=""
 cleanup() {
