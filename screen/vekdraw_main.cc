@@ -46,10 +46,15 @@ bool TakeValue(const char* argument, const char* option, std::string& value) {
 /// interpreter's.
 std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions& options) {
   std::vector<const char*> rest;
+  bool onlyNames = false;
   for (int i = 0; i < argc; ++i) {
     const char* argument = argv[i];
     std::string value;
-    if (i == 0 || argument == nullptr) {
+    if (i == 0 || argument == nullptr || onlyNames) {
+      rest.push_back(argument);
+    } else if (std::strcmp(argument, "--") == 0) {
+      // What follows are file names, for the interpreter to see as such.
+      onlyNames = true;
       rest.push_back(argument);
     } else if (std::strcmp(argument, "-headless") == 0) {
       options.headless = true;

@@ -264,6 +264,20 @@ TEST_F(VekToPs, WhatIsNoRegularFileIsRefused) {
   EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"d.vek", "f.vek"}));
 }
 
+// A macro that cannot be recorded would drop its drawings: the run stops
+// with the fatal stop, and the previous document stays.
+TEST_F(VekToPs, MacroFileThatCannotBeMadeStopsTheRun) {
+  work.Write("model.vek", std::string(kGoodFile) + "M+A\nLV 0 0 1 1\nM=\nMA\n");
+  work.Write("model.ps", "previous\n");
+  const RunResult run = Convert("model.vek", "TMPDIR=" + Quoted(work.path() + "/missing") + " ");
+  EXPECT_EQ(run.status, 255) << run.console;
+  EXPECT_NE(run.console.find("stopped because of:\nCan't open macrofile A for write\n"),
+            std::string::npos)
+      << run.console;
+  EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"model.ps", "model.vek"}));
+  EXPECT_EQ(Work("model.ps"), "previous\n");
+}
+
 // After "--" every argument is a file name, one that begins with '-' too.
 TEST_F(VekToPs, DoubleDashEndsTheSwitches) {
   work.Write("-dash.vek", kGoodFile);
