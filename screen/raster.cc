@@ -529,19 +529,14 @@ void Raster::DrawBitmapText(int64_t left, int64_t top, std::string_view text) {
       Stroke(x2, y2, x1, y2, ink, 0xFFFF, 1);
       Stroke(x1, y2, x1, y1, ink, 0xFFFF, 1);
     } else {
-      for (int gy = 0; gy < 8; ++gy) {
-        for (int gx = 0; gx < 8; ++gx) {
-          if (!(rows[gy] & (0x80 >> gx))) continue;
-          int64_t px = left + gx * textSize_, py = top + gy * textSize_;
-          if (px > clip_.x2 || py > clip_.y2 || px + textSize_ <= clip_.x1 ||
-              py + textSize_ <= clip_.y1) {
-            continue;
-          }
-          for (int sy = 0; sy < textSize_; ++sy) {
-            for (int sx = 0; sx < textSize_; ++sx) {
-              Put(static_cast<int>(px + sx), static_cast<int>(py + sy), ink);
-            }
-          }
+      // The cell lies inside the clipping box, so its pixels are written
+      // straight into the rows: the viewer's messages are mostly text.
+      for (int64_t y = 0; y < cell; ++y) {
+        const uint8_t bits = rows[y / textSize_];
+        if (bits == 0) continue;
+        uint8_t* row = pixels_.data() + (top + y) * kWidth + left;
+        for (int64_t x = 0; x < cell; ++x) {
+          if (bits & (0x80 >> (x / textSize_))) row[x] = color_;
         }
       }
     }
