@@ -36,7 +36,7 @@ bool AnyInSet(const Context& c, const int16_t* table, int16_t value) {
 
 std::FILE* DumpFileStart(Context& c) {
   c.io.Trace(kDumpModule, "DumpFileStart", 1, trace_level::kDevice);
-  c.DumpCount = static_cast<int16_t>(c.DumpCount + 1);
+  if (c.DumpCount < INT16_MAX) c.DumpCount++;
   const bool first = c.DumpCount == 1;
   // The name is fixed but the folder is the user's: a planted link there
   // is refused rather than written through.

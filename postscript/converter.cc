@@ -107,7 +107,7 @@ void StopVekToPs(Converter& run) {
   }
   run.device.writer().PsCloseFile();
   if (c.DumpAtEnd) run.device.DumpStatus();
-  if (!c.io.TestMode) DeleteMacroFiles(c);
+  DeleteMacroFiles(c);
   c.io.ProgramTrailer(c.io.out);
 }
 
@@ -135,8 +135,9 @@ int RunVekToPs(int argc, const char* const* argv, std::FILE* console) {
     }
   } catch (const ProgramExit& exit) {
     std::fflush(console);
-    // A private macro directory would otherwise stay behind in $TMPDIR.
-    if (!run.c.io.TestMode && !run.c.MacroDirectory.empty()) DeleteMacroFiles(run.c);
+    // A private macro directory would otherwise stay behind in $TMPDIR
+    // (in test mode it stays, and the line says where).
+    DeleteMacroFilesOnStop(run.c);
     if (run.c.mainFile.stream != nullptr) std::fclose(run.c.mainFile.stream);
     run.c.mainFile.stream = nullptr;
     return exit.status;

@@ -220,7 +220,7 @@ int RunVekDrawToTheEnd(Context& c, ScreenDevice& screen, int argc, const char* c
   } catch (const ProgramExit& exit) {
     std::fflush(c.io.out);
     screen.ResetTextModeAndColors();
-    if (!c.MacroDirectory.empty()) DeleteMacroFiles(c);
+    DeleteMacroFilesOnStop(c);
     if (c.mainFile.stream != nullptr) std::fclose(c.mainFile.stream);
     c.mainFile.stream = nullptr;
     return exit.status;

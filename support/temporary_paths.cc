@@ -70,15 +70,21 @@ extern "C" void CleanUpAndReraise(int signal) {
   errno = savedErrno;
 }
 
+void RemoveSlot(const Slot& slot) {
+  const int kind = slot.kind.load();
+  if (kind == kFile) unlink(slot.path);
+  if (kind == kFolder) RemoveFolder(slot);
+}
+
 }  // namespace
 
 void RemoveRegisteredPaths() {
   // Files first: a folder goes only once it is empty.
   for (Slot& slot : slots) {
-    if (slot.kind.load() == kFile) unlink(slot.path);
+    if (slot.kind.load() == kFile) RemoveSlot(slot);
   }
   for (Slot& slot : slots) {
-    if (slot.kind.load() == kFolder) RemoveFolder(slot);
+    if (slot.kind.load() == kFolder) RemoveSlot(slot);
   }
 }
 
@@ -128,6 +134,12 @@ bool RegisteredPath::Register(int kind, const char* path, const char* memberPatt
     return true;
   }
   return false;
+}
+
+void RegisteredPath::RemoveNow() {
+  if (slot_ < 0) return;
+  RemoveSlot(slots[slot_]);
+  Unregister();
 }
 
 void RegisteredPath::Unregister() {

@@ -31,6 +31,9 @@ class RegisteredPath {
   /// byte but NUL and '/' ("" for none).
   bool RegisterFolder(const char* path, const char* memberPattern = "");
   void Unregister();
+  /// Removes the path now, as the signal handler would, and unregisters
+  /// it; needs no memory, for a clean-up that ran out of it.
+  void RemoveNow();
   bool registered() const { return slot_ >= 0; }
 
  private:

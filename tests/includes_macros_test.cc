@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,9 @@ TEST_F(IncludesMacrosTest, NestedFilesKeepTheCallersConditionsOpen) {
       "?IFDEF LANGISE\nMA\n>part\nL 2 2 2 2\n?ELSE\nL 3 3 3 3\n?IFEND\n");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"0 0 0 0", "1 1 1 1", "2 2 2 2"}));
   EXPECT_EQ(Messages(run), (std::vector<std::string>{"IF still active on CloseIfDef"}));
+  ASSERT_EQ(run.errors.size(), 1u);
+  // Named on the directive left open in part.vek, its line 8.
+  EXPECT_EQ(run.errors[0].rfind("line 8 pos 1 cmd ? ", 0), 0u) << run.errors[0];
   EXPECT_EQ(in.c.ifdef.IfDefLevel(), 0);
 }
 
@@ -128,6 +132,24 @@ TEST_F(IncludesMacrosTest, KeysDefinedInsideAnIncludeOrMacroAreUndone) {
       "?IFDEF INNER\nL 1 1 1 1\n?IFEND\n?IFDEF FROMMACRO\nL 2 2 2 2\n?IFEND\n"
       "?IFDEF OUTER\nL 3 3 3 3\n?IFEND\n");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"3 3 3 3"}));
+}
+
+// The keys saved before a nested file and restored after it are traced by
+// the operation that runs the file: IncludeFile for an include,
+// MacroExecute for a macro, each as Keys_1, Keys_2 and Keys_3.
+TEST_F(IncludesMacrosTest, KeySaveAndRestoreAreTracedByTheRunningOperation) {
+  Description("part.vek", "?DEFINE INNER\n");
+  Run("?DEFINE OUTER\nN 1\n>part\nM+A\nM=\nMA\n", {"-trace4"});
+  std::vector<std::string> records;
+  std::istringstream trace(testing::ReadWholeFile(in.env["TRACEFILE"]));
+  for (std::string line; std::getline(trace, line);) {
+    const size_t at = line.find(": ");
+    if (line.find(" Keys_") != std::string::npos) records.push_back(line.substr(0, at));
+  }
+  EXPECT_EQ(records, (std::vector<std::string>{
+                         " 4 VekLglbl.IncludeFile Keys_1", " 4 VekLglbl.IncludeFile Keys_2",
+                         " 4 VekLglbl.IncludeFile Keys_3", " 4 VekLglbl.MacroExecute Keys_1",
+                         " 4 VekLglbl.MacroExecute Keys_2", " 4 VekLglbl.MacroExecute Keys_3"}));
 }
 
 TEST_F(IncludesMacrosTest, IncludesAreSkippedBeforeTheTargetDiagram) {
@@ -206,7 +228,7 @@ TEST_F(IncludesMacrosTest, MacroFilesLiveInAPrivateDirectory) {
   in.c.io.TestMode = 1;
   DeleteMacroFiles(in.c);
   EXPECT_TRUE(IsFile(directory + "/VEKMAC_A.tmp"));
-  EXPECT_EQ(in.Console(), "Macro files kept in " + directory + "\n");
+  EXPECT_EQ(in.Console(), "Macro files kept in " + directory + ": VEKMAC_A.tmp VEKMAC_B.tmp\n");
   in.c.io.TestMode = 0;
   DeleteMacroFiles(in.c);
   EXPECT_FALSE(IsDirectory(directory));
