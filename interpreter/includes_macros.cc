@@ -269,14 +269,16 @@ void RemoveActiveMacro(Context& c, char letter) {
 // A macro that cannot be recorded whole would drop its drawings from a run
 // that otherwise ends well, so a failed open, write or close of its file is
 // the fatal stop; the previous document then stays as it was.
-[[noreturn]] void MacroFileFailed(Context& c, std::FILE* out, const char* format, char letter) {
-  if (out != nullptr) std::fclose(out);
+[[noreturn]] void MacroFileFailed(Context& c, const char* format, char letter) {
   c.io.StopProgram(format, letter);
 }
 
-void WriteMacroLine(Context& c, std::FILE* out, const char* line, char letter) {
-  if (std::fputs(line, out) >= 0 && std::fputc('\n', out) != EOF) return;
-  MacroFileFailed(c, out, "Can't write macrofile %c", letter);
+/// A macro file being written; closed on every way out.
+using MacroFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+void WriteMacroLine(Context& c, const MacroFile& out, const char* line, char letter) {
+  if (std::fputs(line, out.get()) >= 0 && std::fputc('\n', out.get()) != EOF) return;
+  MacroFileFailed(c, "Can't write macrofile %c", letter);
 }
 
 // Runs the macro file once per parameter letter, the first letter count
@@ -342,17 +344,27 @@ void MacroDefine(Context& c, TextFile& file) {
     ReportError(c, "Macro %c already active", letter);
     return;
   }
-  // The body's lines are read on; what concerns the macro file (opening,
-  // writing, a missing end) is reported on the "M+" line.
+  // The body's lines are read on; a missing end is reported on the "M+"
+  // line.
   const SourcePosition defineLine = c.source;
   CheckedString<255> line;
+  // ReadLine loads the next line; the text read stood on this one.
+  int textLine = file.lineNumber;
   ReadLine(c, file, line.data());
   UpString(line.data());
   StripTrailing(c.io, line.data());
 
   const std::string path = FilenameOfMacro(c, letter);
-  std::FILE* out = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
-  if (out == nullptr) MacroFileFailed(c, nullptr, "Can't open macrofile %c for write", letter);
+  MacroFile out(path.empty() ? nullptr : std::fopen(path.c_str(), "w"), std::fclose);
+  if (out == nullptr) MacroFileFailed(c, "Can't open macrofile %c for write", letter);
+
+  Context::MacroSource* source =
+      IsPointLetter(letter) ? &c.MacroSources[PointIndex(letter)] : nullptr;
+  if (source != nullptr) {
+    source->recordedAs = path;
+    source->fileName = file.name.c_str();
+    source->lineNumbers.clear();
+  }
 
   CheckedString<255> upper;
   bool closed = false;
@@ -364,11 +376,15 @@ void MacroDefine(Context& c, TextFile& file) {
       break;
     }
     if (EofData(file)) break;
-    if (!line.empty()) WriteMacroLine(c, out, line.c_str(), letter);
+    if (!line.empty()) {
+      WriteMacroLine(c, out, line.c_str(), letter);
+      if (source != nullptr) source->lineNumbers.push_back(textLine);
+    }
+    textLine = file.lineNumber;
     ReadLine(c, file, line.data());
     StripTrailing(c.io, line.data());
   }
-  if (std::fclose(out) != 0) MacroFileFailed(c, nullptr, "Can't write macrofile %c", letter);
+  if (std::fclose(out.release()) != 0) MacroFileFailed(c, "Can't write macrofile %c", letter);
   ReportingAt at(c, defineLine);
   if (!closed) ReportError(c, "Macro definition of macrofile %c not closed", letter);
 }

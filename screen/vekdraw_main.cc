@@ -23,10 +23,47 @@
 #include "screen/backend.h"
 #include "screen/screen_device.h"
 #include "screen/viewer.h"
+#include "support/info_switches.h"
 #include "support/prog_io.h"
 #include "support/temporary_paths.h"
 
 namespace {
+
+constexpr const char* kHelpHead =
+    "Usage: vekdraw [SWITCH]... FILE\n"
+    "Show the origami diagram description FILE (or FILE.vek) diagram by diagram\n"
+    "in a window; offer to create FILE when it does not exist.\n"
+    "\n"
+    "Switches (letter case of the keywords does not matter):\n"
+    "  -lang=L, -language=L  captions of language L; the key LANGISL is set (default E)\n"
+    "  -def=KEY, -define=KEY make KEY true for ?IFDEF (several keys: separate by blanks)\n"
+    "  -fast                 draw on without stopping after each diagram\n"
+    "  -A4, -A5              paper size of the page layout (default A4)\n"
+    "  -color=N              colour printing (as vektops; no effect on the screen)\n"
+    "  -dumpatend            write the state dump vekdraw_.dmp at the end\n"
+    "  -headless             no window: keys from -keys, screens to PNG files\n"
+    "  -keys=SCRIPT          keys of a headless run (\\n Enter, \\e Esc, \\b Backspace,\n"
+    "                        \\x an extended key, \\p a snapshot)\n"
+    "  -snap=PREFIX          snapshot files PREFIXN.png (default vekdraw-)\n"
+    "  -scale=N              whole enlargement of the 640 x 480 screen (default 2)\n"
+    "  -testmode             start in test mode (key T switches it)\n";
+
+// After the switches both programs share.
+constexpr const char* kHelpTail =
+    "\n"
+    "Keys while drawing: Enter or Space next step, F fast, N stop after each\n"
+    "diagram, S skip to a diagram, R redraw, E edit, M mark points, D dump,\n"
+    "H or ? help, T test mode, Q or Esc quit. After the run: Q quit, R repeat,\n"
+    "E edit, S show pages, H help, D dump.\n"
+    "Pages (S): any key shows the next page, then the menu returns.\n"
+    "\n"
+    "Exit status: 0 after the user quit; 1 the file was not created, the header\n"
+    "or number prompt was left, or no screen could be opened; 255 a fatal stop.\n"
+    "\n"
+    "Environment: VISUAL, EDITOR (editor when no vekedit is found), TRACEFILE,\n"
+    "BATCH=yes, TMPDIR (macro files), DISPLAY (the X server of the window).\n"
+    "\n"
+    "See vekdraw(1) and the language reference vek(5).\n";
 
 struct ScreenOptions {
   bool headless = false;
@@ -96,6 +133,7 @@ int StartAndRun(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = vek::AnswerInfoRequest(argc, argv, "vekdraw", kHelpHead, kHelpTail)) return *status;
   vek::CleanUpTemporaryPathsOnSignals();
   try {
     return StartAndRun(argc, argv);

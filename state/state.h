@@ -200,6 +200,16 @@ struct Context {
   std::string MacroDirectory;
   /// The directory and its files, removed should a signal end the run.
   RegisteredPath MacroDirectoryRegistration;
+  /// Where each macro's recorded lines came from, so that an error in a
+  /// replayed line can name the line an editor can open.
+  struct MacroSource {
+    /// The macro file the lines were recorded into.
+    std::string recordedAs;
+    std::string fileName;
+    /// Line number in fileName of each recorded line, in order.
+    std::vector<int> lineNumbers;
+  };
+  std::array<MacroSource, 26> MacroSources;
 
   // Statistics and dumps.
   int16_t DumpCount = 0;

@@ -1,32 +1,26 @@
 // End-to-end runs of the vekdraw program without a window: the keys come
 // from a script (-keys), the screen is written to PNG files where the script
 // says \p, and the console questions read the program's standard input.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/support/interpreter_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
 using vek::testing::ReadWholeFile;
 using vek::testing::TempDir;
 
-#ifdef VEKDRAW_PATH
-constexpr const char* kVekDraw = VEKDRAW_PATH;
-#else
-constexpr const char* kVekDraw = "";
-#endif
+using vek::testing::kVekDraw;
 
 // Four diagrams, each a black square two units wide at x = 4 (k - 1); a
 // description unit is 24 pixels and the margin one unit across and half a
@@ -48,38 +42,15 @@ struct ViewerRun {
 
 // Runs vekdraw -headless in dir with the keys, the console input and extra
 // environment variables; the environment is otherwise fenced off from
-// BATCH, TRACEFILE and the user's editor.
+// BATCH, TRACEFILE and the user's editor. Both output streams make the
+// console.
 ViewerRun RunViewer(const TempDir& dir, std::vector<std::string> args, const std::string& keys,
                     const std::string& input = "",
-                    const std::vector<std::pair<std::string, std::string>>& env = {}) {
-  const std::string inPath = dir.Write("console-in.txt", input);
-  const std::string outPath = dir.path() + "/console-out.txt";
-  args.insert(args.begin(), {kVekDraw, "-headless", "-keys=" + keys});
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    const int in = open(inPath.c_str(), O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    for (const char* name : {"BATCH", "TRACEFILE", "VISUAL", "EDITOR"}) unsetenv(name);
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    alarm(60);  // a viewer that waits for ever fails the test instead of hanging it
-    execv(kVekDraw, argv.data());
-    _exit(127);
-  }
-  ViewerRun run;
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    run.status = WEXITSTATUS(status);
-  }
-  run.console = ReadWholeFile(outPath);
-  return run;
+                    const std::map<std::string, std::string>& env = {}) {
+  args.insert(args.begin(), {"-headless", "-keys=" + keys});
+  const vek::testing::ProgramRun run =
+      vek::testing::RunProgram(kVekDraw, args, dir.path(), env, input);
+  return ViewerRun{run.status, run.out + run.err};
 }
 
 struct Image {
@@ -371,7 +342,7 @@ TEST_F(Viewer, EditorIsStartedOnTheFileAndLine) {
     const char* what;
     std::string description;
     const char* keys;
-    std::vector<std::pair<std::string, std::string>> env;
+    std::map<std::string, std::string> env;
     int status;
     std::string edits;
   };
