@@ -113,7 +113,7 @@ void StopVekToPs(Converter& run) {
 
 }  // namespace
 
-int RunVekToPs(int argc, const char* const* argv, std::FILE* console) {
+int RunVekToPs(int argc, const char* const* argv, std::FILE* console, std::FILE* errorLines) {
   std::unique_ptr<Converter> made;
   try {
     made = std::make_unique<Converter>();
@@ -122,6 +122,7 @@ int RunVekToPs(int argc, const char* const* argv, std::FILE* console) {
   }
   Converter& run = *made;
   run.c.io.out = console;
+  run.c.io.err = errorLines;
   try {
     // Memory may run out in any container; that is the fatal stop too.
     try {

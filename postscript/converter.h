@@ -12,8 +12,10 @@
 namespace vek {
 
 /// Runs the whole conversion for a command line (argv[0] the program name)
-/// and returns the exit status. Leaves no temporary file behind on any way
-/// out but a signal (for which see CleanUpTemporaryPathsOnSignals).
-int RunVekToPs(int argc, const char* const* argv, std::FILE* console);
+/// and returns the exit status; `console` takes what the program says,
+/// `errorLines` the file:line:column lines of its errors. Leaves no
+/// temporary file behind on any way out but a signal (for which see
+/// CleanUpTemporaryPathsOnSignals).
+int RunVekToPs(int argc, const char* const* argv, std::FILE* console, std::FILE* errorLines);
 
 }  // namespace vek

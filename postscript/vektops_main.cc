@@ -50,5 +50,5 @@ constexpr const char* kHelpTail =
 int main(int argc, char** argv) {
   if (auto status = vek::AnswerInfoRequest(argc, argv, "vektops", kHelpHead, kHelpTail)) return *status;
   vek::CleanUpTemporaryPathsOnSignals();
-  return vek::RunVekToPs(argc, argv, stdout);
+  return vek::RunVekToPs(argc, argv, stdout, stderr);
 }

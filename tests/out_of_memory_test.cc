@@ -122,7 +122,7 @@ TEST(OutOfMemory, ConverterTakesTheFatalStopEverywhere) {
   const char* argv[] = {"vektops", description.c_str(), nullptr};
   auto convert = [&](std::FILE* console, long failing) {
     Arm(failing);
-    return vek::RunVekToPs(2, argv, console);
+    return vek::RunVekToPs(2, argv, console, console);
   };
 
   const Outcome clean = RunFailing(dir, -1, convert);

@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   folder.Clear();
   folder.Write("f.vek", data, size);
   const char* argv[] = {"vektops", "f.vek", nullptr};
-  folder.InFolder([&] { return vek::RunVekToPs(2, argv, console); });
+  folder.InFolder([&] { return vek::RunVekToPs(2, argv, console, console); });
   return 0;
 }
