@@ -58,7 +58,8 @@ class HeadlessBackend : public ScreenBackend {
  private:
   void Snapshot(const Raster& raster) {
     const std::string path = prefix_ + std::to_string(++snapshots_) + ".png";
-    if (!WritePng(path, Raster::kWidth, Raster::kHeight, raster.ToRgb())) {
+    if (!WritePalettePng(path, Raster::kWidth, Raster::kHeight, raster.Pixels(),
+                         raster.PaletteRgb())) {
       std::fprintf(stderr, "Cannot write the screen to %s\n", path.c_str());
     }
   }
