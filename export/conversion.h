@@ -19,8 +19,6 @@ struct Conversion {
   PageDrawing drawing{c};
   /// The PostScript device, or with `drawn` its export form.
   std::unique_ptr<PostScriptDevice> device;
-  /// Where the main file's reading began.
-  SourcePosition runStart;
 
   /// `drawn`: the drawing is kept; `writeDocument`: the PostScript
   /// document is written (under `outputName` when not "").

@@ -16,6 +16,7 @@
 #include "export/conversion.h"
 #include "export/exporter.h"
 #include "support/info_switches.h"
+#include "support/temporary_paths.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ constexpr const char* kHelpHead =
     "  -split                with -o: one file per diagram, cut to it\n"
     "  -dpi=N                resolution of PNG files (default 150)\n"
     "  -dumpatend            write the state dump vektops_.dmp at the end\n"
-    "  -testmode             test mode: keep the macro files\n";
+    "  -testmode             test mode: keep the macro files\n"
+    "  -strict               any reported error fails the run (status 1)\n"
+    "  --                    what follows are file names, also one that begins with -\n";
 
 // After the switches both programs share.
 constexpr const char* kHelpTail =
@@ -44,8 +47,10 @@ constexpr const char* kHelpTail =
     "as one line FILE:LINE:COLUMN: error: TEXT on standard error.\n"
     "\n"
     "Exit status: 0 the document is complete; 1 rejected header, the sixth\n"
-    "error, or the document could not be written (a previous document of that\n"
-    "name is kept); 255 FILE is missing or a fatal condition stopped the run.\n"
+    "error, any error under -strict, or the document could not be written (a\n"
+    "previous document of that name is kept); 255 FILE is missing or no regular\n"
+    "file, a macro file could not be written, memory ran out or another fatal\n"
+    "condition stopped the run.\n"
     "\n"
     "Environment: TRACEFILE (trace file name), BATCH=yes (as -batch),\n"
     "SOURCE_DATE_EPOCH (creation date of the document), TMPDIR (macro files).\n"
@@ -70,17 +75,23 @@ struct CommandLine {
 
 CommandLine ReadExportSwitches(int argc, char** argv) {
   CommandLine line;
+  bool names = false;  // after "--" every argument is a file name
   for (int i = 0; i < argc; ++i) {
     const char* argument = argv[i];
-    if (i > 0 && std::strcmp(argument, "-o") == 0) {
+    if (names || i == 0) {
+      line.rest.push_back(argument);
+    } else if (std::strcmp(argument, "--") == 0) {
+      names = true;
+      line.rest.push_back(argument);
+    } else if (std::strcmp(argument, "-o") == 0) {
       if (i + 1 >= argc) {
         line.error = "-o needs a file name";
         break;
       }
       line.output = argv[++i];
-    } else if (i > 0 && IsSwitch(argument, "-split")) {
+    } else if (IsSwitch(argument, "-split")) {
       line.split = true;
-    } else if (i > 0 && strncasecmp(argument, "-dpi=", 5) == 0) {
+    } else if (strncasecmp(argument, "-dpi=", 5) == 0) {
       char* end = nullptr;
       const long dpi = std::strtol(argument + 5, &end, 10);
       if (end == argument + 5 || *end != '\0' || dpi < kMinDpi || dpi > kMaxDpi) {
@@ -116,6 +127,7 @@ int main(int argc, char** argv) {
   if (auto status = vek::AnswerInfoRequest(argc, argv, "vektops", kHelpHead, kHelpTail)) {
     return *status;
   }
+  vek::CleanUpTemporaryPathsOnSignals();
   const CommandLine line = ReadExportSwitches(argc, argv);
   if (!line.error.empty()) {
     std::printf("%s\n", line.error.c_str());
