@@ -219,25 +219,9 @@ bool ShortDecimalValue(const char* text, size_t length, double& value) {
 // The value of the text most numbers of a description are, in one pass:
 // a sign or a digit first, then digits with at most one point, at most
 // kExactDigits digits and nothing after them; false for any other text.
-// The arithmetic is ShortDecimalValue's, so the value is the same.
 bool PlainDecimalValue(const char* text, double& value) {
-  const char* p = text;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  if (!IsDigit(*p)) return false;
-  uint64_t mantissa = 0;
-  int digits = 0;
-  for (; IsDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-  int decimals = 0;
-  if (*p == '.') {
-    for (++p; IsDigit(*p); ++p, ++decimals) {
-      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-    }
-  }
-  if (*p != '\0' || digits + decimals > kExactDigits) return false;
-  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
-  value = negative ? -magnitude : magnitude;
-  return true;
+  const char* end = PlainDecimalEnd(text, value);
+  return end != nullptr && *end == '\0';
 }
 
 double DecimalValue(const char* text, size_t length) {
@@ -266,6 +250,27 @@ bool SkipLine(std::FILE* in) {
 }
 
 }  // namespace
+
+// The arithmetic is ShortDecimalValue's, so the value is the same.
+const char* PlainDecimalEnd(const char* text, double& value) {
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (!IsDigit(*p)) return nullptr;
+  uint64_t mantissa = 0;
+  int digits = 0;
+  for (; IsDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  int decimals = 0;
+  if (*p == '.') {
+    for (++p; IsDigit(*p); ++p, ++decimals) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+  }
+  if (digits + decimals > kExactDigits) return nullptr;
+  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return p;
+}
 
 void NormalizeDateTime(char* text, int withSeparators) {
   std::string s;
