@@ -155,25 +155,6 @@ void ReadItemInto(Context& c, TextFile& file, char* out) {
   SkipBlanksWithinLine(c, file);
 }
 
-// A plain decimal number (sign or digit, digits, one point) that a
-// separator ends on the current line, converted where it stands; the
-// cursor moves past it. False, with the cursor where it was, for any other
-// item: CollectNumber then reads it as an item, as DoubleFromString
-// converts the plain decimal texts to the same value. Upper-casing, which
-// the item would have, changes none of their characters. A line cut at the
-// reader's capacity may end without a blank; an item that runs to its end
-// goes on into the next line and is read as an item as well.
-bool TakePlainNumber(Context& c, TextFile& file, double& value) {
-  const int start = file.position;
-  if (file.endOfData || start < 0 || start >= file.line.size()) return false;
-  const char* text = file.line.c_str();
-  const char* end = PlainDecimalEnd(text + start, value);
-  if (end == nullptr || !IsSeparator(*end)) return false;
-  file.position = static_cast<int16_t>(end - text);
-  c.source.position = file.position;
-  return true;
-}
-
 // The number item at the cursor converted into `value`, without the blanks
 // after it; false for an item that is no number. DoubleFromString's error
 // flag keeps numbers to the decimal form (sign, digits, fraction, exponent):
@@ -181,7 +162,6 @@ bool TakePlainNumber(Context& c, TextFile& file, double& value) {
 // checks every checked string as it is written, the item passes through
 // one, as the result of ReadItem does.
 bool CollectNumber(Context& c, TextFile& file, double& value) {
-  if (ReadsInPlace(c) && TakePlainNumber(c, file, value)) return true;
   int16_t error = 0;
   char item[kDefaultCapacity + 1];
   const int length = CollectItem(c, file, item);
@@ -217,7 +197,12 @@ char* StripLine(Context& c, char* text, int& length, size_t& leadingBlanks) {
 
 // Reads the next physical line into the file's line, or the end marker.
 void LoadNextLine(Context& c, TextFile& file) {
-  file.line.Set(&c.io, kEndMarker);
+  const bool inPlace = ReadsInPlace(c);
+  if (inPlace) {
+    file.line.Assign(kEndMarker, 3);
+  } else {
+    file.line.Set(&c.io, kEndMarker);
+  }
   size_t leadingBlanks = 0;
   // The pieces of a physical line longer than the line buffer are read as
   // lines of their own but counted as the one line they come from, so that
@@ -246,10 +231,41 @@ void LoadNextLine(Context& c, TextFile& file) {
   }
   file.position = 0;
   file.leadingBlanks = Cut16(static_cast<int>(leadingBlanks));
-  file.line.Append(&c.io, kLineEnd);
-  c.source.lineText = file.line.text();
+  if (inPlace) {
+    file.line.Append(kLineEnd, 2);
+    // Messages read the source line only up to its end.
+    std::memcpy(c.source.lineText.data(), file.line.c_str(), file.line.size() + 1);
+  } else {
+    file.line.Append(&c.io, kLineEnd);
+    c.source.lineText = file.line.text();
+  }
   c.source.lineNumber = file.lineNumber;
   c.source.leadingBlanks = file.leadingBlanks;
+}
+
+// ReadDouble of a plain decimal number (sign or digit, digits, one point)
+// that stands on the current line with a separator after it: the
+// separators before it, the number and the blanks after it are passed in
+// one scan, to the very cursor, source position and value the steps of
+// ReadDouble give (DoubleFromString converts these texts to the same
+// value, and upper-casing the item changes none of their characters).
+// False, with nothing moved, where the line holds no such number before
+// its end: ReadDouble's steps then read whatever comes. A line cut at the
+// reader's capacity may end without a blank; its last item goes on into
+// the next line.
+bool ReadPlainNumberInPlace(Context& c, TextFile& file, double& value) {
+  int position = file.position;
+  const int length = file.line.size();
+  if (file.endOfData || position < 0 || position >= length) return false;
+  const char* text = file.line.c_str();
+  while (position + 1 < length && IsSeparator(text[position])) ++position;
+  const char* end = PlainDecimalEnd(text + position, value);
+  if (end == nullptr || !IsSeparator(*end)) return false;
+  position = static_cast<int>(end - text);
+  while (position + 1 < length && text[position] == ' ') ++position;
+  file.position = static_cast<int16_t>(position);
+  c.source.position = file.position;
+  return true;
 }
 
 }  // namespace
@@ -315,10 +331,11 @@ double ReadNumberSelection(Context& c, TextFile& file) {
 // the end of the line, so the message names the item's line.
 double ReadDouble(Context& c, TextFile& file) {
   Trace(c, "ReadDouble");
+  double value = 0;
+  if (ReadsInPlace(c) && ReadPlainNumberInPlace(c, file, value)) return value;
   SkipSeparators(c, file);
   const char first = Current(file);
   if (first == '#') return ReadNumberSelection(c, file);
-  double value = 0;
   if (first == '>') {
     ReportError(c, "Real number expected");
     return 1;

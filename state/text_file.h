@@ -35,6 +35,14 @@ class SourceLine {
     text_.Append(io, text);
     length_ = text_.size();
   }
+  /// Appends `length` characters without a NUL among them, as far as the
+  /// capacity has room.
+  void Append(const char* text, int length) {
+    const int added = length < kCapacity - length_ ? length : kCapacity - length_;
+    std::memcpy(text_.data() + length_, text, static_cast<size_t>(added));
+    length_ += added;
+    text_.data()[length_] = '\0';
+  }
   void Clear() {
     text_.Clear();
     length_ = 0;
