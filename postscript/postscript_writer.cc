@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "state/state.h"
 #include "support/conversions.h"
+#include "support/own_files.h"
 #include "support/string_editing.h"
 
 namespace vek {
@@ -191,7 +193,8 @@ void PostScriptWriter::ShowProgress(const char* format, ...) {
 }
 
 void PostScriptWriter::WriteFailed() {
-  c_.io.PrintMessage("Can't write PostScript file %s\n", PsFileName.c_str());
+  const std::string reason = SystemReason(errno);
+  c_.io.PrintMessage("Can't write PostScript file %s: %s\n", PsFileName.c_str(), reason.c_str());
   Discard();
   PsFileName.clear();
   throw ProgramExit{1};
@@ -211,6 +214,7 @@ void PostScriptWriter::Discard() {
   PsFile = nullptr;
   if (!tempName_.empty()) std::remove(tempName_.c_str());
   tempName_.clear();
+  tempRegistration_.Unregister();
   pagesOffset_ = -1;
 }
 
@@ -401,24 +405,25 @@ void PostScriptWriter::PsStartDiagramGraphics() {
   PsWrittenLineWidth = -1.0;
 }
 
-void PostScriptWriter::PsWriteLine(double x1, double y1, double x2, double y2) {
+void PostScriptWriter::Ps_WriteBufferPoint(Point page) {
+  Ps_WriteBufferDouble(page.x, 1);
+  Ps_WriteBufferDouble(page.y, 1);
+}
+
+void PostScriptWriter::PsWriteLine(Point from, Point to) {
   Trace("PsWriteLine");
   Ps_CheckPenWidth();
-  Ps_WriteBufferDouble(x1, 1);
-  Ps_WriteBufferDouble(y1, 1);
-  Ps_WriteBufferDouble(x2, 1);
-  Ps_WriteBufferDouble(y2, 1);
+  Ps_WriteBufferPoint(from);
+  Ps_WriteBufferPoint(to);
   Ps_WriteLnBuffer("LS");
 }
 
-void PostScriptWriter::PsWriteDashLine(double x1, double y1, double x2, double y2, double d1,
-                                       double d2, double d3, double d4) {
+void PostScriptWriter::PsWriteDashLine(Point from, Point to, double d1, double d2, double d3,
+                                       double d4) {
   Trace("PsWriteDashLine");
   Ps_CheckPenWidth();
-  Ps_WriteBufferDouble(x1, 1);
-  Ps_WriteBufferDouble(y1, 1);
-  Ps_WriteBufferDouble(x2, 1);
-  Ps_WriteBufferDouble(y2, 1);
+  Ps_WriteBufferPoint(from);
+  Ps_WriteBufferPoint(to);
   Ps_WriteBuffer("[");
   Ps_WriteBufferDouble(d1, 2);
   for (double d : {d2, d3, d4}) {
@@ -479,14 +484,12 @@ void PostScriptWriter::PsWritePolyPoints(int pattern, int outline, int fill) {
   Ps_WriteLnBuffer("");
 }
 
-void PostScriptWriter::PsWriteBezier(double x0, double y0, double x1, double y1, double x2,
-                                     double y2, double x3, double y3, double d1, double d2) {
+void PostScriptWriter::PsWriteBezier(const Point (&curve)[4], double d1, double d2) {
   Trace("PsWriteBezier");
   Ps_CheckPenWidth();
-  Ps_WriteBufferDouble(x0, 1);
-  Ps_WriteBufferDouble(y0, 1);
+  Ps_WriteBufferPoint(curve[0]);
   Ps_WriteBuffer("NPMT ");
-  for (double v : {x1, y1, x2, y2, x3, y3}) Ps_WriteBufferDouble(v, 1);
+  for (int k = 1; k < 4; ++k) Ps_WriteBufferPoint(curve[k]);
   Ps_WriteBuffer("[");
   if (d1 > 0) {
     Ps_WriteBufferDouble(d1, 2);
@@ -574,6 +577,7 @@ void PostScriptWriter::PsCloseFile() {
   if (std::fclose(file) != 0) WriteFailed();
   if (std::rename(tempName_.c_str(), PsFileName.c_str()) != 0) WriteFailed();
   tempName_.clear();
+  tempRegistration_.Unregister();
   pagesOffset_ = -1;
   PsFileName.clear();
 }
