@@ -32,14 +32,11 @@ void Trace(Context& c, const char* operation) {
 
 // The character under the cursor; a NUL where the cursor is off the line
 // (before the first line is loaded, or after a restart without reading).
-// `length` is the length of the current line: the loops over the
-// characters of a line measure it once, not at every character.
-char CurrentIn(const TextFile& file, int length) {
-  if (file.position < 0 || file.position >= length) return '\0';
+// The line keeps its length, so this costs no scan of the line.
+char Current(const TextFile& file) {
+  if (file.position < 0 || file.position >= file.line.size()) return '\0';
   return file.line[file.position];
 }
-
-char Current(const TextFile& file) { return CurrentIn(file, file.line.size()); }
 
 bool IsSeparator(char ch) { return ch == ' ' || ch == ','; }
 char UpperCase(char ch) {
@@ -47,36 +44,33 @@ char UpperCase(char ch) {
 }
 
 // Replaces, from the last character to the first, every "@" that starts the
-// line or is not escaped by a backslash. The scan runs backwards so that a
-// replacement character that is itself a backslash cannot escape the "@"
-// after it.
-void ReplaceAts(char* text, char replacement) {
+// text[0..length) or is not escaped by a backslash. The scan runs backwards
+// so that a replacement character that is itself a backslash cannot escape
+// the "@" after it.
+void ReplaceAts(char* text, int length, char replacement) {
   // Most lines have no "@": one library search settles that.
-  if (std::strchr(text, '@') == nullptr) return;
-  for (int i = static_cast<int>(std::strlen(text)) - 1; i >= 0; --i) {
+  if (std::memchr(text, '@', static_cast<size_t>(length)) == nullptr) return;
+  for (int i = length - 1; i >= 0; --i) {
     if (text[i] == '@' && (i == 0 || text[i - 1] != '\\')) text[i] = replacement;
   }
 }
 
 void LoadNextLine(Context& c, TextFile& file);
 
-// SkipChar for a loop that holds the length of the current line; the
-// length changes only where the next line is loaded.
-void Advance(Context& c, TextFile& file, int& length) {
+// SkipChar: the cursor moves on, loading the next line when this one is
+// used up.
+void Advance(Context& c, TextFile& file) {
   Trace(c, "SkipChar");
   file.position = Cut16(file.position + 1);
-  if (file.position >= length) {
-    LoadNextLine(c, file);
-    length = file.line.size();
-  }
+  if (file.position >= file.line.size()) LoadNextLine(c, file);
   c.source.position = file.position;
 }
 
-// ReadChar without the sub-command mark, for the same loops.
-char ReadCharIn(Context& c, TextFile& file, int& length) {
+// ReadChar without the sub-command mark.
+char ReadCharIn(Context& c, TextFile& file) {
   Trace(c, "ReadChar");
-  const char ch = UpperCase(CurrentIn(file, length));
-  Advance(c, file, length);
+  const char ch = UpperCase(Current(file));
+  Advance(c, file);
   return ch;
 }
 
@@ -86,91 +80,98 @@ char ReadCharIn(Context& c, TextFile& file, int& length) {
 // is left to Advance, which then loads the next line.
 bool StepsTraced(const Context& c) { return c.io.Tracing(trace_level::kLanguage); }
 
+// True when a read may take its item straight from the line, in one step,
+// instead of character by character through an item buffer and the
+// support library's conversions: nobody traces those steps and calls,
+// -checkstrings does not check the strings they write, and the support
+// library is initialised (its operations stop the run otherwise). The
+// result is the same either way.
+bool ReadsInPlace(const Context& c) {
+  return c.io.initialized() && !StepsTraced(c) && c.io.CheckAllStrings == 0;
+}
+
 // Moves the cursor over the characters for which `take` holds, at most up
 // to the last character of the line; `each` sees every character passed.
 template <typename Take, typename Each>
-void RunWithinLine(Context& c, TextFile& file, int length, Take take, Each each) {
+void RunWithinLine(Context& c, TextFile& file, Take take, Each each) {
   int position = file.position;
   if (position < 0 || StepsTraced(c)) return;
   const char* text = file.line.c_str();
+  const int length = file.line.size();
   while (position + 1 < length && take(text[position])) each(text[position++]);
   if (position == file.position) return;
   file.position = static_cast<int16_t>(position);
   c.source.position = file.position;
 }
 
-// Skips blanks and commas, but never past the end of the data.
-void SkipSeparatorsIn(Context& c, TextFile& file, int& length) {
-  if (!file.endOfData) RunWithinLine(c, file, length, IsSeparator, [](char) {});
-  while (IsSeparator(CurrentIn(file, length)) && !file.endOfData) Advance(c, file, length);
+template <typename Take>
+void RunWithinLine(Context& c, TextFile& file, Take take) {
+  RunWithinLine(c, file, take, [](char) {});
 }
 
+// Skips blanks and commas, also across line ends, but never past the end
+// of the data.
 void SkipSeparators(Context& c, TextFile& file) {
-  int length = file.line.size();
-  SkipSeparatorsIn(c, file, length);
+  while (!file.endOfData) {
+    RunWithinLine(c, file, IsSeparator);
+    if (!IsSeparator(Current(file))) return;
+    Advance(c, file);
+  }
 }
 
-// SkipBlanks and ReadItem for a caller that holds the line length. The
-// blanks are skipped up to the last character of the line, and the next
-// line is loaded only by the next read that needs a character: until then
-// the source position stays on the line just read, so that a message about
-// the command that ends there names that line and not the next one. Every
-// read begins by skipping blanks itself, so arguments still continue on
-// the next line.
-void SkipBlanksIn(Context& c, TextFile& file, int& length) {
+// The blanks after an item are skipped up to the last character of the
+// line, and the next line is loaded only by the next read that needs a
+// character: until then the source position stays on the line just read,
+// so that a message about the command that ends there names that line and
+// not the next one. Every read begins by skipping blanks itself, so
+// arguments still continue on the next line.
+void SkipBlanksWithinLine(Context& c, TextFile& file) {
   Trace(c, "SkipBlanks");
-  RunWithinLine(
-      c, file, length, [](char ch) { return ch == ' '; }, [](char) {});
-  while (CurrentIn(file, length) == ' ' && file.position + 1 < length) Advance(c, file, length);
+  RunWithinLine(c, file, [](char ch) { return ch == ' '; });
+  while (Current(file) == ' ' && file.position + 1 < file.line.size()) Advance(c, file);
 }
 
 // The characters of an item, upper-cased, into item (room for 256); its
 // length. The first part of ReadItem.
-int CollectItem(Context& c, TextFile& file, char* item, int& lineLength) {
+int CollectItem(Context& c, TextFile& file, char* item) {
   Trace(c, "ReadItem");
-  SkipSeparatorsIn(c, file, lineLength);
+  SkipSeparators(c, file);
   int length = 0;
   auto keep = [&](char ch) {
     if (ch != '\0' && length < kDefaultCapacity) item[length++] = ch;
   };
   if (!file.endOfData) {
     RunWithinLine(
-        c, file, lineLength, [](char ch) { return !IsSeparator(ch); },
-        [&](char ch) { keep(UpperCase(ch)); });
+        c, file, [](char ch) { return !IsSeparator(ch); }, [&](char ch) { keep(UpperCase(ch)); });
   }
-  while (!IsSeparator(CurrentIn(file, lineLength)) && !file.endOfData) {
-    keep(ReadCharIn(c, file, lineLength));
-  }
+  while (!IsSeparator(Current(file)) && !file.endOfData) keep(ReadCharIn(c, file));
   item[length] = '\0';
   return length;
 }
 
-void ReadItemIn(Context& c, TextFile& file, char* out, int& lineLength) {
+void ReadItemInto(Context& c, TextFile& file, char* out) {
   char item[kDefaultCapacity + 1];
-  CollectItem(c, file, item, lineLength);
+  CollectItem(c, file, item);
   StringCopy(&c.io, out, kDefaultCapacity, item, 0);
-  SkipBlanksIn(c, file, lineLength);
+  SkipBlanksWithinLine(c, file);
 }
 
 // The number item at the cursor converted into `value`, without the blanks
 // after it; false for an item that is no number. DoubleFromString's error
 // flag keeps numbers to the decimal form (sign, digits, fraction, exponent):
-// "inf", "nan" and hexadecimal forms are errors. The item goes straight from
-// the line to the conversion; only under -checkstrings, which checks every
-// checked string as it is written, it passes through one, as the result of
-// ReadItem does.
-bool CollectNumber(Context& c, TextFile& file, int& lineLength, double& value) {
+// "inf", "nan" and hexadecimal forms are errors. Under -checkstrings, which
+// checks every checked string as it is written, the item passes through
+// one, as the result of ReadItem does.
+bool CollectNumber(Context& c, TextFile& file, double& value) {
   int16_t error = 0;
+  char item[kDefaultCapacity + 1];
+  const int length = CollectItem(c, file, item);
   if (c.io.CheckAllStrings != 0) {
-    char item[kDefaultCapacity + 1];
-    CollectItem(c, file, item, lineLength);
     CheckedString<kDefaultCapacity> checked;
     checked.Set(&c.io, item);
     value = DoubleFromString(c.io, checked.c_str(), &error);
     return !checked.empty() && !error;
   }
-  char item[kDefaultCapacity + 1];
-  const int length = CollectItem(c, file, item, lineLength);
   value = DoubleFromString(c.io, item, &error);
   return length > 0 && !error;
 }
@@ -192,9 +193,34 @@ void ReadAsUtf8(CheckedString<N>& text) {
   text.Set(converted.c_str());
 }
 
+// The line as the reader keeps it: the blanks around it stripped, in place;
+// its start, and its length in `length`. `leadingBlanks` counts the blanks
+// stripped in front. Where ReadsInPlace holds, the ends are found in one
+// pass each instead of through the support library's editing operations,
+// to the same result.
+char* StripLine(Context& c, char* text, int& length, size_t& leadingBlanks) {
+  leadingBlanks = std::strspn(text, " ");
+  if (!ReadsInPlace(c)) {
+    StripBlanks(c.io, text);
+    length = static_cast<int>(std::strlen(text));
+    return text;
+  }
+  int end = static_cast<int>(leadingBlanks + std::strlen(text + leadingBlanks));
+  while (end > 0 && text[end - 1] == ' ') --end;
+  const int start = std::min(static_cast<int>(leadingBlanks), end);
+  text[end] = '\0';
+  length = end - start;
+  return text + start;
+}
+
 // Reads the next physical line into the file's line, or the end marker.
 void LoadNextLine(Context& c, TextFile& file) {
-  file.line.Set(&c.io, kEndMarker);
+  const bool inPlace = ReadsInPlace(c);
+  if (inPlace) {
+    file.line.Assign(kEndMarker, 3);
+  } else {
+    file.line.Set(&c.io, kEndMarker);
+  }
   size_t leadingBlanks = 0;
   // The pieces of a physical line longer than the line buffer are read as
   // lines of their own but counted as the one line they come from, so that
@@ -212,22 +238,53 @@ void LoadNextLine(Context& c, TextFile& file) {
     if (ReadLn(c.io, file.stream, text.data(), text.kCapacity, &lineEnded) < 0) text.Clear();
     file.lineContinues = !lineEnded;
     ReadAsUtf8(text);
-    leadingBlanks = std::strspn(text.c_str(), " ");
-    StripBlanks(c.io, text.data());
-    ReplaceAts(text.data(), c.AtReplacement);
+    int length = 0;
+    char* stripped = StripLine(c, text.data(), length, leadingBlanks);
+    ReplaceAts(stripped, length, c.AtReplacement);
     // Reported before the source position moves on: the message names the
     // line read before, and says that the next one is too long.
-    if (text.size() > kMaxLineLength) {
+    if (length > kMaxLineLength) {
       ReportError(c, "Next line counts more than 240 characters");
     }
-    file.line = text;
+    file.line.Assign(stripped, length);
   }
   file.position = 0;
   file.leadingBlanks = Cut16(static_cast<int>(leadingBlanks));
-  file.line.Append(&c.io, kLineEnd);
-  c.source.lineText = file.line;
+  if (inPlace) {
+    file.line.Append(kLineEnd, 2);
+    // Messages read the source line only up to its end.
+    std::memcpy(c.source.lineText.data(), file.line.c_str(), file.line.size() + 1);
+  } else {
+    file.line.Append(&c.io, kLineEnd);
+    c.source.lineText = file.line.text();
+  }
   c.source.lineNumber = file.lineNumber;
   c.source.leadingBlanks = file.leadingBlanks;
+}
+
+// ReadDouble of a plain decimal number (sign or digit, digits, one point)
+// that stands on the current line with a separator after it: the
+// separators before it, the number and the blanks after it are passed in
+// one scan, to the very cursor, source position and value the steps of
+// ReadDouble give (DoubleFromString converts these texts to the same
+// value, and upper-casing the item changes none of their characters).
+// False, with nothing moved, where the line holds no such number before
+// its end: ReadDouble's steps then read whatever comes. A line cut at the
+// reader's capacity may end without a blank; its last item goes on into
+// the next line.
+bool ReadPlainNumberInPlace(Context& c, TextFile& file, double& value) {
+  int position = file.position;
+  const int length = file.line.size();
+  if (file.endOfData || position < 0 || position >= length) return false;
+  const char* text = file.line.c_str();
+  while (position + 1 < length && IsSeparator(text[position])) ++position;
+  const char* end = PlainDecimalEnd(text + position, value);
+  if (end == nullptr || !IsSeparator(*end)) return false;
+  position = static_cast<int>(end - text);
+  while (position + 1 < length && text[position] == ' ') ++position;
+  file.position = static_cast<int16_t>(position);
+  c.source.position = file.position;
+  return true;
 }
 
 }  // namespace
@@ -244,8 +301,7 @@ int16_t EofData(const TextFile& file) { return file.endOfData; }
 int16_t EndOfLine(const TextFile& file) { return file.line.size() < file.position; }
 
 int16_t SkipChar(Context& c, TextFile& file) {
-  int length = file.line.size();
-  Advance(c, file, length);
+  Advance(c, file);
   return file.position;
 }
 
@@ -259,15 +315,9 @@ char ReadChar(Context& c, TextFile& file, int markSubCommand) {
 
 char NextChar(const TextFile& file) { return Current(file); }
 
-void SkipBlanks(Context& c, TextFile& file) {
-  int length = file.line.size();
-  SkipBlanksIn(c, file, length);
-}
+void SkipBlanks(Context& c, TextFile& file) { SkipBlanksWithinLine(c, file); }
 
-void ReadItem(Context& c, TextFile& file, char* out) {
-  int length = file.line.size();
-  ReadItemIn(c, file, out, length);
-}
+void ReadItem(Context& c, TextFile& file, char* out) { ReadItemInto(c, file, out); }
 
 namespace {
 
@@ -300,17 +350,17 @@ double ReadNumberSelection(Context& c, TextFile& file) {
 // the end of the line, so the message names the item's line.
 double ReadDouble(Context& c, TextFile& file) {
   Trace(c, "ReadDouble");
-  int length = file.line.size();
-  SkipSeparatorsIn(c, file, length);
-  const char first = CurrentIn(file, length);
-  if (first == '#') return ReadNumberSelection(c, file);
   double value = 0;
+  if (ReadsInPlace(c) && ReadPlainNumberInPlace(c, file, value)) return value;
+  SkipSeparators(c, file);
+  const char first = Current(file);
+  if (first == '#') return ReadNumberSelection(c, file);
   if (first == '>') {
     ReportError(c, "Real number expected");
     return 1;
   }
-  const bool ok = CollectNumber(c, file, length, value);
-  SkipBlanksIn(c, file, length);
+  const bool ok = CollectNumber(c, file, value);
+  SkipBlanksWithinLine(c, file);
   if (ok) return value;
   ReportError(c, "Real number expected");
   return 1;
@@ -322,16 +372,15 @@ int16_t ReadInteger(Context& c, TextFile& file) {
     ReportError(c, "Integer number expected");
     return 0;
   }
-  int length = file.line.size();
   char item[kDefaultCapacity + 1];
-  const int itemLength = CollectItem(c, file, item, length);
+  const int itemLength = CollectItem(c, file, item);
   CheckedString<kDefaultCapacity> checked;
   checked.Set(&c.io, item);
   int16_t error = 0;
   const int32_t value = LongFromString(c.io, checked.c_str(), &error);
   const bool ok = itemLength > 0 && !error;
   // Reported after the blanks that end the item: see ReadDouble.
-  SkipBlanksIn(c, file, length);
+  SkipBlanksWithinLine(c, file);
   if (!ok) ReportError(c, "Integer number expected");
   return ok ? Cut16(value) : 0;
 }
@@ -444,7 +493,7 @@ void ResetDataStatus(Context& c, TextFile& file, const char* name, int restart,
     file.endOfData = 0;
     SkipChar(c, file);
   } else {
-    c.source.lineText = file.line;
+    c.source.lineText = file.line.text();
     c.source.lineNumber = file.lineNumber;
     c.source.position = file.position;
     c.source.leadingBlanks = file.leadingBlanks;

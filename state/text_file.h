@@ -4,16 +4,67 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "support/checked_string.h"
 
 namespace vek {
 
+/// The current line of a TextFile: a checked string that keeps its length,
+/// so that the reader, which looks at the line character by character,
+/// never has to measure it. Every write goes through these operations.
+class SourceLine {
+ public:
+  static constexpr int kCapacity = 255;
+
+  /// Replaces the text, cutting silently at the capacity.
+  void Set(ProgIo* io, const char* text) {
+    text_.Set(io, text);
+    length_ = text_.size();
+  }
+  void Set(const char* text) { Set(nullptr, text); }
+  /// Replaces the text by `length` characters without a NUL among them
+  /// (at most kCapacity): the reader's copy of a line it has measured.
+  void Assign(const char* text, int length) {
+    std::memcpy(text_.data(), text, static_cast<size_t>(length));
+    text_.data()[length] = '\0';
+    length_ = length;
+  }
+  /// Appends, cutting silently at the capacity.
+  void Append(ProgIo* io, const char* text) {
+    text_.Append(io, text);
+    length_ = text_.size();
+  }
+  /// Appends `length` characters without a NUL among them, as far as the
+  /// capacity has room.
+  void Append(const char* text, int length) {
+    const int added = length < kCapacity - length_ ? length : kCapacity - length_;
+    std::memcpy(text_.data() + length_, text, static_cast<size_t>(added));
+    length_ += added;
+    text_.data()[length_] = '\0';
+  }
+  void Clear() {
+    text_.Clear();
+    length_ = 0;
+  }
+
+  const char* c_str() const { return text_.c_str(); }
+  int size() const { return length_; }
+  bool empty() const { return length_ == 0; }
+  char operator[](int i) const { return text_[i]; }
+  bool operator==(const char* text) const { return text_ == text; }
+  const CheckedString<kCapacity>& text() const { return text_; }
+
+ private:
+  CheckedString<kCapacity> text_;
+  int length_ = 0;
+};
+
 /// One open description, include or macro file.
 struct TextFile {
   CheckedString<255> name;
   /// The current line, stripped, followed by two blanks; "===" at the end.
-  CheckedString<255> line;
+  SourceLine line;
   std::FILE* stream = nullptr;
   int16_t position = 0;
   /// Physical line of the file; 32 bits, since a book may pass 32,767.

@@ -219,25 +219,9 @@ bool ShortDecimalValue(const char* text, size_t length, double& value) {
 // The value of the text most numbers of a description are, in one pass:
 // a sign or a digit first, then digits with at most one point, at most
 // kExactDigits digits and nothing after them; false for any other text.
-// The arithmetic is ShortDecimalValue's, so the value is the same.
 bool PlainDecimalValue(const char* text, double& value) {
-  const char* p = text;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  if (!IsDigit(*p)) return false;
-  uint64_t mantissa = 0;
-  int digits = 0;
-  for (; IsDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-  int decimals = 0;
-  if (*p == '.') {
-    for (++p; IsDigit(*p); ++p, ++decimals) {
-      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-    }
-  }
-  if (*p != '\0' || digits + decimals > kExactDigits) return false;
-  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
-  value = negative ? -magnitude : magnitude;
-  return true;
+  const char* end = PlainDecimalEnd(text, value);
+  return end != nullptr && *end == '\0';
 }
 
 double DecimalValue(const char* text, size_t length) {
@@ -266,6 +250,27 @@ bool SkipLine(std::FILE* in) {
 }
 
 }  // namespace
+
+// The arithmetic is ShortDecimalValue's, so the value is the same.
+const char* PlainDecimalEnd(const char* text, double& value) {
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (!IsDigit(*p)) return nullptr;
+  uint64_t mantissa = 0;
+  int digits = 0;
+  for (; IsDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  int decimals = 0;
+  if (*p == '.') {
+    for (++p; IsDigit(*p); ++p, ++decimals) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+  }
+  if (digits + decimals > kExactDigits) return nullptr;
+  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return p;
+}
 
 void NormalizeDateTime(char* text, int withSeparators) {
   std::string s;
@@ -424,34 +429,86 @@ int32_t RoundBeyondInt32(double value) {
   return static_cast<int32_t>(rounded);
 }
 
-int ReadLn(ProgIo& io, std::FILE* stream, char* text, int capacity, bool* lineEnded) {
-  io.Trace(kProgIoModule, "ReadLn", io.initialized(), trace_level::kReadLn);
-  capacity = DestCapacity(capacity);
+namespace {
+
+// The state of ReadLn's reading: what is stored of the line so far.
+struct LinePiece {
+  char* text;
+  int capacity;
   int stored = 0;
   bool anyRead = false;
   bool ended = true;
-  int c;
-  // The streams are never shared between threads: the unlocked read saves
-  // taking the stream's lock once for every character.
-  while ((c = getc_unlocked(stream)) != EOF) {
+  bool done = false;
+
+  // Takes one character of the stream. A full buffer ends the piece,
+  // whatever its last character is; the line goes on unless that character
+  // was its newline. Carriage returns are dropped.
+  void Take(char c) {
     anyRead = true;
-    text[stored++] = static_cast<char>(c);
-    // A full buffer ends the piece, whatever its last character is; the
-    // line goes on unless that character was its newline.
+    text[stored++] = c;
     if (stored == capacity) {
       ended = c == '\n';
-      break;
-    }
-    if (c == '\n') {
+      done = true;
+    } else if (c == '\n') {
       --stored;
-      break;
+      done = true;
+    } else if (c == '\r') {
+      --stored;
     }
-    if (c == '\r') --stored;
   }
-  text[stored] = '\0';
+};
+
+// The first part of the piece in one library call instead of one call a
+// character: fgets reads what Take would take up to the newline or the full
+// buffer. Its NUL cannot tell how much was read where the line holds a NUL
+// itself, so the buffer is filled with newlines first: fgets stops at the
+// first newline it reads, so the last NUL is the one it wrote, and where a
+// read error stops it without a NUL, the first newline marks the end of
+// what it read. A carriage return among the characters makes Take go over
+// them one by one, since it does not count them.
+void ReadFirstPart(std::FILE* stream, LinePiece& piece) {
+  char* text = piece.text;
+  const size_t room = static_cast<size_t>(piece.capacity) + 1;
+  std::memset(text, '\n', room);
+  const bool terminated = fgets_unlocked(text, static_cast<int>(room), stream) != nullptr;
+  const void* end = terminated ? memrchr(text, '\0', room) : std::memchr(text, '\n', room);
+  const int count = end == nullptr ? 0 : static_cast<int>(static_cast<const char*>(end) - text);
+  if (std::memchr(text, '\r', static_cast<size_t>(count)) != nullptr) {
+    // Take stores each character at or before the place it is read from.
+    for (int i = 0; i < count && !piece.done; ++i) piece.Take(text[i]);
+  } else if (count > 0) {
+    piece.anyRead = true;
+    piece.stored = count;
+    const bool newline = text[count - 1] == '\n';
+    if (count == piece.capacity) {
+      piece.ended = newline;
+      piece.done = true;
+    } else if (newline) {
+      --piece.stored;
+      piece.done = true;
+    }
+  }
+  // Without a NUL from fgets the stream ended or failed: nothing follows.
+  if (!terminated) piece.done = true;
+}
+
+}  // namespace
+
+int ReadLn(ProgIo& io, std::FILE* stream, char* text, int capacity, bool* lineEnded) {
+  io.Trace(kProgIoModule, "ReadLn", io.initialized(), trace_level::kReadLn);
+  capacity = DestCapacity(capacity);
+  LinePiece piece{text, capacity};
+  ReadFirstPart(stream, piece);
+  // What fgets could not take: the rest after carriage returns, or nothing
+  // at the end of the stream. The streams are never shared between
+  // threads: the unlocked read saves taking the stream's lock each time.
+  int c;
+  while (!piece.done && (c = getc_unlocked(stream)) != EOF) piece.Take(static_cast<char>(c));
+  text[piece.stored] = '\0';
+  text[capacity] = '\0';
   if (!GuardIntact(text, capacity)) StrCheck(&io, text, "ReadLn", capacity);
-  if (lineEnded != nullptr) *lineEnded = ended;
-  return anyRead ? stored : -1;
+  if (lineEnded != nullptr) *lineEnded = piece.ended;
+  return piece.anyRead ? piece.stored : -1;
 }
 
 int AskIf(ProgIo& io, const char* question, int defaultValue) {

@@ -39,6 +39,11 @@ void DoubleToString(ProgIo& io, char* text, double value, int width, int decimal
 /// into text, at most `room` characters and no '\0'; returns how many it
 /// wrote. For writers that assemble lines in place.
 size_t AppendFixed(char* text, size_t room, double value, int decimals);
+/// The plain decimal number (a sign or a digit first, then digits with at
+/// most one point, at most 15 digits) that starts the text, as
+/// DoubleFromString gives it; the character after it, or null when the
+/// text starts with no such number. For readers that convert in place.
+const char* PlainDecimalEnd(const char* text, double& value);
 /// error (may be null) becomes 1 when the text is not a clean number.
 double DoubleFromString(ProgIo& io, const char* text, int16_t* error);
 /// 32-bit result; error (may be null) becomes 1 when characters follow.

@@ -181,6 +181,9 @@ TEST_F(SupportTest, ReadLnLinesPiecesAndCarriageReturns) {
       {"1234567890\n", {"1234567890", ""}},
       {"123456789\r\nx", {"123456789\r", "", "x"}},
       {"a\rb\n\r\n", {"ab", ""}},
+      // Carriage returns do not count: more than ten characters are read.
+      {"a\rb\rc\rd\re\rf\rg\rh\rij\rk\n", {"abcdefghij", "k"}},
+      {"1234567890\r\n", {"1234567890", ""}},
       {"\r", {""}},
       {"", {}},
   };
@@ -195,6 +198,29 @@ TEST_F(SupportTest, ReadLnLinesPiecesAndCarriageReturns) {
     EXPECT_EQ(ReadLn(io, input.stream(), line.data(), 10), -1);
     EXPECT_EQ(line, "");
   }
+  EXPECT_EQ(h.out.Text(), "");
+}
+
+// A NUL in a line counts as a character read and stored; the text ends
+// there for its readers, but the piece ends where the line or buffer does.
+TEST_F(SupportTest, ReadLnCountsNulBytes) {
+  struct Piece {
+    int stored;
+    std::string text;
+    bool ended;
+  };
+  InputText input(std::string("ab\0cd\n", 6) + std::string(12, '\0') + "\n" +
+                  std::string("123456789\0\n\0\r\0x", 15));
+  const Piece pieces[] = {{5, "ab", true},           {10, "", false}, {2, "", true},
+                          {10, "123456789", false}, {0, "", true},   {3, "", true}};
+  CheckedString<10> line;
+  for (const Piece& piece : pieces) {
+    bool ended = false;
+    EXPECT_EQ(ReadLn(io, input.stream(), line.data(), 10, &ended), piece.stored);
+    EXPECT_EQ(line, piece.text.c_str());
+    EXPECT_EQ(ended, piece.ended);
+  }
+  EXPECT_EQ(ReadLn(io, input.stream(), line.data(), 10), -1);
   EXPECT_EQ(h.out.Text(), "");
 }
 

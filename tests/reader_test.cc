@@ -310,6 +310,41 @@ TEST_F(ReaderTest, MessagesAboutTheLastItemOfALineNameThatLine) {
   }
 }
 
+// Numbers are normally read straight from the line; under -checkstrings
+// every character goes through the item buffer and the checked strings.
+// Both ways must give the same values, cursor, source position and messages.
+TEST_F(ReaderTest, NumbersReadInPlaceAsThroughTheItemBuffer) {
+  const std::string texts[] = {
+      "1 2,3 ,4\n5",
+      "1.5x 2 -7. +8 .5",
+      "12345678901234567 3 1234567890.12345 1e3",
+      "1,\n\n ,2  \n  3",
+      // A line that fills the buffer has no blank at its end: its last
+      // number goes on into the piece that follows.
+      "9\n0" + std::string(251, ' ') + "23456 7",
+  };
+  auto readAll = [&](const std::string& text, int16_t checkStrings) {
+    file = TextFile{};
+    c.source = SourcePosition{};
+    dev.errors.clear();
+    c.io.CheckAllStrings = checkStrings;
+    Open(text);
+    std::vector<std::string> steps;
+    while (!EofData(file)) {
+      const double value = ReadDouble(c, file);
+      steps.push_back(std::to_string(value) + " at " + std::to_string(file.lineNumber) + ":" +
+                      std::to_string(file.position) + "/" + std::to_string(c.source.position));
+    }
+    c.io.CheckAllStrings = 0;
+    steps.insert(steps.end(), dev.errors.begin(), dev.errors.end());
+    return steps;
+  };
+  for (const std::string& text : texts) {
+    EXPECT_EQ(readAll(text, 0), readAll(text, 1)) << text;
+  }
+  EXPECT_EQ(readAll(texts[4], 0)[2], "23456.000000 at 2:3/3");
+}
+
 TEST_F(ReaderTest, NotANumberIsBelowTheRange) {
   double value = NAN;
   CheckMaxCoordinate(c, 'X', value);
