@@ -181,6 +181,13 @@ void ScreenDevice::Interaction(int wait) {
       if (c_.markPointsHook) c_.markPointsHook();
     } else if (key == 'T') {
       c_.io.TestMode = c_.io.TestMode != 0 ? 0 : 1;
+    } else if (key == 'P' && viewer_.showPreview) {
+      // Back from the preview the same diagram waits for its key again.
+      if (!viewer_.showPreview()) {
+        key = 'Q';
+        c_.io.QuitRequested = 1;
+        break;
+      }
     } else {
       break;
     }

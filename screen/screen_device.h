@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,11 @@ struct ViewerState {
   std::string lastError;
   /// Help file name handed to the help browser.
   std::string helpFile = "vekdraw.hlp";
+  /// The page preview, when the program has one: key P of the dialogue
+  /// shows it; it returns false when the user quit there.
+  std::function<bool()> showPreview;
+  /// The program starts in the preview (after the file was found).
+  bool startInPreview = false;
 };
 
 class ScreenDevice : public Device {
@@ -107,6 +113,7 @@ class ScreenDevice : public Device {
  private:
   bool SkipGateClosed() const;
   void Present();
+  std::string WindowTitle() const;
 
   std::unique_ptr<ScreenBackend> backend_;
   Raster raster_;

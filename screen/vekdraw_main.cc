@@ -8,6 +8,10 @@
 //                     \b Backspace, \x an extended key, \p a snapshot)
 //   -snap=<prefix>    file name prefix of the snapshots (default "vekdraw-")
 //   -scale=<n>        whole enlargement of the 640 x 480 screen in the window
+//                     (default: the largest that fits the display)
+//   -preview          start in the page preview instead of the step view
+//   -size=<w>x<h>     the headless preview's picture (default 1280x960)
+// No window opens before the arguments were read and the file was found.
 // Exit status 0 after the user quit, 1 when a file was not created, the
 // header prompt or the number prompt was left, or no screen could be
 // opened, 255 from the fatal stop.
@@ -21,6 +25,7 @@
 #include "state/state.h"
 #include "interpreter/includes_macros.h"
 #include "screen/backend.h"
+#include "screen/preview_session.h"
 #include "screen/screen_device.h"
 #include "screen/viewer.h"
 
@@ -30,14 +35,47 @@ struct ScreenOptions {
   bool headless = false;
   std::string keys;
   std::string snapshotPrefix = "vekdraw-";
-  int scale = 2;
+  int scale = 0;  // fit the display
+  bool preview = false;
+  int previewWidth = 1280;
+  int previewHeight = 960;
 };
+
+constexpr int kMaxPictureSide = 16384;
 
 bool TakeValue(const char* argument, const char* option, std::string& value) {
   const size_t length = std::strlen(option);
   if (std::strncmp(argument, option, length) != 0) return false;
   value = argument + length;
   return true;
+}
+
+/// "800x600"; a size that does not read so leaves the default.
+void TakeSize(const std::string& value, ScreenOptions& options) {
+  int width = 0;
+  int height = 0;
+  if (std::sscanf(value.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0 &&
+      width <= kMaxPictureSide && height <= kMaxPictureSide) {
+    options.previewWidth = width;
+    options.previewHeight = height;
+  }
+}
+
+/// The interpreter's switches that a conversion shares (keywords such as
+/// -A5 or -lang=D); the run switches of the viewer itself stay behind.
+std::vector<std::string> ConversionSwitches(const std::vector<const char*>& args) {
+  std::vector<std::string> switches;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const char* argument = args[i];
+    if (argument == nullptr || argument[0] != '-') continue;
+    const std::string text = argument;
+    if (text.rfind("-trace", 0) == 0 || text == "-testmode" || text == "-batch" ||
+        text == "-checkstrings") {
+      continue;
+    }
+    switches.push_back(text);
+  }
+  return switches;
 }
 
 /// Removes the screen options from the command line; the rest is the
@@ -57,6 +95,10 @@ std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions&
       options.snapshotPrefix = value;
     } else if (TakeValue(argument, "-scale=", value)) {
       options.scale = std::atoi(value.c_str());
+    } else if (std::strcmp(argument, "-preview") == 0) {
+      options.preview = true;
+    } else if (TakeValue(argument, "-size=", value)) {
+      TakeSize(value, options);
     } else {
       rest.push_back(argument);
     }
@@ -74,8 +116,9 @@ int main(int argc, char** argv) {
 
   std::string reason;
   std::unique_ptr<vek::ScreenBackend> backend =
-      options.headless ? vek::MakeHeadlessBackend(options.keys, options.snapshotPrefix)
-                       : vek::MakeWindowBackend(options.scale, reason);
+      options.headless ? vek::MakeHeadlessBackend(options.keys, options.snapshotPrefix,
+                                                  options.previewWidth, options.previewHeight)
+                       : vek::MakeWindowBackend(options.scale, "VekDraw", reason);
   if (!backend) {
     std::printf("Driver=%d   Mode=%d      %s\n", 0, 0, reason.c_str());
     return 1;
@@ -83,6 +126,8 @@ int main(int argc, char** argv) {
 
   vek::Context c;
   vek::ScreenDevice screen(c, std::move(backend));
+  screen.viewer().startInPreview = options.preview;
+  vek::InstallPagePreview(c, screen, ConversionSwitches(args));
   try {
     return vek::RunVekDraw(c, screen, argCount, args.data());
   } catch (const vek::ProgramExit& exit) {
