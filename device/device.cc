@@ -1,11 +1,59 @@
 #include "device/device.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
+#include "state/coordinates.h"
 #include "state/state.h"
+#include "support/conversions.h"
+#include "support/string_editing.h"
 
 namespace vek {
+
+namespace {
+
+constexpr int kLevel = trace_level::kDevice;
+
+/// Size of one character of text in page units at paper factor 1: the
+/// width a centred letter is moved by, and the height of a text line.
+constexpr double kCharWidth = 29;
+constexpr double kTextHeight = 40;
+/// Page units per measured text length unit at paper factor 1.
+constexpr double kTextLengthScale = 39;
+
+/// A dotted line or curve keeps this inset (in description units) free
+/// of extra dots at its ends.
+constexpr double kDotInset = 0.041667;
+/// Dots per dot distance along a line and along a curve.
+constexpr double kLineDotDensity = 0.75;
+constexpr double kCurveDotDensity = 1.5;
+/// Fewest and most intervals of a curve; only absurd dot distances reach
+/// the most.
+constexpr int64_t kMinCurveDots = 12;
+constexpr int64_t kMaxCurveDots = 1000000;
+
+/// Error lines are shown from a position in steps of this many characters
+/// while the error position lies beyond kErrorColumn, and cut at
+/// kErrorLineWidth so that they fit one console line.
+constexpr int kErrorShift = 20;
+constexpr int kErrorColumn = 60;
+constexpr int kErrorLineWidth = 76;
+
+int16_t StoredTenths(double pageValue) {
+  return static_cast<int16_t>(std::clamp<int32_t>(Round(10 * pageValue), INT16_MIN, INT16_MAX));
+}
+
+}  // namespace
+
+BezierPolynomial::BezierPolynomial(Point p0, Point p1, Point p2, Point p3)
+    : start(p0), c1(3 * (p1 - p0)), c2(3 * (p2 - 2 * p1 + p0)), c3(p3 - p0 - 3 * (p2 - p1)) {}
+
+Point BezierPolynomial::At(double t) const {
+  return {((c3.x * t + c2.x) * t + c1.x) * t + start.x, ((c3.y * t + c2.y) * t + c1.y) * t + start.y};
+}
+
+void Device::Trace(const char* operation) { c_.io.Trace(traceModule_, operation, 1, kLevel); }
 
 void Device::InitializeVekLXxxx(int argc, const char* const* argv) {
   InitializeVekLProc(c_, argc, argv);
@@ -25,6 +73,188 @@ void Device::InitPoly(const char* name) {
 void Device::ClosePoly(const char* name) {
   InitPoly(name);
   c_.PolygonOpen = 0;
+}
+
+PlottedPoint Device::Plot(double x, double y) {
+  PlottedPoint p;
+  ConvertXY(c_, x, y, p.ix, p.iy, p.px, p.py);
+  CheckXyDraw(c_, p.px, p.py);
+  return p;
+}
+
+PolyPoint Device::PolygonPoint(double x, double y, char kind) {
+  double px, py;
+  if (kind == ' ') {
+    const PlottedPoint p = Plot(x, y);
+    px = p.px;
+    py = p.py;
+  } else {
+    ConvertBZ(c_, x, y, px, py);
+  }
+  return PolyPoint{StoredTenths(px), StoredTenths(py), kind};
+}
+
+bool Device::SamePolygonPoint(const PolyPoint& last, const PolyPoint& next) const {
+  return next.kind == ' ' && last.kind == ' ' && last.x == next.x && last.y == next.y;
+}
+
+void Device::PointToPoly(double x, double y, char kind) {
+  Trace("PointToPoly");
+  const PolyPoint point = PolygonPoint(x, y, kind);
+  c_.PolygonOpen = 1;
+  int count = c_.PolygonCount;
+  if (count >= kPolygonCapacity) return;
+  if (count > 0 && SamePolygonPoint(c_.PolygonBuffer[count], point)) return;
+  ++count;
+  c_.PolygonBuffer[count] = point;
+  c_.PolygonCount = static_cast<int16_t>(count);
+  c_.io.Trace(traceModule_, "PointToPoly.Add", 1, kLevel, "pp=%d %d,%d what=%c diag=%d", count,
+              point.x, point.y, kind, c_.DiagramNumber);
+}
+
+int Device::EndPolygon(int count) {
+  c_.PolygonOpen = 0;
+  c_.MaxPolygonPoints = std::max(c_.MaxPolygonPoints, static_cast<int16_t>(count));
+  c_.PolygonCount = 0;
+  return count;
+}
+
+void Device::DrawLine(double x1, double y1, double x2, double y2) {
+  Trace("DrawLine");
+  if (!Drawing()) return;
+  if (c_.PolygonOpen) {
+    PointToPoly(x1, y1, ' ');
+    PointToPoly(x2, y2, ' ');
+    return;
+  }
+  const PlottedPoint end = Plot(x2, y2);
+  const PlottedPoint start = Plot(x1, y1);
+  StrokeLine(start, end);
+}
+
+void Device::DrawBezierCurve(double x0, double y0, double x1, double y1, double x2, double y2,
+                             double x3, double y3, double distance, int dotted) {
+  const bool tracing = c_.io.Tracing(kLevel);
+  if (tracing) Trace("DrawBezierCurve");
+  const double length = BezierCurveLength(x0, y0, x1, y1, x2, y2, x3, y3);
+  const int64_t n = CurveDotIntervals(distance, length);
+  const double period = DotPeriod(length, n);
+  if (tracing) {
+    c_.io.Trace(traceModule_, "DrawBezierCurve.dot", 1, kLevel,
+                "len=%f  rdot=%f  n=%d  xyfactor=%f", length, period, static_cast<int>(n),
+                c_.factor);
+  }
+  const Point points[4] = {{x0, y0}, {x1, y1}, {x2, y2}, {x3, y3}};
+  if (c_.PolygonOpen) {
+    PointToPoly(x0, y0, ' ');
+    PointToPoly(x1, y1, 'B');
+    PointToPoly(x2, y2, 'B');
+    PointToPoly(x3, y3, ' ');
+  } else {
+    StrokeCurve(points, period, dotted);
+  }
+  MarkCurveExtent(points, n);
+}
+
+void Device::MarkCurveExtent(const Point (&points)[4], int64_t n) {
+  const BezierPolynomial curve(points[0], points[1], points[2], points[3]);
+  const auto at = [&](int64_t i) {
+    return curve.At(static_cast<double>(i) / static_cast<double>(n));
+  };
+  Plot(points[0].x, points[0].y);
+  if (c_.io.Tracing(kLevel)) {
+    // Every step's conversion in the trace.
+    for (int64_t i = 1; i < n; ++i) {
+      const Point p = at(i);
+      Plot(p.x, p.y);
+    }
+  } else {
+    // The same points, handed over in batches: one call per batch in place
+    // of three per step.
+    constexpr int kBatch = 64;
+    Point batch[kBatch];
+    int count = 0;
+    for (int64_t i = 1; i < n; ++i) {
+      batch[count++] = at(i);
+      if (count == kBatch) {
+        CheckBorderPoints(c_, batch, count);
+        count = 0;
+      }
+    }
+    CheckBorderPoints(c_, batch, count);
+  }
+  Plot(points[3].x, points[3].y);
+}
+
+int Device::DrawString(double x, double y, const char* text, int bold) {
+  Trace("DrawString");
+  if (!Drawing() || text[0] == '\0') return 0;
+  const double w = CentringWidth(text);
+  const double h = text[1] == '\0' ? kTextHeight / c_.PaperFactor : 0;
+  PlottedPoint anchor;
+  ConvertXY(c_, x, y, anchor.ix, anchor.iy, anchor.px, anchor.py);
+  anchor.px -= w / 2;
+  anchor.py += h / 2;
+  WriteText(anchor, text, bold);
+  MarkTextExtent(anchor.px, anchor.py, text);
+  return 0;
+}
+
+double Device::CentringWidth(const char* text) const {
+  return text[0] != '\0' && text[1] == '\0' ? kCharWidth / c_.PaperFactor : 0;
+}
+
+void Device::MarkTextExtent(double px, double py, const char* text) {
+  double unused = 0;
+  const double m = MeasureTextLength(c_, unused, text);
+  CheckXyDraw(c_, px, py);
+  CheckXyDraw(c_, px + m * kTextLengthScale / c_.PaperFactor, py - kTextHeight / c_.PaperFactor);
+}
+
+void Device::NextHeaderLine(const char* text) {
+  Trace("NextHeaderLine");
+  c_.PaperY = static_cast<int16_t>(c_.PaperY + kHeadingPitch);
+  WriteHeaderLine(c_.PaperY + kHeadingPitch, text);
+  DiagramRecord& heading = c_.DiagramTable[0];
+  if (heading.lines < kCaptionLineCount) heading.lines++;
+  heading.lineLengths[heading.lines] = MeasureTextLength(c_, heading.len, text);
+}
+
+int Device::CheckedFillCode(int code) {
+  if (code >= 0 && code <= 7) return code;
+  vek::ReportError(c_, "FillColor must be in range 0..7");
+  return 2;
+}
+
+int64_t Device::DashParts(double period, double length) {
+  const int64_t k = Round((length - period - 0.001) / (2 * period));
+  return std::max<int64_t>(2 * k + 1, kMinDashParts);
+}
+
+int64_t Device::DotIntervals(double distance, double length) {
+  return std::max<int64_t>(Round((length - kDotInset) * kLineDotDensity / distance), kMinDots);
+}
+
+int64_t Device::CurveDotIntervals(double distance, double length) {
+  return std::clamp<int64_t>(Round((length - kDotInset) * kCurveDotDensity / distance),
+                             kMinCurveDots, kMaxCurveDots);
+}
+
+double Device::DotPeriod(double length, int64_t n) const {
+  return (kPageUnitsPerUnit * length - 1) * c_.factor / static_cast<double>(n);
+}
+
+ErrorLineExcerpt Device::ShiftedErrorLine() const {
+  const SourcePosition& at = c_.source;
+  CheckedString<255> line;
+  line.Set(&c_.io, at.lineText.c_str());
+  int column = at.position;
+  while (column > kErrorColumn) {
+    DelChars(c_.io, line.data(), 0, kErrorShift);
+    column -= kErrorShift;
+  }
+  if (line.size() > kErrorLineWidth) line.data()[kErrorLineWidth] = '\0';
+  return {line.c_str(), column};
 }
 
 namespace {

@@ -52,14 +52,6 @@ std::string RecordingDevice::Log() const {
   return out;
 }
 
-// Widens the extent the way a real device does for every point it draws.
-void RecordingDevice::Point(double x, double y) {
-  int ix, iy;
-  double px, py;
-  ConvertXY(c_, x, y, ix, iy, px, py);
-  CheckXyDraw(c_, px, py);
-}
-
 void RecordingDevice::StartDiagramGraphics() { Record("StartDiagramGraphics"); }
 
 void RecordingDevice::SetPenWidth() {
@@ -67,11 +59,7 @@ void RecordingDevice::SetPenWidth() {
 }
 
 void RecordingDevice::SetFillColor(int code) {
-  if (code < 0 || code > 7) {
-    vek::ReportError(c_, "FillColor must be in range 0..7");
-    code = 2;
-  }
-  Record("SetFillColor %d", code);
+  Record("SetFillColor %d", CheckedFillCode(code));
 }
 
 void RecordingDevice::StartStopUnit(int start) {
@@ -80,53 +68,38 @@ void RecordingDevice::StartStopUnit(int start) {
 
 void RecordingDevice::PointToPoly(double x, double y, char kind) {
   Record("PointToPoly%s %c", Points({x, y}).c_str(), kind);
-  if (kind == ' ') Point(x, y);
-  c_.PolygonOpen = 1;
-  if (c_.PolygonCount < kPolygonCapacity) {
-    c_.PolygonCount++;
-    c_.PolygonBuffer[c_.PolygonCount].kind = kind;
-  }
+  Device::PointToPoly(x, y, kind);
 }
 
 int RecordingDevice::DrawPolyPoints(int pattern, int outline, int fill) {
-  int count = c_.PolygonCount;
-  Record("DrawPolyPoints %d %d %d n=%d", pattern, outline, fill, count);
-  c_.PolygonOpen = 0;
-  if (count > c_.MaxPolygonPoints) c_.MaxPolygonPoints = static_cast<int16_t>(count);
-  c_.PolygonCount = 0;
-  return count;
+  Record("DrawPolyPoints %d %d %d n=%d", pattern, outline, fill, c_.PolygonCount);
+  return EndPolygon(c_.PolygonCount);
 }
 
 void RecordingDevice::DrawLine(double x1, double y1, double x2, double y2) {
   Record("DrawLine%s", Points({x1, y1, x2, y2}).c_str());
-  if (c_.PolygonOpen) {
-    PointToPoly(x1, y1, ' ');
-    PointToPoly(x2, y2, ' ');
-    return;
-  }
-  Point(x2, y2);
-  Point(x1, y1);
+  Device::DrawLine(x1, y1, x2, y2);
 }
 
 void RecordingDevice::DrawValleyFold(double x1, double y1, double x2, double y2, double period,
                                      double length) {
   Record("DrawValleyFold%s", Points({x1, y1, x2, y2, period, length}).c_str());
-  Point(x2, y2);
-  Point(x1, y1);
+  Plot(x2, y2);
+  Plot(x1, y1);
 }
 
 void RecordingDevice::DrawMountainFold(double x1, double y1, double x2, double y2,
                                        double period, double length) {
   Record("DrawMountainFold%s", Points({x1, y1, x2, y2, period, length}).c_str());
-  Point(x2, y2);
-  Point(x1, y1);
+  Plot(x2, y2);
+  Plot(x1, y1);
 }
 
 void RecordingDevice::DrawDottedLine(double x1, double y1, double x2, double y2,
                                      double distance, double length) {
   Record("DrawDottedLine%s", Points({x1, y1, x2, y2, distance, length}).c_str());
-  Point(x2, y2);
-  Point(x1, y1);
+  Plot(x2, y2);
+  Plot(x1, y1);
 }
 
 void RecordingDevice::DrawBezierCurve(double x0, double y0, double x1, double y1, double x2,
@@ -134,36 +107,17 @@ void RecordingDevice::DrawBezierCurve(double x0, double y0, double x1, double y1
                                       int dotted) {
   Record("DrawBezierCurve%s %d", Points({x0, y0, x1, y1, x2, y2, x3, y3, distance}).c_str(),
          dotted);
-  if (c_.PolygonOpen) {
-    PointToPoly(x0, y0, ' ');
-    PointToPoly(x1, y1, 'B');
-    PointToPoly(x2, y2, 'B');
-    PointToPoly(x3, y3, ' ');
-    return;
-  }
-  Point(x0, y0);
-  Point(x3, y3);
+  Device::DrawBezierCurve(x0, y0, x1, y1, x2, y2, x3, y3, distance, dotted);
 }
 
 int RecordingDevice::DrawString(double x, double y, const char* text, int bold) {
   Record("DrawString%s \"%s\" %d", Points({x, y}).c_str(), text, bold);
-  if (text[0] == '\0') return 0;
-  int ix, iy;
-  double px, py;
-  ConvertXY(c_, x, y, ix, iy, px, py);
-  double unused = 0;
-  double width = MeasureTextLength(c_, unused, text);
-  CheckXyDraw(c_, px, py);
-  CheckXyDraw(c_, px + width * 39 / c_.PaperFactor, py - 40 / c_.PaperFactor);
-  return 0;
+  return Device::DrawString(x, y, text, bold);
 }
 
 void RecordingDevice::NextHeaderLine(const char* text) {
   Record("NextHeaderLine \"%s\"", text);
-  c_.PaperY = static_cast<int16_t>(c_.PaperY + 50);
-  DiagramRecord& heading = c_.DiagramTable[0];
-  if (heading.lines < kCaptionLineCount) heading.lines++;
-  heading.lineLengths[heading.lines] = MeasureTextLength(c_, heading.len, text);
+  Device::NextHeaderLine(text);
 }
 
 void RecordingDevice::DrawFrame() { Record("DrawFrame"); }
@@ -182,8 +136,6 @@ void RecordingDevice::ShowNumberInDiagram() {
   Record("ShowNumberInDiagram %d%c", c_.DiagramNumber, c_.DiagramSuffix);
 }
 
-int RecordingDevice::KeyPressed() { return 0; }
-
 void RecordingDevice::Interaction(int wait) { Record("Interaction %d", wait); }
 
 void RecordingDevice::Beep() { Record("Beep"); }
@@ -196,10 +148,6 @@ void RecordingDevice::ReportError(const char* message) {
                 c_.source.position, c_.source.command, c_.source.subCommand, message);
   errors.emplace_back(line);
   Record("ReportError %s", line);
-}
-
-void RecordingDevice::ShowVekErrorMessage(const char* message) {
-  Record("ShowVekErrorMessage %s", message);
 }
 
 void RecordingDevice::DumpStatus() { Record("DumpStatus"); }

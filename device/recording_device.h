@@ -1,6 +1,6 @@
 // A device for tests: it logs every contract call with its arguments as one
-// text line, and keeps the state effects that the interpreter relies on
-// (extent, polygon flag, page count, heading lines), so that a test can
+// text line and draws nothing; the polygon, extent, heading and page
+// bookkeeping is the base's, as in every real device, so that a test can
 // assert "this description produces these device calls".
 #pragma once
 
@@ -13,7 +13,7 @@ namespace vek {
 
 class RecordingDevice : public Device {
  public:
-  explicit RecordingDevice(Context& c) : Device(c) {}
+  explicit RecordingDevice(Context& c) : Device(c, "Recording") {}
 
   void StartDiagramGraphics() override;
   void SetPenWidth() override;
@@ -36,12 +36,10 @@ class RecordingDevice : public Device {
   void FormFeed() override;
   void CloseDiagramSpecialToProgram(int pitch, int width, int height) override;
   void ShowNumberInDiagram() override;
-  int KeyPressed() override;
   void Interaction(int wait) override;
   void Beep() override;
   void ShowTextLine(const char* text) override;
   void ReportError(const char* message) override;
-  void ShowVekErrorMessage(const char* message) override;
   void DumpStatus() override;
 
   /// Every call, one line each, numbers with up to 4 decimals ("%.4g"-like).
@@ -55,7 +53,6 @@ class RecordingDevice : public Device {
 
  private:
   void Record(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  void Point(double x, double y);
 };
 
 }  // namespace vek

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "state/state.h"
+
 namespace vek {
 
 struct Context;
@@ -12,7 +14,7 @@ struct TextFile;
 
 /// Layout of diagrams on the paper, in paper units.
 namespace layout {
-constexpr int kRowWidth = 2230;
+constexpr int kRowWidth = kPaperWidth;
 constexpr int kPageHeight = 3200;
 constexpr int kGap = 200;
 constexpr int kCaptionPitch = 52;

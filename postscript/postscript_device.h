@@ -19,7 +19,7 @@ class PostScriptDevice : public Device {
   /// Error reports a conversion survives; the next one ends it.
   static constexpr int kMaxErrors = 5;
 
-  explicit PostScriptDevice(Context& c) : Device(c), writer_(c) {}
+  explicit PostScriptDevice(Context& c) : Device(c, "VekLxpst"), writer_(c) {}
 
   /// Once: the interpreter state, no key polling, the document writer,
   /// fill colour 2.
@@ -28,34 +28,24 @@ class PostScriptDevice : public Device {
   void StartDiagramGraphics() override;
   void SetPenWidth() override;
   void SetFillColor(int code) override;
-  void StartStopUnit(int start) override;
-  void PointToPoly(double x, double y, char kind) override;
   int DrawPolyPoints(int pattern, int outline, int fill) override;
-  void DrawLine(double x1, double y1, double x2, double y2) override;
   void DrawValleyFold(double x1, double y1, double x2, double y2, double period,
                       double length) override;
   void DrawMountainFold(double x1, double y1, double x2, double y2, double period,
                         double length) override;
   void DrawDottedLine(double x1, double y1, double x2, double y2, double distance,
                       double length) override;
-  void DrawBezierCurve(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
-                       double y3, double distance, int dotted) override;
-  int DrawString(double x, double y, const char* text, int bold) override;
-  void NextHeaderLine(const char* text) override;
-  void DrawFrame() override;
   void FormFeed() override;
   void CloseDiagramSpecialToProgram(int pitch, int width, int height) override;
   void ShowNumberInDiagram() override;
-  int KeyPressed() override;
-  void Interaction(int wait) override;
   void Beep() override;
   void ShowTextLine(const char* text) override;
   void ReportError(const char* message) override;
-  void ShowVekErrorMessage(const char* message) override;
   void DumpStatus() override;
 
-  /// Widens the extent by a description point without drawing it.
-  void CheckPoint(double x, double y);
+  /// The error on the console under its source line; the sixth one ends
+  /// the conversion (status 1) and drops the unfinished document.
+  void ShowVekErrorMessage(const char* message);
   /// One dashed line (negative d2..d4 are left out), mirrored when the
   /// mirror is on.
   void DrawPsLine(double x1, double y1, double x2, double y2, double d1, double d2, double d3,
@@ -70,7 +60,10 @@ class PostScriptDevice : public Device {
   CheckedString<259> LastError;
 
  private:
-  void Trace(const char* operation);
+  void StrokeLine(const PlottedPoint& start, const PlottedPoint& end) override;
+  void StrokeCurve(const Point (&points)[4], double period, int dotted) override;
+  void WriteText(const PlottedPoint& anchor, const char* text, int bold) override;
+  void WriteHeaderLine(int y, const char* text) override;
 
   PostScriptWriter writer_;
   bool initialized_ = false;

@@ -55,7 +55,6 @@ double Printable(double value) {
   return std::clamp(value, -kMaxWrittenMagnitude, kMaxWrittenMagnitude);
 }
 
-char SuffixOrBlank(char suffix) { return suffix == '\0' ? ' ' : suffix; }
 
 // Characters a PostScript string cannot hold as they are are dropped; the
 // string delimiters and the escape character get a backslash.

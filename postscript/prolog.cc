@@ -95,10 +95,6 @@ constexpr const char* kPageSetUp =
 
 /// x of the author lines: the right part of the heading.
 constexpr double kAuthorColumn = 1200.2692307692307;
-/// The model date stands right-aligned at the end of the heading row.
-constexpr int kDateRight = 2230;
-/// Vertical step between the author lines, in paper units.
-constexpr int kAuthorPitch = 50;
 
 }  // namespace
 
@@ -154,13 +150,13 @@ void PostScriptWriter::Ps_StartFile() {
   CheckedString<255> author;
   c_.PaperY = -10;
   do {
-    c_.PaperY = static_cast<int16_t>(c_.PaperY + kAuthorPitch);
+    c_.PaperY = static_cast<int16_t>(c_.PaperY + kHeadingPitch);
     SplitString(c_.io, author.data(), 255, authors.data(), 255, "/");
     PsWriteHeader(kAuthorColumn, c_.PaperY, author.c_str());
   } while (!authors.empty());
   Ps_SetFont(9, 0);
 
-  Emit("%d (   %s) stringwidth pop sub 40 moveto\n", kDateRight, c_.ModelDate.c_str());
+  Emit("%d (   %s) stringwidth pop sub 40 moveto\n", kPaperWidth, c_.ModelDate.c_str());
   Emit("/Symbol findfont 37 scalefont setfont (\\343) SH\n");
   Ps_SetFont(9, 0);
   Emit(" ( %s) SH\n", c_.ModelDate.c_str());

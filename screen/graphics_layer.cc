@@ -208,23 +208,12 @@ void ScreenDevice::ShowTextLine(const char* text) {
   }
 }
 
-char ScreenDevice::AskContinue(const char* text, int quitAllowed) {
+char ScreenDevice::AskContinue(const char* text) {
   c_.io.Trace(kModule, "AskContinue", 1, kLevel, "%s", text);
-  DrawButtons(7, quitAllowed ? "Continue,Quit" : "Continue");
   textLineY_ = c_.DeviceMaxY;
   ShowTextLine(text);
   Beep();
   return GetKey();
-}
-
-// This screen has no button bar; each dialogue's keys are its own.
-void ScreenDevice::DrawButtons(int code, const char* labels) {
-  c_.io.Trace(kModule, "DrawButtons", 1, kLevel, "%d %s", code, labels);
-}
-
-void ScreenDevice::DrawStandardButtonsIfInX(int code) {
-  c_.io.Trace(kModule, "DrawStandardButtonsIfInX", 1, kLevel, "%d", code);
-  DrawButtons(code, "Quit,Redraw,Fast,Next,Skip,Edit,Mark,Dump,Help");
 }
 
 }  // namespace vek

@@ -133,7 +133,6 @@ int HelpBrowser::HelpMenu(int defaultChoice, std::string& title) {
 
 void HelpBrowser::AskNextChoice(std::string& answer, int defaultChoice) {
   c_.io.Trace(kModule, "AskNextChoice", 1, kLevel);
-  screen_.DrawButtons(3, "Quit,Next");
   const std::string prompt =
       FormatString("Type your choice (+ or - to shift display; 0 to exit) [%d]: ", defaultChoice);
   const int y = c_.DeviceMaxY;
@@ -210,7 +209,7 @@ void HelpBrowser::ShowVekDrawHelpPart(std::FILE* file, const std::string& title)
   if (c_.io.QuitRequested == 0) {
     const int fill = std::min(kTopicPageLines, pageLines_);
     while (linesShown_ < fill && c_.io.QuitRequested == 0) ShowHelpLine("");
-    screen_.AskContinue("Continue ...", 0);
+    screen_.AskContinue("Continue ...");
   }
 }
 
@@ -218,7 +217,7 @@ void HelpBrowser::HelpFileError(const char* name) {
   c_.io.Trace(kModule, "HelpFileError", 1, kLevel, "%s", name);
   screen_.Beep();
   screen_.ShowTextLine(FormatString("Help-file %s is not available ...", name).c_str());
-  screen_.AskContinue("Continue ...", 0);
+  screen_.AskContinue("Continue ...");
 }
 
 void HelpBrowser::ShowHelpHeader() {
@@ -233,7 +232,7 @@ void HelpBrowser::ShowHelpHeader() {
 void HelpBrowser::ShowHelpLine(const char* text) {
   c_.io.Trace(kModule, "ShowHelpLine", 1, kLevel);
   if (linesShown_ >= pageLines_ && c_.io.QuitRequested == 0) {
-    screen_.AskContinue("Continue ...", 1);
+    screen_.AskContinue("Continue ...");
     ShowHelpHeader();
   }
   if (c_.io.QuitRequested != 0) return;

@@ -174,7 +174,7 @@ bool PreviewMode::Show() {
         position.fileName.Set(&c_.io, known && !error->file.empty() ? error->file.c_str()
                                                                       : path_.c_str());
         position.lineNumber = static_cast<int16_t>(known && error->line > 0 && error->line <= INT16_MAX ? error->line : 1);
-        screen_.EditVekFile();
+        screen_.dialogue().EditVekFile();
         Reload();
         break;
       }

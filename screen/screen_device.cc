@@ -10,7 +10,7 @@
 
 #include "state/coordinates.h"
 #include "state/state.h"
-#include "screen/help_browser.h"
+#include "device/status_dump.h"
 #include "support/conversions.h"
 
 namespace vek {
@@ -32,8 +32,11 @@ constexpr int kStartFillColor = 2;
 constexpr int kClickFrequency = 420;
 constexpr int kClickMilliseconds = 1;
 
-/// Baseline of the first text line below the top of the screen.
+/// Baseline of the first text line below the top of the screen, which is
+/// also the diagram number's.
 constexpr int kFirstTextLineY = 16;
+/// Width of a character of the 8 x 8 font.
+constexpr int kCharPixels = 8;
 
 /// The fill patterns of DrawPolyPoints, one byte per pixel row; patterns 0
 /// and 1 are white and black, the others use the fill colour.
@@ -52,12 +55,7 @@ constexpr int kDrawColor = 7;
 
 /// Screen colours of the description's fill colour codes 0..7.
 constexpr int kFillColorOfCode[8] = {15, 1, 2, 3, 4, 5, 6, 9};
-/// The code that stands in for one out of range.
-constexpr int kDefaultFillCode = 2;
 
-/// Fewest pieces of a dashed line and fewest intervals of a dotted one.
-constexpr int64_t kMinDashParts = 3;
-constexpr int64_t kMinDots = 3;
 /// Most pieces and intervals: far more than a line on the screen can show,
 /// so only absurd periods reach it.
 constexpr int64_t kMaxDashParts = 9999;
@@ -70,17 +68,10 @@ constexpr double kBezierSpacing = 0.6;
 constexpr double kMaxBezierStep = 0.1;
 constexpr double kMinBezierStep = 1e-4;
 
-/// Text of the description at paper factor 1: size of the small font, the
-/// width and height a centred character is moved by, page units per
-/// measured length unit.
+/// Text of the description at paper factor 1: size of the small font.
 constexpr double kTextSize = 14;
 constexpr int kMinTextSize = 2;
 constexpr int kBoldTextSize = 2;
-constexpr double kCharWidth = 29;
-constexpr double kTextHeight = 40;
-constexpr double kTextLengthScale = 39;
-/// Vertical step of the heading lines, in paper units.
-constexpr int kHeaderPitch = 50;
 
 /// Screen coordinates are held here before they reach integer arithmetic.
 constexpr int64_t kScreenLimit = int64_t{1} << 24;
@@ -96,20 +87,14 @@ int ScreenInt(double value) {
   return static_cast<int>(std::clamp(value, -limit, limit));
 }
 
-// Parts of a dashed line: an odd number, dash and gap alternating, so the
-// line begins and ends with a dash.
-int64_t DashParts(double period, double length) {
-  const int64_t n = Round((length - period - 0.001) / (2 * period));
-  return std::clamp<int64_t>(2 * n + 1, kMinDashParts, kMaxDashParts);
-}
-
 }  // namespace
 
 ScreenDevice::ScreenDevice(Context& c, std::unique_ptr<ScreenBackend> backend)
-    : Device(c),
+    : Device(c, kModule),
       backend_(std::move(backend)),
       raster_(DefaultFontPaths(),
-              [&c](const std::string& message) { c.io.PrintMessage("%s\n", message.c_str()); }) {
+              [&c](const std::string& message) { c.io.PrintMessage("%s\n", message.c_str()); }),
+      dialogue_(std::make_unique<ViewerDialogue>(c, *this)) {
   // A device without a screen still runs: keys then end at once.
   if (!backend_) backend_ = MakeHeadlessBackend("", "");
 }
@@ -127,7 +112,6 @@ void ScreenDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
   if (initialized_) return;
   initialized_ = true;
   Device::InitializeVekLXxxx(argc, argv);
-  help_ = std::make_unique<HelpBrowser>(c_, *this);
   CheckVekUpdate(c_, "19990701");
   c_.io.Trace(kModule, "InitializeVekLXxxx", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
   deviceMaxX_ = kStartMaxX;
@@ -145,49 +129,26 @@ void ScreenDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
   c_.fillcolor = kStartFillColor;
 }
 
-void ScreenDevice::ReportError(const char* message) {
-  c_.io.Trace(kModule, "ReportError", 1, kLevel, "%s", message);
-  viewer_.lastError = message;
-  textLineY_ = kFirstTextLineY;
-  ShowLastError();
-  Interaction(1);
-  if (graphicsActive_) ClearErrorMessageArea(1);
-}
+void ScreenDevice::ReportError(const char* message) { dialogue_->ReportError(message); }
+
+void ScreenDevice::Interaction(int wait) { dialogue_->Interaction(wait); }
 
 void ScreenDevice::SetFillColor(int code) {
   c_.io.Trace(kModule, "SetFillColor", 1, kLevel, "%d", code);
-  if (code < 0 || code > 7) {
-    vek::ReportError(c_, "FillColor must be in range 0..7");
-    code = kDefaultFillCode;
-  }
-  c_.fillcolor = static_cast<int16_t>(kFillColorOfCode[code]);
+  c_.fillcolor = static_cast<int16_t>(kFillColorOfCode[CheckedFillCode(code)]);
 }
 
-void ScreenDevice::StartStopUnit(int start) {
-  c_.io.Trace(kModule, "StartStopUnit", 1, kLevel, "%d", start);
+bool ScreenDevice::Drawing() const { return !SkipGateClosed(); }
+
+// The screen keeps pixels; the kind stays with the point although the
+// screen draws every point as a corner.
+PolyPoint ScreenDevice::PolygonPoint(double x, double y, char kind) {
+  const PlottedPoint p = Plot(x, y);
+  return PolyPoint{Held16(p.ix), Held16(p.iy), kind};
 }
 
-void ScreenDevice::CloseDiagramSpecialToProgram(int pitch, int width, int height) {
-  c_.io.Trace(kModule, "CloseDiagramSpecialToProgram", 1, kLevel, "%d %d %d", pitch, width, height);
-}
-
-// The kind is kept with the point although the screen draws every point as
-// a corner.
-void ScreenDevice::PointToPoly(double x, double y, char kind) {
-  c_.io.Trace(kModule, "PointToPoly", 1, kLevel);
-  int ix, iy;
-  double px, py;
-  ConvertXY(c_, x, y, ix, iy, px, py);
-  CheckXyDraw(c_, px, py);
-  c_.PolygonOpen = 1;
-  const int count = c_.PolygonCount;
-  const PolyPoint point{Held16(ix), Held16(iy), kind};
-  const PolyPoint& last = c_.PolygonBuffer[count];
-  const bool moved = last.x != point.x || last.y != point.y;
-  if (count == 0 || (moved && count < kPolygonCapacity)) {
-    c_.PolygonBuffer[count + 1] = point;
-    c_.PolygonCount = static_cast<int16_t>(count + 1);
-  }
+bool ScreenDevice::SamePolygonPoint(const PolyPoint& last, const PolyPoint& next) const {
+  return last.x == next.x && last.y == next.y;
 }
 
 namespace {
@@ -236,10 +197,7 @@ int ScreenDevice::DrawPolyPoints(int pattern, int outline, int fill) {
     // Lines stay one pixel thick until the next SetPenWidth.
     if (!outline) raster_.SetLineStyle(LineStyle::kSolid, 0, 1);
   }
-  c_.PolygonOpen = 0;
-  c_.MaxPolygonPoints = std::max(c_.MaxPolygonPoints, static_cast<int16_t>(count));
-  c_.PolygonCount = 0;
-  return count;
+  return EndPolygon(count);
 }
 
 void ScreenDevice::DrawPolyLine(int closed) {
@@ -251,41 +209,29 @@ void ScreenDevice::DrawPolyLine(int closed) {
   raster_.DrawPoly(static_cast<int>(points.size()), points.data());
 }
 
-void ScreenDevice::DrawLine(double x1, double y1, double x2, double y2) {
-  c_.io.Trace(kModule, "DrawLine", 1, kLevel);
-  if (SkipGateClosed()) return;
-  if (c_.PolygonOpen) {
-    PointToPoly(x1, y1, ' ');
-    PointToPoly(x2, y2, ' ');
-    return;
-  }
-  int ix1, iy1, ix2, iy2;
-  double px1, py1, px2, py2;
-  ConvertXY(c_, x2, y2, ix2, iy2, px2, py2);
-  ConvertXY(c_, x1, y1, ix1, iy1, px1, py1);
-  CheckXyDraw(c_, px2, py2);
-  CheckXyDraw(c_, px1, py1);
-  raster_.Line(ix1, iy1, ix2, iy2);
+void ScreenDevice::StrokeLine(const PlottedPoint& start, const PlottedPoint& end) {
+  raster_.Line(start.ix, start.iy, end.ix, end.iy);
   if (c_.MirrorOn) {
-    raster_.Line(c_.MirrorDeviceX2 - ix1, iy1, c_.MirrorDeviceX2 - ix2, iy2);
+    raster_.Line(c_.MirrorDeviceX2 - start.ix, start.iy, c_.MirrorDeviceX2 - end.ix, end.iy);
   }
 }
 
 void ScreenDevice::DrawPoint(double x, double y, int dx, int dy) {
   c_.io.Trace(kModule, "DrawPoint", 1, kLevel);
   if (SkipGateClosed()) return;
-  int ix, iy;
-  double px, py;
-  ConvertXY(c_, x, y, ix, iy, px, py);
-  CheckXyDraw(c_, px, py);
-  raster_.Line(ix - dx, iy - dy, ix + dx, iy + dy);
+  const PlottedPoint p = Plot(x, y);
+  raster_.Line(p.ix - dx, p.iy - dy, p.ix + dx, p.iy + dy);
   if (c_.MirrorOn) {
-    const int mx = c_.MirrorDeviceX2 - ix;
-    raster_.Line(mx - dx, iy - dy, mx + dx, iy + dy);
+    const int mx = c_.MirrorDeviceX2 - p.ix;
+    raster_.Line(mx - dx, p.iy - dy, mx + dx, p.iy + dy);
   }
 }
 
 namespace {
+
+int64_t ScreenDashParts(double period, double length) {
+  return std::min(Device::DashParts(period, length), kMaxDashParts);
+}
 
 // A fold line of parts pieces, dash and gap alternating, drawn as lines on
 // the screen; the last dash reaches the end exactly. markGap gets the middle
@@ -310,7 +256,8 @@ void DrawDashes(ScreenDevice& screen, double x1, double y1, double x2, double y2
 void ScreenDevice::DrawValleyFold(double x1, double y1, double x2, double y2, double period,
                                   double length) {
   c_.io.Trace(kModule, "DrawValleyFold", 1, kLevel);
-  DrawDashes(*this, x1, y1, x2, y2, DashParts(period, length), [](double, double) {});
+  DrawDashes(*this, x1, y1, x2, y2, ScreenDashParts(period, length),
+             [](double, double) {});
 }
 
 // The dots of a mountain fold are short strokes across the line, so that
@@ -328,15 +275,14 @@ void ScreenDevice::DrawMountainFold(double x1, double y1, double x2, double y2, 
   } else if ((x2 - x1) * (y2 - y1) < 0) {
     dx = -1;
   }
-  DrawDashes(*this, x1, y1, x2, y2, DashParts(period, length),
+  DrawDashes(*this, x1, y1, x2, y2, ScreenDashParts(period, length),
              [this, dx, dy](double x, double y) { DrawPoint(x, y, dx, dy); });
 }
 
 void ScreenDevice::DrawDottedLine(double x1, double y1, double x2, double y2, double distance,
                                   double length) {
   c_.io.Trace(kModule, "DrawDottedLine", 1, kLevel);
-  const int64_t count =
-      std::clamp<int64_t>(Round((length - 0.041667) * 0.75 / distance), kMinDots, kMaxDots);
+  const int64_t count = std::min(DotIntervals(distance, length), kMaxDots);
   const double sx = (x2 - x1) / static_cast<double>(count);
   const double sy = (y2 - y1) / static_cast<double>(count);
   for (int64_t k = 0; k < count; ++k) {
@@ -369,20 +315,17 @@ void ScreenDevice::DrawBezierCurve(double x0, double y0, double x1, double y1, d
   };
 
   emit(x0, y0);
-  const double cx1 = 3 * (x1 - x0), cy1 = 3 * (y1 - y0);
-  const double cx2 = 3 * (x2 - 2 * x1 + x0), cy2 = 3 * (y2 - 2 * y1 + y0);
-  const double cx3 = x3 - x0 - 3 * (x2 - x1), cy3 = y3 - y0 - 3 * (y2 - y1);
-  double lastX = x0, lastY = y0, sum = 0;
+  const BezierPolynomial curve({x0, y0}, {x1, y1}, {x2, y2}, {x3, y3});
+  Point last{x0, y0};
+  double sum = 0;
   for (int64_t i = 1;; ++i) {
     const double t = static_cast<double>(i) * step;
     if (!(t < 1)) break;
-    const double bx = x0 + ((cx3 * t + cx2) * t + cx1) * t;
-    const double by = y0 + ((cy3 * t + cy2) * t + cy1) * t;
-    sum += PointDistance(lastX, lastY, bx, by);
-    lastX = bx;
-    lastY = by;
+    const Point b = curve.At(t);
+    sum += PointDistance(last.x, last.y, b.x, b.y);
+    last = b;
     if (sum > spacing) {
-      emit(bx, by);
+      emit(b.x, b.y);
       sum = 0;
     }
   }
@@ -391,16 +334,11 @@ void ScreenDevice::DrawBezierCurve(double x0, double y0, double x1, double y1, d
   c_.PolygonOpen = wasOpen;
 }
 
-int ScreenDevice::DrawString(double x, double y, const char* text, int bold) {
-  c_.io.Trace(kModule, "DrawString", 1, kLevel, "%s", text);
-  if (SkipGateClosed() || text[0] == '\0') return 0;
+void ScreenDevice::WriteText(const PlottedPoint& anchor, const char* text, int bold) {
   const double paperFactor = c_.PaperFactor;
   const int size =
       std::clamp<int32_t>(Round(kTextSize / paperFactor), kMinTextSize, Raster::kMaxTextSize - 1);
-  double ox = 0, oy = 0;
   if (text[1] == '\0') {
-    ox = kCharWidth / paperFactor;
-    oy = kTextHeight / paperFactor;
     raster_.SetTextJustify(HorizontalJustify::kCenter, VerticalJustify::kCenter);
   } else {
     raster_.SetTextJustify(HorizontalJustify::kLeft, VerticalJustify::kBottom);
@@ -411,26 +349,8 @@ int ScreenDevice::DrawString(double x, double y, const char* text, int bold) {
     raster_.SetTextStyle(RasterFont::kSmall, size + 1);
   }
   raster_.SetColor(kDrawColor);
-  int ix, iy;
-  double qx, qy;
-  ConvertXY(c_, x, y, ix, iy, qx, qy);
-  qx -= 0.5 * ox;
-  qy += 0.5 * oy;
-  DrawTextXY(ix, iy, text, 0);
-  if (c_.MirrorOn) DrawTextXY(c_.MirrorDeviceX2 - ix, iy, text, 0);
-  double unused = 0;
-  const double w = MeasureTextLength(c_, unused, text);
-  CheckXyDraw(c_, qx, qy);
-  CheckXyDraw(c_, qx + w * kTextLengthScale / paperFactor, qy - kTextHeight / paperFactor);
-  return 0;
-}
-
-void ScreenDevice::NextHeaderLine(const char* text) {
-  c_.io.Trace(kModule, "NextHeaderLine", 1, kLevel, "%s", text);
-  c_.PaperY = static_cast<int16_t>(c_.PaperY + kHeaderPitch);
-  DiagramRecord& heading = c_.DiagramTable[0];
-  if (heading.lines < kCaptionLineCount) heading.lines++;
-  heading.lineLengths[heading.lines] = MeasureTextLength(c_, heading.len, text);
+  DrawTextXY(anchor.ix, anchor.iy, text, 0);
+  if (c_.MirrorOn) DrawTextXY(c_.MirrorDeviceX2 - anchor.ix, anchor.iy, text, 0);
 }
 
 // The extent is in page units, which are screen pixels on this screen.
@@ -461,6 +381,31 @@ void ScreenDevice::TextBar(int x, int y, double length) {
   const int64_t right = std::clamp<int64_t>(left + Round(5 * length), -kScreenLimit, kScreenLimit);
   RectangleOnScreen(static_cast<int>(left), y / 8, static_cast<int>(right),
                     static_cast<int>((int64_t{y} + 39) / 8), 1);
+}
+
+void ScreenDevice::ShowNumberInDiagram() {
+  c_.io.Trace(kModule, "ShowNumberInDiagram", 1, kLevel);
+  char text[40];
+  int x;
+  if (std::abs(static_cast<int>(c_.DiagramNumber)) < c_.TargetDiagram) {
+    std::snprintf(text, sizeof text, "%2d < %2d", c_.DiagramNumber, c_.TargetDiagram);
+    x = deviceMaxX_ - 8 * kCharPixels;
+  } else if (c_.DiagramNumber > 0) {
+    std::snprintf(text, sizeof text, "%2d%c", c_.DiagramNumber, SuffixOrBlank(c_.DiagramSuffix));
+    x = deviceMaxX_ - 4 * kCharPixels;
+  } else {
+    return;
+  }
+  DrawTextXY(x, kFirstTextLineY, text, 1);
+}
+
+void ScreenDevice::DumpStatus() {
+  c_.io.Trace(kModule, "DumpStatus", 1, kLevel);
+  std::FILE* file = DumpFileStart(c_);
+  if (file == nullptr) return;
+  std::fprintf(file, "   Number of points in polygon: %d\n", c_.MaxPolygonPoints);
+  std::fprintf(file, "\n");
+  std::fclose(file);
 }
 
 }  // namespace vek

@@ -1,42 +1,20 @@
 // The viewer's device (module VekLxint): the output contract drawn on the
-// raster, the graphics-layer operations around it (colour table, pen,
-// clearing, text lines, keys, beep), the key dialogue between diagrams, the
-// number prompt, the error message area, the page overview and the editor
-// hand-off.
+// raster and the graphics-layer operations around it (colour table, pen,
+// clearing, text lines, keys, beep). What happens between diagrams and on
+// an error is the viewer's dialogue (ViewerDialogue), which it hands the
+// pause and the error reports to.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "device/device.h"
-#include "state/text_file.h"
 #include "screen/backend.h"
 #include "screen/raster.h"
+#include "screen/viewer_dialogue.h"
 
 namespace vek {
-
-class HelpBrowser;
-
-/// State of the viewer program shared by the device and its dialogues.
-struct ViewerState {
-  int16_t EditRequested = 0;
-  int16_t FirstRowY = 40;
-  /// Reader position when the run started, and the position the editor is
-  /// sent to.
-  SourcePosition runStart;
-  SourcePosition editPosition;
-  /// The latest error report; empty when none is pending.
-  std::string lastError;
-  /// Help file name handed to the help browser.
-  std::string helpFile = "vekdraw.hlp";
-  /// The page preview, when the program has one: key P of the dialogue
-  /// shows it; it returns false when the user quit there.
-  std::function<bool()> showPreview;
-  /// The program starts in the preview (after the file was found).
-  bool startInPreview = false;
-};
 
 class ScreenDevice : public Device {
  public:
@@ -48,10 +26,7 @@ class ScreenDevice : public Device {
   void StartDiagramGraphics() override;
   void SetPenWidth() override;
   void SetFillColor(int code) override;
-  void StartStopUnit(int start) override;
-  void PointToPoly(double x, double y, char kind) override;
   int DrawPolyPoints(int pattern, int outline, int fill) override;
-  void DrawLine(double x1, double y1, double x2, double y2) override;
   void DrawValleyFold(double x1, double y1, double x2, double y2, double period,
                       double length) override;
   void DrawMountainFold(double x1, double y1, double x2, double y2, double period,
@@ -60,18 +35,14 @@ class ScreenDevice : public Device {
                       double length) override;
   void DrawBezierCurve(double x0, double y0, double x1, double y1, double x2, double y2,
                        double x3, double y3, double distance, int dotted) override;
-  int DrawString(double x, double y, const char* text, int bold) override;
-  void NextHeaderLine(const char* text) override;
   void DrawFrame() override;
   void FormFeed() override;
-  void CloseDiagramSpecialToProgram(int pitch, int width, int height) override;
   void ShowNumberInDiagram() override;
   int KeyPressed() override;
   void Interaction(int wait) override;
   void Beep() override;
   void ShowTextLine(const char* text) override;
   void ReportError(const char* message) override;
-  void ShowVekErrorMessage(const char* message) override;
   void DumpStatus() override;
 
   // Graphics layer.
@@ -83,9 +54,8 @@ class ScreenDevice : public Device {
   void ResetTextModeAndColors();
   void ClearRectangle(int x1, int y1, int x2, int y2);
   void DrawTextXY(int x, int y, const char* text, int standardFont);
-  char AskContinue(const char* text, int quitAllowed);
-  void DrawButtons(int code, const char* labels);
-  void DrawStandardButtonsIfInX(int code);
+  /// The text on the bottom line, a beep, then one key (GetKey).
+  char AskContinue(const char* text);
 
   // Screen helpers.
   void DrawPolyLine(int closed);
@@ -93,32 +63,29 @@ class ScreenDevice : public Device {
   void RectangleOnScreen(int x1, int y1, int x2, int y2, int filled);
   void TextBar(int x, int y, double length);
 
-  // Dialogues.
-  void AskNewNumber();
-  void ShowHelp();
-  void ShowHelpNow();
-  void ShowLastError();
-  void ClearErrorMessageArea(int full);
-  void ShowPages();
-  /// Runs the editor on the edit position; returns when it has ended.
-  void EditVekFile();
-
   Raster& raster() { return raster_; }
   ScreenBackend& backend() { return *backend_; }
-  ViewerState& viewer() { return viewer_; }
+  ViewerDialogue& dialogue() { return *dialogue_; }
+  ViewerState& viewer() { return dialogue_->state(); }
+  /// Shows the raster on the screen.
+  void Present();
+  int deviceMaxX() const { return deviceMaxX_; }
   bool graphicsActive() const { return graphicsActive_ != 0; }
   int16_t textLineY() const { return textLineY_; }
   void setTextLineY(int y) { textLineY_ = static_cast<int16_t>(y); }
 
  private:
+  PolyPoint PolygonPoint(double x, double y, char kind) override;
+  bool SamePolygonPoint(const PolyPoint& last, const PolyPoint& next) const override;
+  void StrokeLine(const PlottedPoint& start, const PlottedPoint& end) override;
+  void WriteText(const PlottedPoint& anchor, const char* text, int bold) override;
+  bool Drawing() const override;
   bool SkipGateClosed() const;
-  void Present();
   std::string WindowTitle() const;
 
   std::unique_ptr<ScreenBackend> backend_;
   Raster raster_;
-  ViewerState viewer_;
-  std::unique_ptr<HelpBrowser> help_;
+  std::unique_ptr<ViewerDialogue> dialogue_;
   bool initialized_ = false;
   int16_t graphicsActive_ = 0;
   int16_t textLineY_ = 0;

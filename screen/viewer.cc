@@ -24,9 +24,8 @@ constexpr int kLevel = trace_level::kMain;
 /// Opening the description is tried this many times more, a second apart
 /// (an editor may still hold the file).
 constexpr int kOpenRetries = 10;
-/// Paper height of the first row below the heading, and one heading line.
+/// Paper height of the first row below the heading.
 constexpr int kFirstRowY = 40;
-constexpr int kHeadingLinePitch = 50;
 
 constexpr char kCtrlC = 3;
 
@@ -34,7 +33,6 @@ void Trace(Context& c, const char* operation) { c.io.Trace(kModule, operation, 1
 
 void ShowClosingMenu(Context& c, ScreenDevice& screen) {
   screen.ClearWindow();
-  screen.DrawButtons(1, "Quit,Repeat,Edit,ShowPag,Help");
   screen.ShowTextLine(c.io.ProgramHeaderString());
   screen.ShowTextLine("");
   ShowStatistics(c);
@@ -132,7 +130,7 @@ void StartDataFile(Context& c, ScreenDevice& screen) {
   }
   int headingLines = 0;
   for (const char* p = c.AuthorNames.c_str(); *p != '\0'; ++p) headingLines += *p == '/' ? 1 : 0;
-  viewer.FirstRowY = Cut16(kFirstRowY + kHeadingLinePitch * headingLines);
+  viewer.FirstRowY = Cut16(kFirstRowY + kHeadingPitch * headingLines);
   c.PaperY = viewer.FirstRowY;
 }
 
@@ -150,10 +148,10 @@ void AskClosingAction(Context& c, ScreenDevice& screen) {
     const char key = screen.GetKey();
     switch (static_cast<unsigned char>(key)) {
       case 'H':
-        screen.ShowHelp();
+        screen.dialogue().ShowHelp();
         break;
       case 'E':
-        screen.EditVekFile();
+        screen.dialogue().EditVekFile();
         break;
       case 'Q':
       case 27:
@@ -164,7 +162,7 @@ void AskClosingAction(Context& c, ScreenDevice& screen) {
         c.RestartRequested = 1;
         break;
       case 'S':
-        screen.ShowPages();
+        screen.dialogue().ShowPages();
         break;
       case 'D':
         screen.DumpStatus();
@@ -198,7 +196,7 @@ int RunVekDraw(Context& c, ScreenDevice& screen, int argc, const char* const* ar
     Restart(c, screen);
     if (c.QuitRunRequested == 0 && c.RestartRequested == 0) InterpretCommands(c, c.mainFile);
     CloseDatafile(c, screen);
-    if (viewer.EditRequested != 0 && viewer.editPosition.lineNumber > 0) screen.EditVekFile();
+    if (viewer.EditRequested != 0 && viewer.editPosition.lineNumber > 0) screen.dialogue().EditVekFile();
     if (c.QuitRunRequested == 0 && c.RestartRequested == 0) {
       AskClosingAction(c, screen);
       c.TargetDiagram = -1;

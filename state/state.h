@@ -26,6 +26,10 @@ constexpr int kCaptionLineCount = 30;      // caption lines 1..30 per diagram
 constexpr int kSeenTableSize = 101;        // diagram numbers 0..100 tracked
 constexpr int kPolygonCapacity = 2000;     // points 1..2000 of one polygon
 constexpr double kStandardArcSegment = 0.7854;  // slightly more than pi/4
+/// Paper units from one heading, title or author line to the next.
+constexpr int kHeadingPitch = 50;
+/// Paper units across the page's heading row; the model date ends there.
+constexpr int kPaperWidth = 2230;
 
 struct PointEntry {
   double x = 0;
@@ -34,6 +38,9 @@ struct PointEntry {
 };
 
 using PointTable = std::array<PointEntry, kPointCount>;
+
+/// A diagram number's suffix letter as shown; none shows as a blank.
+inline char SuffixOrBlank(char suffix) { return suffix == '\0' ? ' ' : suffix; }
 
 inline int PointIndex(char letter) { return letter - 'A'; }
 inline bool IsPointLetter(char c) { return c >= 'A' && c <= 'Z'; }

@@ -145,7 +145,9 @@ TEST_F(DrawingCommandsTest, FillCollectsTheOutlineAndFillsIt) {
   FillCommand(c, Feed("FMD"));
   const Lines calls = Take();
   EXPECT_EQ(calls.size(), 5u + 8u) << "four sides, their eight points, one fill";
-  EXPECT_EQ(calls.back(), "DrawPolyPoints 4 1 1 n=8");
+  // Each side begins where the last one ended: the repeated corners are
+  // dropped, the closing corner stays.
+  EXPECT_EQ(calls.back(), "DrawPolyPoints 4 1 1 n=5");
   EXPECT_EQ(c.PolygonOpen, 0);
   EXPECT_TRUE(dev.errors.empty());
 }

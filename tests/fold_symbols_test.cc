@@ -184,7 +184,8 @@ TEST_F(FoldSymbols, RollOverLoopsCloseIntoCircles) {
 TEST_F(FoldSymbols, EyeFillsItsLensAndLeavesNoPolygonOpen) {
   DrawAnEye(c, 0, 0, 10, 0);
   EXPECT_EQ(CallsNamed("DrawPolyPoints"),
-            (std::vector<std::string>{"DrawPolyPoints 0 1 0 n=3", "DrawPolyPoints 1 1 1 n=8"}));
+            (std::vector<std::string>{"DrawPolyPoints 0 1 0 n=3", "DrawPolyPoints 1 1 1 n=7"}))
+      << "the second curve's start repeats the first one's end and is dropped";
   auto points = CallsNamed("PointToPoly");
   ASSERT_GE(points.size(), 3u);
   EXPECT_EQ(points[0], "PointToPoly 10 0.6  ");
@@ -297,7 +298,8 @@ TEST_F(FoldSymbols, EnlargeIsOneOutline) {
                            "StartStopUnit 1", "PointToPoly 1 0.5  ", "PointToPoly 0 0.5  ",
                            "PointToPoly 0 1.25  ", "PointToPoly 1 1.25  ", "PointToPoly 1 1.25  ",
                            "PointToPoly 1 1.75  ", "PointToPoly 1.875 0.875  ", "PointToPoly 1 0  ",
-                           "PointToPoly 1 0.5  ", "DrawPolyPoints 0 1 0 n=9", "StartStopUnit 0"}));
+                           "PointToPoly 1 0.5  ", "DrawPolyPoints 0 1 0 n=8", "StartStopUnit 0"}))
+      << "the repeated corner at 1 1.25 counts once";
 }
 
 TEST_F(FoldSymbols, TurnOverUsesFactorOne) {

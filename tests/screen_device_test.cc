@@ -243,7 +243,7 @@ TEST(ScreenDevice, ErrorMessageShowsTheCaretUnderTheShortenedLine) {
   s.c.source.lineText.Set(text.c_str());
   s.c.source.position = 130;
   s.dev->setTextLineY(16);
-  s.dev->ShowVekErrorMessage("Bad point");
+  s.dev->dialogue().ShowVekErrorMessage("Bad point");
   // Line 1 and the source line stand at baselines 16 and 32, the caret
   // "^(130)" at baseline 48 from x = 8 x 50, the message at 64.
   EXPECT_GT(Ink(s.r(), 0, 9, 639, 16).count, 0);

@@ -1,5 +1,7 @@
 // The viewer's key dialogue between diagrams, the prompt for a diagram
 // number, help during drawing and the hand-off to the editor.
+#include "screen/viewer_dialogue.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,34 +158,38 @@ int16_t AbsoluteDiagramNumber(const Context& c) {
 
 }  // namespace
 
-void ScreenDevice::Interaction(int wait) {
+ViewerDialogue::ViewerDialogue(Context& c, ScreenDevice& screen) : c_(c), screen_(screen) {}
+
+ViewerDialogue::~ViewerDialogue() = default;
+
+void ViewerDialogue::Interaction(int wait) {
   c_.io.Trace(kModule, "Interaction", 1, kLevel, "%d", wait);
   c_.TargetDiagram = -1;
   const int16_t mirrorOn = c_.MirrorOn;
   c_.MirrorOn = 0;
   // In fast mode no key is awaited, yet each finished diagram must appear.
-  Present();
+  screen_.Present();
   // A macro's lines lie in a temporary file: the editor gets the
   // description file where the run started instead.
-  CopyStatus(viewer_.editPosition, c_.ActiveMacros.empty() ? c_.source : viewer_.runStart);
+  CopyStatus(state_.editPosition, c_.ActiveMacros.empty() ? c_.source : state_.runStart);
 
   char key = ' ';
   for (;;) {
     key = ' ';
-    Beep();
-    if (KeyPressed() != 0 || c_.FastMode == 0 || wait != 0) key = GetKey();
+    screen_.Beep();
+    if (screen_.KeyPressed() != 0 || c_.FastMode == 0 || wait != 0) key = screen_.GetKey();
     if (key == key::kEscape) key = 'Q';
     if (key == '?' || key == 'H') {
       ShowHelpNow();
     } else if (key == 'D') {
-      DumpStatus();
+      screen_.DumpStatus();
     } else if (key == 'M') {
       if (c_.markPointsHook) c_.markPointsHook();
     } else if (key == 'T') {
       c_.io.TestMode = c_.io.TestMode != 0 ? 0 : 1;
-    } else if (key == 'P' && viewer_.showPreview) {
+    } else if (key == 'P' && state_.showPreview) {
       // Back from the preview the same diagram waits for its key again.
-      if (!viewer_.showPreview()) {
+      if (!state_.showPreview()) {
         key = 'Q';
         c_.io.QuitRequested = 1;
         break;
@@ -196,7 +202,7 @@ void ScreenDevice::Interaction(int wait) {
   bool redraw = false;
   switch (key) {
     case 'E':
-      viewer_.EditRequested = 1;
+      state_.EditRequested = 1;
       break;
     case 'F':
       c_.FastMode = 1;
@@ -222,31 +228,31 @@ void ScreenDevice::Interaction(int wait) {
   }
   // The run starts again and draws nothing up to the current diagram (in
   // fast mode up to the first one).
-  if (viewer_.EditRequested != 0 || redraw) {
+  if (state_.EditRequested != 0 || redraw) {
     c_.RestartRequested = 1;
     if (c_.FastMode != 0) c_.DiagramNumber = 1;
     c_.TargetDiagram = AbsoluteDiagramNumber(c_);
   } else if (c_.QuitRunRequested == 0) {
-    viewer_.lastError.clear();
+    state_.lastError.clear();
   }
   c_.MirrorOn = mirrorOn;
 }
 
-void ScreenDevice::AskNewNumber() {
+void ViewerDialogue::AskNewNumber() {
   c_.io.Trace(kModule, "AskNewNumber", 1, kLevel);
   // Up to six digits and the cursor mark in a checked string of 10.
   CheckedString<10> number("0");
   char* text = number.data();
   int kept = 1;
   ClearErrorMessageArea(1);
-  DrawTextXY(0, kPromptY, "Type number of diagram to skip to: ", 1);
+  screen_.DrawTextXY(0, kPromptY, "Type number of diagram to skip to: ", 1);
   char key = 0;
   for (;;) {
     text[kept] = '_';
     text[kept + 1] = '\0';
     ClearErrorMessageArea(0);
-    DrawTextXY(kNumberFieldX, kPromptY, text, 1);
-    key = GetKey();
+    screen_.DrawTextXY(kNumberFieldX, kPromptY, text, 1);
+    key = screen_.GetKey();
     if (key == 'Q' || key == kCtrlC || key == '\n' || key == '\r') break;
     if (std::isdigit(static_cast<unsigned char>(key)) && kept < kMaxDigits) {
       // The proposed "0" gives way to the first digit typed.
@@ -261,7 +267,7 @@ void ScreenDevice::AskNewNumber() {
     } else if (key == key::kEscape) {
       kept = 0;
     } else {
-      Beep();
+      screen_.Beep();
     }
   }
   if (key == 'Q' || key == kCtrlC) throw ProgramExit{1};
@@ -280,34 +286,33 @@ void ScreenDevice::AskNewNumber() {
   }
 }
 
-void ScreenDevice::ShowHelp() {
+void ViewerDialogue::ShowHelp() {
   c_.io.Trace(kModule, "ShowHelp", 1, kLevel);
-  if (!help_) help_ = std::make_unique<HelpBrowser>(c_, *this);
-  help_->ShowVekDrawHelp(c_.ProgramName.c_str(), viewer_.helpFile.c_str());
+  if (!help_) help_ = std::make_unique<HelpBrowser>(c_, screen_);
+  help_->ShowVekDrawHelp(c_.ProgramName.c_str(), state_.helpFile.c_str());
 }
 
-void ScreenDevice::ShowHelpNow() {
+void ViewerDialogue::ShowHelpNow() {
   c_.io.Trace(kModule, "ShowHelpNow", 1, kLevel);
   ShowHelp();
   // The diagram is gone from the screen; tell the user how to get it back.
-  ClearWindow();
-  textLineY_ = Cut16(c_.DeviceMaxY - 48);
-  ShowTextLine("Press R to redraw the last diagram");
-  ShowTextLine("Press E to edit the .VEK file");
-  DrawStandardButtonsIfInX(4);
+  screen_.ClearWindow();
+  screen_.setTextLineY(c_.DeviceMaxY - 48);
+  screen_.ShowTextLine("Press R to redraw the last diagram");
+  screen_.ShowTextLine("Press E to edit the .VEK file");
 }
 
-void ScreenDevice::EditVekFile() {
+void ViewerDialogue::EditVekFile() {
   c_.io.Trace(kModule, "EditVekFile", 1, kLevel);
-  ClearWindow();
-  ResetTextModeAndColors();
+  screen_.ClearWindow();
+  screen_.ResetTextModeAndColors();
   // Before any position was recorded the editor opens the description.
-  const bool known = !viewer_.editPosition.fileName.empty();
-  const char* fileName = known ? viewer_.editPosition.fileName.c_str() : c_.mainFile.name.c_str();
+  const bool known = !state_.editPosition.fileName.empty();
+  const char* fileName = known ? state_.editPosition.fileName.c_str() : c_.mainFile.name.c_str();
   const int line =
-      known && viewer_.editPosition.lineNumber > 0 ? viewer_.editPosition.lineNumber : 1;
+      known && state_.editPosition.lineNumber > 0 ? state_.editPosition.lineNumber : 1;
   if (SpawnOk(c_, EditorCommand(c_, fileName, line)) == 0) PressEnter(c_.io);
-  StartDiagramGraphics();
+  screen_.StartDiagramGraphics();
 }
 
 }  // namespace vek
