@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "state/state.h"
 #include "tests/support/interpreter_fixture.h"
 
 namespace {
@@ -378,6 +379,34 @@ TEST_F(Viewer, EditorIsStartedOnTheFileAndLine) {
     EXPECT_EQ(ReadWholeFile(record), test.edits) << run.console;
     EXPECT_NE(run.console.find("Command:<"), std::string::npos);
     EXPECT_NE(run.console.find("Press <ENTER> to continue"), std::string::npos);
+  }
+}
+
+// The step view shows page units one to one on its 640 x 480 screen: every
+// diagram of the bundled examples, in each caption language, must lie
+// inside it (an author places a diagram with the margin command).
+TEST(BundledExamples, EveryDiagramLiesInsideTheScreen) {
+  namespace fs = std::filesystem;
+  const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+      {"crane", {}}, {"cup", {}}, {"cup", {"-lang=D"}}, {"waterbomb", {}}, {"fan", {}}};
+  for (const auto& [name, args] : runs) {
+    SCOPED_TRACE(name + (args.empty() ? "" : " " + args.front()));
+    TempDir copy;
+    fs::copy(std::string(VEK_SOURCE_DIR) + "/examples", copy.path(), fs::copy_options::recursive);
+    vek::testing::Interpreter interpreter;
+    const vek::testing::InterpreterRun run =
+        interpreter.Run(copy.path() + "/" + name + ".vek", args);
+    EXPECT_TRUE(run.errors.empty()) << run.console;
+    const vek::Context& c = interpreter.c;
+    ASSERT_GT(c.DiagramCount, 0);
+    for (int i = 1; i <= c.DiagramCount; ++i) {
+      const vek::DiagramRecord& d = c.DiagramTable[i];
+      SCOPED_TRACE("diagram" + std::string(d.label.c_str()));
+      EXPECT_GE(d.xmin, 0);
+      EXPECT_GE(d.ymin, 0);
+      EXPECT_LE(d.xmax, 639);
+      EXPECT_LE(d.ymax, 479);
+    }
   }
 }
 
