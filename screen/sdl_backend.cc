@@ -20,6 +20,7 @@
 #include "screen/backend.h"
 #include "screen/preview_window.h"
 #include "screen/raster.h"
+#include "screen/window_fit.h"
 #include "support/prog_io.h"
 
 namespace vek {
@@ -28,10 +29,6 @@ namespace {
 
 constexpr int kSampleRate = 22050;
 constexpr int16_t kToneAmplitude = 6000;
-constexpr int kMaxScale = 8;
-/// Room left for a window manager's title bar and frame below the usable
-/// area of the display.
-constexpr int kFrameAllowance = 40;
 
 /// Video drivers that show nothing anybody can see.
 bool IsInvisibleDriver(const char* driver) {
@@ -59,21 +56,51 @@ bool IsSet(const char* variable) {
   return value != nullptr && value[0] != '\0';
 }
 
-// Without an X or Wayland display SDL would try the console's own drivers
-// and their libraries print on the way; a chosen SDL_VIDEODRIVER is tried.
-bool DisplayNamed() {
-  if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("SDL_VIDEODRIVER")) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return runtime != nullptr && runtime[0] != '\0' &&
-         access((std::string(runtime) + "/wayland-0").c_str(), F_OK) == 0;
+// Where a Wayland compositor listens: $WAYLAND_DISPLAY (default
+// "wayland-0") in $XDG_RUNTIME_DIR, or that name itself when absolute.
+std::string WaylandSocket() {
+  const std::string name = IsSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+  if (name.front() == '/') return name;
+  return IsSet("XDG_RUNTIME_DIR") ? std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + name : "";
+}
+
+// The video drivers of the displays that can be reached. Left to itself SDL
+// falls back from an unreachable display to the next driver, whose library
+// prints its complaint, and at last to an invisible one; a driver that the
+// user chose with SDL_VIDEODRIVER is tried as it is. Empty, with `reason`
+// set, when no display is named.
+std::string DriversOfNamedDisplays(std::string& reason) {
+  if (IsSet("SDL_VIDEODRIVER")) return std::getenv("SDL_VIDEODRIVER");
+  std::string drivers;
+  if (IsSet("DISPLAY")) drivers = "x11";
+  const std::string socket = WaylandSocket();
+  if (!socket.empty() && access(socket.c_str(), F_OK) == 0) {
+    drivers += drivers.empty() ? "wayland" : ",wayland";
+  } else if (drivers.empty() && IsSet("WAYLAND_DISPLAY")) {
+    reason = "no display (DISPLAY is not set, no Wayland socket " +
+             (socket.empty() ? std::string("without XDG_RUNTIME_DIR") : socket) + ")";
+  }
+  if (drivers.empty() && reason.empty()) {
+    reason = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  }
+  return drivers;
+}
+
+// "DISPLAY=:1": which display could not be reached.
+std::string NamedDisplays() {
+  std::string names;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (!IsSet(variable)) continue;
+    if (!names.empty()) names += ", ";
+    names += std::string(variable) + "=" + std::getenv(variable);
+  }
+  return names;
 }
 
 int ScaleThatFits() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  const int byWidth = usable.w / Raster::kWidth;
-  const int byHeight = (usable.h - kFrameAllowance) / Raster::kHeight;
-  return std::clamp(std::min(byWidth, byHeight), 1, kMaxScale);
+  return WindowScaleFor(usable.w, usable.h);
 }
 
 int PreviewKeyOf(SDL_Keycode code) {
@@ -250,12 +277,11 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
   }
 
   bool TryOpen(std::string& reason) {
-    if (!DisplayNamed()) {
-      reason = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-      return false;
-    }
+    const std::string drivers = DriversOfNamedDisplays(reason);
+    if (drivers.empty()) return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      reason = SDL_GetError();
+      reason = "no display reachable (" + NamedDisplays() + "): " + SDL_GetError();
       return false;
     }
     videoStarted_ = true;
@@ -264,7 +290,7 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
       reason = std::string("no display (SDL video driver ") + (driver ? driver : "none") + ")";
       return false;
     }
-    const int scale = scale_ > 0 ? std::min(scale_, kMaxScale) : ScaleThatFits();
+    const int scale = scale_ > 0 ? std::min(scale_, kMaxWindowScale) : ScaleThatFits();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                Raster::kWidth * scale, Raster::kHeight * scale,

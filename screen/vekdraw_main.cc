@@ -11,6 +11,7 @@
 //                     (default: the largest that fits the display)
 //   -preview          start in the page preview instead of the step view
 //   -size=<w>x<h>     the headless preview's picture (default 1280x960)
+//   --help, --version answered at once, before anything else
 // No window opens before the arguments were read and the file was found.
 // Exit status 0 after the user quit, 1 when a file was not created, the
 // header prompt or the number prompt was left, or no screen could be
@@ -42,6 +43,44 @@ struct ScreenOptions {
 };
 
 constexpr int kMaxPictureSide = 16384;
+
+constexpr const char* kUsage =
+    "Usage: vekdraw [switches] NAME\n"
+    "Shows the description NAME (NAME.vek) diagram by diagram, or its pages.\n"
+    "\n"
+    "  -preview          start in the page preview (key P switches views)\n"
+    "  -scale=N          enlarge the 640 x 480 screen N times in the window\n"
+    "                    (default: the largest whole factor that fits)\n"
+    "  -fast             draw on without stopping after each diagram\n"
+    "  -lang=L           captions of language L (keyword LANGISL)\n"
+    "  -def=KEYS         keys for ?IFDEF\n"
+    "  -A4, -A5          paper size of the page overview and the preview\n"
+    "  -dumpatend        write the status dump vekdraw_.dmp at the end\n"
+    "  -headless         no window: keys from -keys, pictures to PNG files\n"
+    "  -keys=SCRIPT      keys of a headless run (\\n Enter, \\e Esc,\n"
+    "                    \\b Backspace, \\x an extended key, \\p a snapshot)\n"
+    "  -snap=PREFIX      file name prefix of the snapshots (default vekdraw-)\n"
+    "  -size=WxH         the headless preview's picture (default 1280x960)\n"
+    "  -trace .. -trace9, -testmode, -batch, -checkstrings   run switches\n"
+    "  --help, --version\n"
+    "\n"
+    "Keys: H or ? in the viewer shows them and every command of the language.\n";
+
+/// --help and --version answer before anything else runs; no window opens.
+bool AnswerInformationSwitch(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      const vek::Context c;
+      std::printf("VekDraw %s\n", c.ProgramVersion.c_str());
+      return true;
+    }
+  }
+  return false;
+}
 
 bool TakeValue(const char* argument, const char* option, std::string& value) {
   const size_t length = std::strlen(option);
@@ -110,6 +149,7 @@ std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions&
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnswerInformationSwitch(argc, argv)) return 0;
   ScreenOptions options;
   std::vector<const char*> args = TakeScreenOptions(argc, argv, options);
   const int argCount = static_cast<int>(args.size()) - 1;

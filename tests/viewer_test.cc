@@ -44,18 +44,20 @@ constexpr int kLineOfN3 = 15;
 
 struct ViewerRun {
   int status = -1;
-  std::string console;
+  std::string console;  // standard output, then standard error
+  std::string errors;   // standard error alone
 };
 
-// Runs vekdraw -headless in dir with the keys, the console input and extra
+// Runs vekdraw with the arguments in dir, the console input and extra
 // environment variables; the environment is otherwise fenced off from
-// BATCH, TRACEFILE and the user's editor.
-ViewerRun RunViewer(const TempDir& dir, std::vector<std::string> args, const std::string& keys,
-                    const std::string& input = "",
-                    const std::vector<std::pair<std::string, std::string>>& env = {}) {
+// BATCH, TRACEFILE, the user's editor and every display.
+ViewerRun RunVekDraw(const TempDir& dir, std::vector<std::string> args,
+                     const std::string& input = "",
+                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
   const std::string inPath = dir.Write("console-in.txt", input);
   const std::string outPath = dir.path() + "/console-out.txt";
-  args.insert(args.begin(), {kVekDraw, "-headless", "-keys=" + keys});
+  const std::string errPath = dir.path() + "/console-err.txt";
+  args.insert(args.begin(), kVekDraw);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -64,11 +66,15 @@ ViewerRun RunViewer(const TempDir& dir, std::vector<std::string> args, const std
   if (child == 0) {
     const int in = open(inPath.c_str(), O_RDONLY);
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
-    dup2(out, 2);
-    for (const char* name : {"BATCH", "TRACEFILE", "VISUAL", "EDITOR"}) unsetenv(name);
+    dup2(err, 2);
+    for (const char* name : {"BATCH", "TRACEFILE", "VISUAL", "EDITOR", "DISPLAY", "WAYLAND_DISPLAY",
+                             "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}) {
+      unsetenv(name);
+    }
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     alarm(60);  // a viewer that waits for ever fails the test instead of hanging it
     execv(kVekDraw, argv.data());
@@ -79,8 +85,17 @@ ViewerRun RunViewer(const TempDir& dir, std::vector<std::string> args, const std
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
     run.status = WEXITSTATUS(status);
   }
-  run.console = ReadWholeFile(outPath);
+  run.errors = ReadWholeFile(errPath);
+  run.console = ReadWholeFile(outPath) + run.errors;
   return run;
+}
+
+// A headless run with the keys.
+ViewerRun RunViewer(const TempDir& dir, std::vector<std::string> args, const std::string& keys,
+                    const std::string& input = "",
+                    const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  args.insert(args.begin(), {"-headless", "-keys=" + keys});
+  return RunVekDraw(dir, std::move(args), input, env);
 }
 
 struct Image {
@@ -380,6 +395,54 @@ TEST_F(Viewer, EditorIsStartedOnTheFileAndLine) {
     EXPECT_NE(run.console.find("Command:<"), std::string::npos);
     EXPECT_NE(run.console.find("Press <ENTER> to continue"), std::string::npos);
   }
+}
+
+// Without a display the viewer says why on its driver line and ends with
+// status 1; nothing reaches standard error, from the viewer or from the
+// libraries behind the window and the sound. --help and --version answer
+// without a window and without a file.
+TEST_F(Viewer, StartsQuietlyAndRefusesWithoutADisplay) {
+  WriteDescription(kSquares);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    int status;
+    std::string shown;  // a part of standard output
+  };
+  const std::string driverLine = "Driver=0   Mode=0      ";
+  const Case cases[] = {
+      {"--help", {"--help"}, {}, 0, "  -scale=N          enlarge the 640 x 480 screen"},
+      {"--help beside a file", {"t", "--help"}, {{"DISPLAY", ":4711"}}, 0, "Usage: vekdraw"},
+      {"--version", {"--version"}, {}, 0, "VekDraw 4.10\n"},
+      {"no display named", {"t"}, {}, 1,
+       driverLine + "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+      {"an X display nobody serves", {"t"}, {{"DISPLAY", ":4711"}}, 1,
+       driverLine + "no display reachable (DISPLAY=:4711)"},
+      {"a Wayland display without its socket", {"t"},
+       {{"WAYLAND_DISPLAY", "wayland-4711"}, {"XDG_RUNTIME_DIR", dir.path()}}, 1,
+       driverLine + "no display (DISPLAY is not set, no Wayland socket " + dir.path() +
+           "/wayland-4711)\n"},
+      {"SDL's dummy video", {"t"}, {{"SDL_VIDEODRIVER", "dummy"}}, 1,
+       driverLine + "no display (SDL video driver dummy)\n"},
+      {"SDL's offscreen video", {"t"}, {{"SDL_VIDEODRIVER", "offscreen"}}, 1,
+       driverLine + "no display (SDL video driver offscreen)\n"},
+      {"headless, beeping at an error", {"-headless", "-keys=\\n\\n\\n", "e"}, {}, 0,
+       "Finito Basta"},
+  };
+  dir.Write("e.vek", std::string(kHeader) + "N 1\nLX 0 0 1 1\nR 0 0 2 2\n");
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const ViewerRun run = RunVekDraw(dir, test.args, "\n", test.env);
+    EXPECT_EQ(run.status, test.status) << run.console;
+    EXPECT_NE(run.console.find(test.shown), std::string::npos) << run.console;
+    EXPECT_EQ(run.errors, "");
+  }
+  // The file is looked for before any window: a missing one is asked about.
+  const ViewerRun missing = RunVekDraw(dir, {"absent"}, "n\n");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.console.find("File <absent.vek> doesn't exist"), std::string::npos);
+  EXPECT_EQ(missing.console.find("Driver="), std::string::npos) << missing.console;
 }
 
 // The step view shows page units one to one on its 640 x 480 screen: every
