@@ -1,10 +1,11 @@
 #include "screen/preview_session.h"
 
 #include <cctype>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -159,6 +160,23 @@ void PreviewMode::Reload() {
   watch_.Watch(preview_.inputFiles());
 }
 
+void PreviewMode::Edit() {
+  // The first error's file and line; the description's first line when
+  // there is no error or it names no line.
+  std::string file = path_;
+  long line = 1;
+  if (!preview_.bannerErrors().empty()) {
+    const Diagnostic& error = preview_.bannerErrors().front();
+    if (!error.file.empty()) file = error.file;
+    if (error.line > 0 && error.line <= INT16_MAX) line = error.line;
+  }
+  SourcePosition& position = screen_.viewer().editPosition;
+  position.fileName.Set(&c_.io, file.c_str());
+  position.lineNumber = static_cast<int16_t>(line);
+  screen_.dialogue().EditVekFile();
+  Reload();
+}
+
 bool PreviewMode::Show() {
   Reload();
   for (;;) {
@@ -167,17 +185,9 @@ bool PreviewMode::Show() {
         return false;
       case PreviewExit::kStepView:
         return true;
-      case PreviewExit::kEdit: {
-        const bool known = !preview_.bannerErrors().empty();
-        const Diagnostic* error = known ? &preview_.bannerErrors().front() : nullptr;
-        SourcePosition& position = screen_.viewer().editPosition;
-        position.fileName.Set(&c_.io, known && !error->file.empty() ? error->file.c_str()
-                                                                      : path_.c_str());
-        position.lineNumber = static_cast<int16_t>(known && error->line > 0 && error->line <= INT16_MAX ? error->line : 1);
-        screen_.dialogue().EditVekFile();
-        Reload();
+      case PreviewExit::kEdit:
+        Edit();
         break;
-      }
     }
   }
 }

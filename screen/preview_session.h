@@ -43,6 +43,8 @@ class PreviewMode {
 
  private:
   void Reload();
+  /// The editor at the first error, then the file converted again.
+  void Edit();
 
   Context& c_;
   ScreenDevice& screen_;

@@ -445,6 +445,66 @@ TEST_F(Viewer, StartsQuietlyAndRefusesWithoutADisplay) {
   EXPECT_EQ(missing.console.find("Driver="), std::string::npos) << missing.console;
 }
 
+// The page preview from the command line, headless: its picture has the
+// size asked for, \\p writes it, zoom changes it and 0 fits it back; P goes
+// to the step view and back; E hands the file to the editor and returns.
+TEST_F(Viewer, PagePreviewHeadless) {
+  WriteDescription(kSquares);
+  const ViewerRun run =
+      RunViewer(dir, {"-preview", "-size=400x300", "t"}, "\\p+\\p0\\p-\\pq");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_NE(run.console.find("Finito Basta"), std::string::npos);
+  EXPECT_EQ(run.errors, "");
+  std::vector<Image> shots;
+  for (int n = 1; n <= 4; ++n) shots.push_back(Snapshot(dir, n));
+  EXPECT_FALSE(SnapshotExists(dir, 5));
+  for (const Image& shot : shots) {
+    EXPECT_EQ(shot.width, 400);
+    EXPECT_EQ(shot.height, 300);
+  }
+  const auto whiteIn = [](const Image& image) {
+    int count = 0;
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+      count += image.rgb[i] == 255 && image.rgb[i + 1] == 255 && image.rgb[i + 2] == 255;
+    }
+    return count;
+  };
+  const Image& fitted = shots[0];
+  ASSERT_FALSE(fitted.rgb.empty());
+  const uint8_t* corner = &fitted.rgb[0];
+  EXPECT_FALSE(corner[0] == 255 && corner[1] == 255 && corner[2] == 255)
+      << "a background, not paper";
+  EXPECT_GT(whiteIn(fitted), 0) << "the page";
+  EXPECT_GT(whiteIn(shots[1]), whiteIn(fitted)) << "+ zooms in: more paper";
+  EXPECT_EQ(shots[2].rgb, fitted.rgb) << "0 fits the whole page again";
+  EXPECT_LT(whiteIn(shots[3]), whiteIn(fitted)) << "- zooms out";
+
+  // The step view, P to the preview (the default picture size), P back.
+  for (int n = 1; n <= 4; ++n) {
+    std::filesystem::remove(dir.path() + "/vekdraw-" + std::to_string(n) + ".png");
+  }
+  const ViewerRun steps = RunViewer(dir, {"t"}, "\\pP\\pP\\pQ");
+  EXPECT_EQ(steps.status, 0) << steps.console;
+  const Image before = Snapshot(dir, 1);
+  const Image preview = Snapshot(dir, 2);
+  const Image after = Snapshot(dir, 3);
+  EXPECT_EQ(before.width, 640);
+  EXPECT_EQ(ShownDiagram(before), 1);
+  EXPECT_EQ(preview.width, 1280);
+  EXPECT_EQ(preview.height, 960);
+  EXPECT_EQ(after.rgb, before.rgb) << "the same diagram waits for its key again";
+
+  // E in the preview: the editor at the description's first line (no error).
+  const std::string record = dir.path() + "/edits.txt";
+  const std::string vekedit =
+      dir.Write("bin/vekedit", "#!/bin/sh\necho \"$@\" >> '" + record + "'\n");
+  chmod(vekedit.c_str(), 0755);
+  const ViewerRun edit =
+      RunViewer(dir, {"-preview", "t"}, "Eq", "", {{"PATH", dir.path() + "/bin"}});
+  EXPECT_EQ(edit.status, 0) << edit.console;
+  EXPECT_EQ(ReadWholeFile(record), "t.vek 1\n");
+}
+
 // The step view shows page units one to one on its 640 x 480 screen: every
 // diagram of the bundled examples, in each caption language, must lie
 // inside it (an author places a diagram with the margin command).
