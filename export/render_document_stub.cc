@@ -1,8 +1,11 @@
 // STAND-IN, to be deleted when the export engine is merged: it draws one
 // plain page with the description's file name so that the page preview of
-// the viewer links and runs before the real conversion exists. Only the
+// the viewer links and runs before the real conversion exists, and reports
+// a file without the header's first line as an error on line 1. Only the
 // contract of export/rendered_document.h is relied upon.
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -27,6 +30,15 @@ RenderedDocument RenderDocument(const std::string& path, const std::vector<std::
   if (!std::filesystem::is_regular_file(path, error)) {
     document.diagnostics.push_back({path, 0, 0, "Can't open file " + path, false});
     document.exitStatus = 255;
+    return document;
+  }
+  std::ifstream in(path);
+  std::string first;
+  std::getline(in, first);
+  for (char& ch : first) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if (first.rfind("VEKFILE", 0) != 0) {
+    document.diagnostics.push_back({path, 1, 0, "The first line is not VekFile", false});
+    document.exitStatus = 1;
     return document;
   }
   const cairo_rectangle_t extent{0, 0, kA4Width, kA4Height};

@@ -21,9 +21,9 @@ constexpr size_t kBannerErrors = 3;
 constexpr double kZoomStep = 1.25;
 constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 64;
+// Short enough for the 640-pixel window.
 constexpr const char* kHint =
-    "Space/PgDn next   Backspace/PgUp previous   Home End   + - 0 zoom, wheel zooms, "
-    "drag pans   E edit   P step view   Q quit";
+    "Space/Backspace page   Home End   + - 0 zoom   wheel, drag   E edit   P steps   Q quit";
 
 std::string ErrorLine(const Diagnostic& error) {
   std::string line = error.file;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,18 @@ std::string NamedDisplays() {
     names += std::string(variable) + "=" + std::getenv(variable);
   }
   return names;
+}
+
+// SDL's X11 driver converts a new title through the C library's character
+// type first and drops a title that the locale cannot hold; the program
+// runs in the "C" locale, which holds no dash. For the call the titles are
+// taken as what they are, UTF-8.
+void SetWindowTitleInUtf8(SDL_Window* window, const std::string& title) {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  SDL_SetWindowTitle(window, title.c_str());
+  if (switched) std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 int ScaleThatFits() {
@@ -212,7 +225,7 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
   void SetTitle(const std::string& title) override {
     if (title == title_) return;
     title_ = title;
-    if (window_ != nullptr) SDL_SetWindowTitle(window_, title_.c_str());
+    if (window_ != nullptr) SetWindowTitleInUtf8(window_, title_);
   }
 
   PreviewWindow* previewWindow() override { return this; }

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Looks at a screenshot of the viewer's page preview (binary PPM).
+
+  page-picture.py where W H PAGEW PAGEH
+      prints "left top width height": where the preview draws a page of
+      PAGEW x PAGEH points, fitted, in a picture of W x H pixels (the page
+      sits centred in the picture less a 16-pixel margin all round and the
+      24-pixel hint line at the bottom).
+  page-picture.py page SHOT.ppm LEFT TOP WIDTH HEIGHT
+      checks that the screenshot shows white paper just inside that
+      rectangle's corners and the grey background just outside it.
+  page-picture.py banner SHOT.ppm
+      prints "banner" when the error banner (red) stands at the top, else
+      "clear".
+  page-picture.py compare SHOT.ppm LEFT TOP REFERENCE.ppm
+      compares the rectangle of the reference's size at LEFT, TOP with the
+      reference (Ghostscript's picture of the same page): prints the share
+      of pixels whose grey differs by more than a third and the dark pixels
+      of both; fails when more than 2 % differ.
+"""
+import sys
+
+MARGIN = 16
+HINT = 24
+
+
+def read_ppm(path):
+    data = open(path, 'rb').read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b'#':
+            while data[at:at + 1] not in (b'\n', b''):
+                at += 1
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    if fields[0] != b'P6' or fields[3] != b'255':
+        sys.exit(f'{path}: not a binary PPM of 8-bit samples')
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[at + 1:at + 1 + 3 * width * height]
+
+
+def grey(image, x, y):
+    width, _, pixels = image
+    r, g, b = pixels[3 * (y * width + x):3 * (y * width + x) + 3]
+    return (r * 30 + g * 59 + b * 11) // 100
+
+
+def rgb(image, x, y):
+    width, _, pixels = image
+    return tuple(pixels[3 * (y * width + x):3 * (y * width + x) + 3])
+
+
+def where(width, height, page_width, page_height):
+    scale = min((width - 2 * MARGIN) / page_width, (height - 2 * MARGIN - HINT) / page_height)
+    w, h = page_width * scale, page_height * scale
+    left = width / 2 - w / 2
+    top = (height - HINT) / 2 - h / 2
+    return round(left), round(top), round(w), round(h)
+
+
+def check_page(shot, left, top, width, height):
+    right, bottom = left + width - 1, top + height - 1
+    inside = [(left + 3, top + 3), (right - 3, top + 3), (left + 3, bottom - 3), (right - 3, bottom - 3)]
+    outside = [(left - 4, top + 3), (right - 3, top - 4), (left - 4, bottom - 3), (left + 3, top - 4)]
+    bad = [p for p in inside if grey(shot, *p) < 240]
+    bad += [p for p in outside if not 60 <= grey(shot, *p) <= 140]
+    if bad:
+        sys.exit(f'no page at {left},{top} {width}x{height}: ' +
+                 ', '.join(f'{p} is {rgb(shot, *p)}' for p in bad))
+    print(f'page at {left},{top} {width}x{height}')
+
+
+def banner(shot):
+    r, g, b = rgb(shot, shot[0] // 2, 4)
+    print('banner' if r > 120 and g < 60 and b < 60 else 'clear')
+
+
+def compare(shot, left, top, reference):
+    width, height, _ = reference
+    differing = dark_shot = dark_reference = 0
+    for y in range(height):
+        for x in range(width):
+            a = grey(shot, left + x, top + y)
+            b = grey(reference, x, y)
+            differing += abs(a - b) > 85
+            dark_shot += a < 128
+            dark_reference += b < 128
+    share = differing / (width * height)
+    print(f'{share * 100:.2f} % of {width}x{height} pixels differ; '
+          f'dark: {dark_shot} in the window, {dark_reference} by Ghostscript')
+    if share > 0.02 or dark_reference == 0:
+        sys.exit('the preview does not match Ghostscript\'s picture of the page')
+
+
+def main(args):
+    command = args[0]
+    if command == 'where':
+        print(*where(*(float(a) for a in args[1:5])))
+    elif command == 'page':
+        check_page(read_ppm(args[1]), *(int(a) for a in args[2:6]))
+    elif command == 'banner':
+        banner(read_ppm(args[1]))
+    elif command == 'compare':
+        compare(read_ppm(args[1]), int(args[2]), int(args[3]), read_ppm(args[4]))
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == '__main__':
+    main(sys.argv[1:])
