@@ -1,0 +1,79 @@
+// The folders form layers: a folder includes only folders below it. The test
+// reads every include line of the sources, so a new upward include (the
+// start of a circle) fails here rather than in a later refactoring.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bottom first. The two programs' folders stand side by side at the top;
+// export/ sits below the viewer, which draws its page preview through it.
+const std::map<std::string, int>& LayerOfFolder() {
+  static const std::map<std::string, int> layers = {
+      {"support", 0},     {"state", 1},      {"device", 2},
+      {"language", 3},    {"diagram", 4},    {"interpreter", 5},
+      {"postscript", 6},  {"export", 7},     {"screen", 8},
+  };
+  return layers;
+}
+
+struct UpwardInclude {
+  std::string file;
+  std::string included;
+};
+
+std::vector<UpwardInclude> FindUpwardIncludes(const fs::path& root) {
+  static const std::regex include_line(R"(^\s*#\s*include\s+"([a-z_]+)/[^"]+")");
+  std::vector<UpwardInclude> found;
+  for (const auto& [folder, layer] : LayerOfFolder()) {
+    const fs::path dir = root / folder;
+    if (!fs::is_directory(dir)) continue;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".h" && ext != ".cc") continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      std::smatch match;
+      while (std::getline(in, line)) {
+        if (!std::regex_search(line, match, include_line)) continue;
+        const auto target = LayerOfFolder().find(match[1].str());
+        if (target == LayerOfFolder().end() || target->first == folder) continue;
+        if (target->second >= layer) {
+          found.push_back({folder + "/" + entry.path().filename().string(), line});
+        }
+      }
+    }
+  }
+  return found;
+}
+
+TEST(Layers, NoFolderIncludesAFolderAtOrAboveItsOwnLayer) {
+  const auto upward = FindUpwardIncludes(VEK_SOURCE_DIR);
+  for (const auto& u : upward) ADD_FAILURE() << u.file << ": " << u.included;
+  EXPECT_TRUE(upward.empty());
+}
+
+TEST(Layers, EveryFolderWithSourcesHasALayer) {
+  for (const auto& entry : fs::directory_iterator(VEK_SOURCE_DIR)) {
+    if (!entry.is_directory()) continue;
+    const std::string name = entry.path().filename().string();
+    bool has_sources = false;
+    for (const auto& file : fs::directory_iterator(entry.path())) {
+      if (file.path().extension() == ".cc") has_sources = true;
+    }
+    const bool outside_the_library = name == "tests" || name == "bench" || name == "build";
+    if (has_sources && !outside_the_library) {
+      EXPECT_TRUE(LayerOfFolder().count(name)) << name << "/ is not placed in a layer";
+    }
+  }
+}
+
+}  // namespace
