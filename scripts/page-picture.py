@@ -9,9 +9,6 @@
   page-picture.py page SHOT.ppm LEFT TOP WIDTH HEIGHT
       checks that the screenshot shows white paper just inside that
       rectangle's corners and the grey background just outside it.
-  page-picture.py banner SHOT.ppm
-      prints "banner" when the error banner (red) stands at the top, else
-      "clear".
   page-picture.py compare SHOT.ppm LEFT TOP REFERENCE.ppm
       compares the rectangle of the reference's size at LEFT, TOP with the
       reference (Ghostscript's picture of the same page): prints the share
@@ -76,11 +73,6 @@ def check_page(shot, left, top, width, height):
     print(f'page at {left},{top} {width}x{height}')
 
 
-def banner(shot):
-    r, g, b = rgb(shot, shot[0] // 2, 4)
-    print('banner' if r > 120 and g < 60 and b < 60 else 'clear')
-
-
 def compare(shot, left, top, reference):
     width, height, _ = reference
     differing = dark_shot = dark_reference = 0
@@ -104,8 +96,6 @@ def main(args):
         print(*where(*(float(a) for a in args[1:5])))
     elif command == 'page':
         check_page(read_ppm(args[1]), *(int(a) for a in args[2:6]))
-    elif command == 'banner':
-        banner(read_ppm(args[1]))
     elif command == 'compare':
         compare(read_ppm(args[1]), int(args[2]), int(args[3]), read_ppm(args[4]))
     else:

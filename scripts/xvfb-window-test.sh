@@ -109,11 +109,12 @@ find_window() {
 
 # The window's area of the screen as a binary PPM of 8-bit samples (a dump
 # of the window itself comes in the window's own visual, not true colour).
+# With $3 only that many rows from the top.
 shoot() {
   local window=$1 file=$2
   eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
   xwd -silent -root | xwdtopnm 2>/dev/null |
-    pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" | pamdepth 255 >"$file"
+    pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "${3:-$HEIGHT}" | pamdepth 255 >"$file"
 }
 
 # Grey levels of a PPM: total, white and dark pixels.
@@ -141,6 +142,17 @@ echo "window $window at $X,$Y, $WIDTH x $HEIGHT: $white white, $dark dark"
   fail "the window is not wholly on the screen"
 [ $((white * 100)) -ge $((total * 70)) ] || fail "the window is not mostly white"
 [ "$dark" -ge 1000 ] || fail "no diagram in the window"
+# Resized, the window shows the whole screen scaled to fit, bars at the sides.
+xdotool windowmove "$window" 0 0
+xdotool windowsize --sync "$window" 1000 600
+sleep 0.3
+shoot "$window" "$work/step-resized.ppm"
+read -r total white dark < <(grey_counts "$work/step-resized.ppm")
+echo "resized to $WIDTH x $HEIGHT: $white white, $dark dark"
+[ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 600 ] || fail "the window was not resized"
+# The screen scaled to 800 x 600 leaves bars of 100 pixels on either side.
+[ $((dark - 2 * 100 * 600)) -ge 1000 ] || fail "no bars or no diagram in the resized window"
+[ $((white * 100)) -ge $((800 * 600 * 70)) ] || fail "the resized window does not show the screen"
 quit_viewer "$window" q step
 
 echo "--- a beep without a sound card"
@@ -192,13 +204,22 @@ xdotool windowsize --sync "$window" 1000 740
 check_page "resized"
 cp "$work/preview.ppm" "$work/before-save.ppm"
 
+# "banner" when the error banner (red) stands at the top of the window,
+# else "clear"; one pixel of the screen, read quickly.
+banner_state() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xwd -silent -root | xwdtopnm 2>/dev/null |
+    pamcut -left $((X + WIDTH / 2)) -top $((Y + 4)) -width 1 -height 1 | pamdepth 255 |
+    pnmtoplainpnm | awk 'NR > 3 || NF == 3 { r = $1; g = $2; b = $3 }
+      END { print (r > 120 && g < 60 && b < 60) ? "banner" : "clear" }'
+}
+
 # Waits until the banner check gives $1; prints the seconds it took.
 wait_banner() {
   local want=$1 start now
   start=$(date +%s.%N)
   for _ in $(seq 50); do
-    shoot "$window" "$work/saved.ppm"
-    if [ "$($picture banner "$work/saved.ppm")" = "$want" ]; then
+    if [ "$(banner_state)" = "$want" ]; then
       now=$(date +%s.%N)
       awk -v a="$start" -v b="$now" 'BEGIN { printf "%.2f s\n", b - a }'
       return 0
@@ -217,10 +238,11 @@ cp "$work/crane.vek" "$work/good.vek"
 sed '1s/.*/VekFiel/' "$work/good.vek" >"$work/bad.vek"
 save "$work/bad.vek"
 took=$(wait_banner banner) || fail "no error banner after saving with an error"
-echo "saved with an error: the banner within $took of the save"
+echo "saved with an error: the banner seen $took after the save (screenshots included)"
 save "$work/good.vek"
 took=$(wait_banner clear) || fail "the banner stayed after the fix"
-echo "saved fixed: the banner gone within $took of the save"
+echo "saved fixed: the banner gone $took after the save"
+shoot "$window" "$work/saved.ppm"
 cmp -s "$work/before-save.ppm" "$work/saved.ppm" || fail "the fixed file is not shown on the same page and zoom"
 check_page "after the fix"
 kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended"
