@@ -26,7 +26,7 @@ work="$build/bench"
 # Warnings are the business of the normal build; g++ 12 at -O3 also warns
 # where there is nothing to fix (-Wrestrict on std::string assignment).
 mkdir -p "$build"
-if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEK_WARNINGS_AS_ERRORS=OFF &&
+if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEK_WERROR=OFF &&
        cmake --build "$build" -j8 --target vektops; } > "$build/bench-build.log" 2>&1; then
   tail -30 "$build/bench-build.log" >&2
   echo "bench: the Release build failed; see $build/bench-build.log" >&2

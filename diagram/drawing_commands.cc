@@ -1,13 +1,14 @@
 #include "diagram/drawing_commands.h"
 
 #include <cctype>
-#include <cstring>
 
 #include "device/device.h"
+#include "diagram/command_messages.h"
 #include "diagram/fold_symbols.h"
 #include "diagram/line_styles.h"
 #include "state/state.h"
 #include "language/reader.h"
+#include "support/conversions.h"
 #include "support/string_editing.h"
 
 namespace vek {
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kModule = "VekLcmnd";
 constexpr int kLevel = trace_level::kLanguage;
-constexpr const char* kNotPermitted = " not permitted";
 
 /// Characters that can begin another point of a polyline.
 constexpr const char* kPointStart = "#.0123456789-+";
@@ -28,8 +28,6 @@ constexpr int kArcOptionsCapacity = 40;
 constexpr char kSolidBlock = static_cast<char>(219);
 /// Polygon name of the fill command, so that messages name it.
 constexpr const char* kFillPolygon = "Polygon";
-
-bool IsOneOf(char ch, const char* set) { return ch != '\0' && std::strchr(set, ch) != nullptr; }
 
 // Blanks and commas between points; crosses line ends like SkipChar.
 void SkipSeparators(Context& c, TextFile& file) {

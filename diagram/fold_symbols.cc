@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "device/device.h"
+#include "diagram/command_messages.h"
 #include "state/coordinates.h"
 #include "diagram/line_styles.h"
 #include "state/point.h"
@@ -45,7 +46,7 @@ std::optional<SymbolEnds> SymbolEndsOk(Context& c, double x1, double y1, double 
                                        double share) {
   const double paper = share * PointDistance(x1, y1, x2, y2) * c.factor;
   if (paper >= kMinSymbolPaperLength) return SymbolEnds{{x1, y1}, {x2, y2}, paper};
-  ReportError(c, "Distance between points (%f %f) and (%f %f) is too small", x1, y1, x2, y2);
+  ReportDistanceTooSmall(c, x1, y1, x2, y2);
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "device/device.h"
+#include "diagram/command_messages.h"
 #include "state/coordinates.h"
 #include "diagram/points.h"
 #include "state/state.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kModule = "VekLcmnd";
 constexpr int kLevel = trace_level::kLanguage;
-constexpr const char* kNotPermitted = " not permitted";
 
 /// Characters that start a number (a literal or a "#" selection).
 constexpr const char* kNumberStart = "0123456789-#";
@@ -276,7 +276,7 @@ void PaperLayoutCommand(Context& c, TextFile& file) {
       SetWithFrame(c, file);
       break;
     default:
-      if (letter >= '0' && letter <= '9') {
+      if (IsDigit(letter)) {
         c.PaperFactor = letter - '0';
       } else {
         ReportError(c, "Paper layout command (=%c) %s", letter, kNotPermitted);

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "device/device.h"
+#include "diagram/command_messages.h"
 #include "state/coordinates.h"
 #include "state/point.h"
 #include "diagram/points.h"
@@ -81,10 +82,6 @@ void RegisterPoint(Context& c, double x, double y) {
 Point Turned(Point v, double degrees) {
   PointTurn(v.x, v.y, degrees);
   return v;
-}
-
-void ReportTooShort(Context& c, double x1, double y1, double x2, double y2) {
-  ReportError(c, "Distance between points (%f %f) and (%f %f) is too small", x1, y1, x2, y2);
 }
 
 double HalfWidthOfHead(char style) {
@@ -277,7 +274,7 @@ void DrawArrowHead(Context& c, double ax, double ay, double ex, double ey, doubl
   Point u = (e - a) * (kHeadLength * size / distance);
   // Without a direction there is no head to aim.
   if (!(distance > 0) || !std::isfinite(u.x) || !std::isfinite(u.y)) {
-    ReportTooShort(c, ax, ay, ex, ey);
+    ReportDistanceTooSmall(c, ax, ay, ex, ey);
     return;
   }
   Point base = e - u;
@@ -397,7 +394,7 @@ void DrawArcArrowInStyle(Context& c, double x1, double y1, double x2, double y2,
   // Written as negations so that a NaN distance also counts as too short.
   if (!(length >= kMinArrowLength) ||
       (o.heads > 0 && !(length * c.factor >= kMinHeadedPaperLength))) {
-    ReportTooShort(c, x1, y1, x2, y2);
+    ReportDistanceTooSmall(c, x1, y1, x2, y2);
     c.device->DrawLine(x1, y1, x2, y2);
   } else {
     if (std::fabs(k) < kStraightCurvature) k = kNearlyStraightCurvature;

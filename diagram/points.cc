@@ -1,13 +1,14 @@
 #include "diagram/points.h"
 
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 #include "device/device.h"
+#include "diagram/command_messages.h"
 #include "state/coordinates.h"
 #include "state/state.h"
 #include "language/reader.h"
+#include "support/conversions.h"
 
 namespace vek {
 
@@ -18,14 +19,11 @@ constexpr const char* kGeometryModule = "VekLdraw";
 constexpr int kLevel = trace_level::kLanguage;
 /// Lines whose direction determinant is this small count as parallel.
 constexpr double kParallelLimit = 0.0001;
-constexpr const char* kNotPermitted = " not permitted";
 
 /// Operators that work on every defined point at once (target '*').
 constexpr const char* kAllPointOperators = "*/T+-";
 /// Operators that have an R form (around a centre point).
 constexpr const char* kRelativeOperators = "*/T";
-
-bool IsOneOf(char ch, const char* set) { return ch != '\0' && std::strchr(set, ch) != nullptr; }
 
 // A factor of 0 would send the point to infinity; the point stays where it is.
 bool IsDivisionByZero(Context& c, const PointOperation& op) {

@@ -1,13 +1,14 @@
 #include "diagram/symbol_commands.h"
 
-#include <cstring>
 
 #include "device/device.h"
+#include "diagram/command_messages.h"
 #include "state/coordinates.h"
 #include "diagram/fold_symbols.h"
 #include "diagram/line_styles.h"
 #include "state/state.h"
 #include "language/reader.h"
+#include "support/conversions.h"
 #include "support/string_editing.h"
 
 namespace vek {
@@ -16,7 +17,6 @@ namespace {
 
 constexpr const char* kModule = "VekLcmnd";
 constexpr int kLevel = trace_level::kLanguage;
-constexpr const char* kNotPermitted = " not permitted";
 constexpr const char* kSymbolPolygon = "Symbol";
 
 /// The coordinate system a frame symbol is drawn in.
@@ -34,8 +34,6 @@ constexpr double kMinSinkDistance = 0.001;
 constexpr const char* kPositionStart = "0123456789-#";
 constexpr const char* kTickDigits = "123456789";
 constexpr const char* kLabelLetters = "ABCDEFGHI";
-
-bool IsOneOf(char ch, const char* set) { return ch != '\0' && std::strchr(set, ch) != nullptr; }
 
 void SymbolSimple(Context& c, TextFile& file, char letter) {
   c.io.Trace(kModule, "SymbolSimple", 1, kLevel, "%c", letter);
@@ -88,7 +86,7 @@ void SymbolSinkArrow(Context& c, TextFile& file) {
   ReadDouble4(c, file, x1, y1, x2, y2);
   const double d = PointDistance(x1, y1, x2, y2);
   if (!(d >= kMinSinkDistance)) {
-    ReportError(c, "Distance between points (%f %f) and (%f %f) is too small", x1, y1, x2, y2);
+    ReportDistanceTooSmall(c, x1, y1, x2, y2);
     return;
   }
   // Only the head is drawn: its base lies DeltaD before P2 towards P1.

@@ -49,7 +49,6 @@ void Trace(Context& c, const char* module, const char* operation) {
 }
 
 bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // Paper positions are 16-bit; far-away values are held at the ends of the
 // range instead of wrapping round to the other side of the page.

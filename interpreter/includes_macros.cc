@@ -40,7 +40,6 @@ void Trace(Context& c, const char* operation) {
   c.io.Trace(kModule, operation, 1, trace_level::kLanguage);
 }
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // A TextFile of one include or macro run with the stream it owns.
 struct TextFileRelease {
@@ -94,41 +93,16 @@ bool IncludesItself(Context& c, const TextFile& file, const char* path) {
   return false;
 }
 
-// What a nested file must not change for its caller: the active keys and
-// the open conditions. A nested file starts at condition depth 0, so that
-// an include or macro inside an ?IFDEF block neither closes the caller's
-// condition when it ends nor sees its own unbalanced conditions blamed on
-// the caller.
-struct SavedConditions {
-  CheckedString<255> keys;
-  int16_t level = 0;
-  int16_t elseSeen = 0;
-  int16_t selected[12] = {};
-};
-
-void SaveKeys(Context& c, SavedConditions& saved) {
-  saved.keys.Set(&c.io, c.ifdef.IfDefKeyString());
-  saved.level = c.ifdef.IfLevel;
-  saved.elseSeen = c.ifdef.ElseSeen;
-  std::copy(std::begin(c.ifdef.IfSelected), std::end(c.ifdef.IfSelected), saved.selected);
+KeywordConditions::Saved SaveKeys(Context& c) {
+  KeywordConditions::Saved saved = c.ifdef.Save();
   c.io.Trace(kModule, "SaveKeys", 1, trace_level::kLanguage, "Keys_1: %s", saved.keys.c_str());
+  return saved;
 }
 
-void BeginNestedFile(Context& c) {
-  c.ifdef.IfLevel = 0;
-  c.ifdef.ElseSeen = 0;
-}
-
-// After an include or a macro run: the caller's keys, none of those the
-// run defined, and the caller's open conditions.
-void RestoreKeys(Context& c, const SavedConditions& saved) {
+void RestoreKeys(Context& c, const KeywordConditions::Saved& saved) {
   c.io.Trace(kModule, "RestoreKeys", 1, trace_level::kLanguage, "Keys_2: %s",
              c.ifdef.IfDefKeyString());
-  c.ifdef.IfDefReset(0);
-  c.ifdef.IfDefAddKeys(saved.keys.c_str());
-  c.ifdef.IfLevel = saved.level;
-  c.ifdef.ElseSeen = saved.elseSeen;
-  std::copy(std::begin(saved.selected), std::end(saved.selected), c.ifdef.IfSelected);
+  c.ifdef.Restore(saved);
   c.io.Trace(kModule, "RestoreKeys", 1, trace_level::kLanguage, "Keys_3: %s",
              c.ifdef.IfDefKeyString());
 }
@@ -141,8 +115,7 @@ void RunIncludedFile(Context& c, TextFile& file, const char* path, const char* s
     ReportError(c, "Not enough memory to include file %s at level %d", path, c.IncludeLevel);
     return;
   }
-  SavedConditions saved;
-  SaveKeys(c, saved);
+  const KeywordConditions::Saved saved = SaveKeys(c);
   included->name.Set(&c.io, path);  // for the message of a missing subdiagram
   included->includingFile = &file;
   included->lineNumber = 0;
@@ -150,7 +123,7 @@ void RunIncludedFile(Context& c, TextFile& file, const char* path, const char* s
   ResetDataStatus(c, *included, path, 1, 0);
   {
     NestingLevel level(c);
-    BeginNestedFile(c);
+    c.ifdef.BeginNested();
     InterpretCommands(c, *included);
   }
   std::fclose(included->stream);
@@ -262,8 +235,7 @@ bool WriteMacroLine(Context& c, std::FILE* out, const char* line, char letter) {
 void RunMacroFile(Context& c, TextFile& file, char letter, const std::string& path,
                   const char* parameters, int count) {
   OwnedTextFile macro(AllocateTextFile(c));
-  SavedConditions saved;
-  SaveKeys(c, saved);
+  const KeywordConditions::Saved saved = SaveKeys(c);
   const char outerReplacement = c.AtReplacement;
   for (const char* p = parameters; *p != '\0'; ++p) {
     c.AtReplacement = *p;
@@ -276,7 +248,7 @@ void RunMacroFile(Context& c, TextFile& file, char letter, const std::string& pa
       ResetDataStatus(c, *macro, path.c_str(), 1, 1);
       {
         NestingLevel level(c);
-        BeginNestedFile(c);
+        c.ifdef.BeginNested();
         InterpretCommands(c, *macro);
       }
       std::fclose(macro->stream);

@@ -24,9 +24,6 @@ namespace {
 
 constexpr const char* kModule = "VekLglbl";
 constexpr const char* kModuleDate = "19990911";
-// The command and drawing modules carry their own dates.
-constexpr const char* kCommandModuleDate = "19990701";
-constexpr const char* kDrawModuleDate = "19990701";
 /// The only file level this interpreter reads.
 constexpr const char* kFileLevel = "3";
 /// A month name of the header date ("Sep").
@@ -96,17 +93,11 @@ void ReportMissing(Context& c, const char* message, bool& error) {
 }  // namespace
 
 void InitializeVekLGlbl(Context& c, int argc, const char* const* argv) {
-  if (c.globalInitialized) return;
-  c.globalInitialized = true;
-  // The support library puts the version in the header line.
-  c.ProgramVersion.Set(&c.io, "4.10");
   // The device brings up the interpreter state, the support library and the
   // keyword conditions; only then can this module trace.
   c.device->InitializeVekLXxxx(argc, argv);
   InitializeVekLFile(c);
   CheckVekUpdate(c, kModuleDate);
-  CheckVekUpdate(c, kCommandModuleDate);
-  CheckVekUpdate(c, kDrawModuleDate);
   // The viewer's Mark key draws the letters of the construction points.
   c.markPointsHook = [&c] { MarkAllPoints(c); };
   c.io.Trace(kModule, "InitializeVekLGlbl", 1, trace_level::kLanguage, "Compiled at %s %s",

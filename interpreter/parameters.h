@@ -9,8 +9,9 @@ namespace vek {
 
 struct Context;
 
-/// Once: module dates, the device (which initialises the interpreter
-/// state first) and the run-control defaults. c.device must be set.
+/// Once per program, from its start-up: the module date, the device (which
+/// initialises the interpreter state first) and the run-control defaults.
+/// c.device must be set.
 void InitializeVekLGlbl(Context& c, int argc, const char* const* argv);
 /// Reads the keywords and the file name; the fatal stop without a name.
 void ScanProgramParameters(Context& c, int argc, const char* const* argv);

@@ -21,7 +21,6 @@ namespace vek {
 namespace {
 
 constexpr const char* kModule = "VekLfile";
-constexpr const char* kModuleDate = "19990701";
 constexpr const char* kEndMarker = "===";
 constexpr const char* kLineEnd = "  ";
 
@@ -209,10 +208,8 @@ void LoadNextLine(Context& c, TextFile& file) {
 
 void InitializeVekLFile(Context& c) {
   Trace(c, "InitializeVekLFile");
-  CheckVekUpdate(c, kModuleDate);
   c.io.Trace(kModule, "InitializeVekLFile", 1, trace_level::kLanguage, "Compiled at %s %s",
              __DATE__, __TIME__);
-  c.ifdef.Initialize();
   c.AtReplacement = '@';
 }
 

@@ -25,13 +25,10 @@ int16_t MirroredTenths(int axis, int value) {
 }  // namespace
 
 void PostScriptDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
-  if (initialized_) return;
-  initialized_ = true;
   Device::InitializeVekLXxxx(argc, argv);
   // Nobody sits at the keyboard of a conversion.
   c_.NoKeyPolling = 1;
-  writer_.InitializeVekLPost(argc, argv);
-  CheckVekUpdate(c_, "19990701");
+  writer_.InitializeVekLPost();
   c_.io.Trace(kModule, "InitializeVekLXxxx", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
   c_.fillcolor = 2;
 }

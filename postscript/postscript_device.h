@@ -66,7 +66,6 @@ class PostScriptDevice : public Device {
   void WriteHeaderLine(int y, const char* text) override;
 
   PostScriptWriter writer_;
-  bool initialized_ = false;
 };
 
 }  // namespace vek

@@ -121,11 +121,7 @@ PostScriptWriter::~PostScriptWriter() { Discard(); }
 
 void PostScriptWriter::Trace(const char* operation) { c_.io.Trace(kModule, operation, 1, kLevel); }
 
-void PostScriptWriter::InitializeVekLPost(int argc, const char* const* argv) {
-  if (initialized_) return;
-  initialized_ = true;
-  InitializeVekLProc(c_, argc, argv);
-  CheckVekUpdate(c_, "19990701");
+void PostScriptWriter::InitializeVekLPost() {
   c_.io.Trace(kModule, "InitializeVekLPost", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
   PsFileName.clear();
   CreationDate.Clear();
@@ -453,7 +449,7 @@ void PostScriptWriter::Ps_SetFont(double size, int bold) {
 }
 
 void PostScriptWriter::PsWriteInitPage(int page) {
-  c_.io.Trace(kModule, "PsWriteInitPage", initialized_ ? 1 : 0, kLevel, "%d", page);
+  c_.io.Trace(kModule, "PsWriteInitPage", 1, kLevel, "%d", page);
   PsPageCount = static_cast<int16_t>(page);
   if (page > 1) Emit("showpage\n\n");
   Emit("%%%%Page: %d %d\n", page, page);

@@ -33,8 +33,8 @@ class PostScriptWriter {
   PostScriptWriter(const PostScriptWriter&) = delete;
   PostScriptWriter& operator=(const PostScriptWriter&) = delete;
 
-  /// Once: the interpreter state first, then the writer's start values.
-  void InitializeVekLPost(int argc, const char* const* argv);
+  /// At start-up, after the interpreter state: the writer's start values.
+  void InitializeVekLPost();
 
   /// Output name for a description file name: "crane.vek" and "crane.txt"
   /// give "crane.ps", "a.b" gives "a.b.ps".
@@ -125,7 +125,6 @@ class PostScriptWriter {
   void Trace(const char* operation);
 
   Context& c_;
-  bool initialized_ = false;
   /// Where the document is written until PsCloseFile renames it.
   std::string tempName_;
   /// File offset of the page-count placeholder of the header.

@@ -31,10 +31,8 @@ struct Converter {
 void InitializeVekToPs(Converter& run, int argc, const char* const* argv) {
   vek::Context& c = run.c;
   c.ProgramName.Set("VekToPs");
-  c.ProgramDate.Set("19990331");
   c.device = &run.device;
   vek::InitializeVekLGlbl(c, argc, argv);
-  run.device.writer().InitializeVekLPost(argc, argv);
   c.io.Trace(kModule, "InitializeVekToPs", 1, kLevel);
   c.io.ProgramHeader(c.io.out);
   c.DumpFileName.Set(&c.io, "vektops_.dmp");

@@ -1,7 +1,6 @@
 #include "screen/help_browser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "state/state.h"
@@ -36,8 +35,6 @@ constexpr int kTopicPageLines = 22;
 constexpr char kCtrlC = 3;
 
 bool IsTopicLine(const char* line) { return std::strncmp(line, kTopicMark, kTopicMarkLength) == 0; }
-
-bool IsDigit(char key) { return std::isdigit(static_cast<unsigned char>(key)) != 0; }
 
 }  // namespace
 

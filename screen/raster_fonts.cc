@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/conversions.h"
+
 namespace vek {
 
 namespace {
@@ -179,7 +181,7 @@ std::string Column(const std::string& data, size_t at, size_t width) {
 
 bool AllDigits(const std::string& text) {
   return !text.empty() && text.size() <= 4 &&
-         std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+         std::all_of(text.begin(), text.end(), [](char ch) { return IsDigit(ch); });
 }
 
 bool IsLineBreak(char ch) { return ch == '\n' || ch == '\r'; }

@@ -109,10 +109,7 @@ bool ScreenDevice::SkipGateClosed() const {
 }
 
 void ScreenDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
-  if (initialized_) return;
-  initialized_ = true;
   Device::InitializeVekLXxxx(argc, argv);
-  CheckVekUpdate(c_, "19990701");
   c_.io.Trace(kModule, "InitializeVekLXxxx", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
   deviceMaxX_ = kStartMaxX;
   c_.DeviceMaxY = kStartMaxY;

@@ -86,7 +86,6 @@ class ScreenDevice : public Device {
   std::unique_ptr<ScreenBackend> backend_;
   Raster raster_;
   std::unique_ptr<ViewerDialogue> dialogue_;
-  bool initialized_ = false;
   int16_t graphicsActive_ = 0;
   int16_t textLineY_ = 0;
   int16_t deviceMaxX_ = 639;

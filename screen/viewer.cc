@@ -52,7 +52,6 @@ void ShowClosingMenu(Context& c, ScreenDevice& screen) {
 
 void InitializeVekDraw(Context& c, ScreenDevice& screen, int argc, const char* const* argv) {
   c.ProgramName.Set("VekDraw");
-  c.ProgramDate.Set("19990331");
   c.device = &screen;
   InitializeVekLGlbl(c, argc, argv);
   Trace(c, "InitializeVekDraw");

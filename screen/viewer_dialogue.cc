@@ -254,7 +254,7 @@ void ViewerDialogue::AskNewNumber() {
     screen_.DrawTextXY(kNumberFieldX, kPromptY, text, 1);
     key = screen_.GetKey();
     if (key == 'Q' || key == kCtrlC || key == '\n' || key == '\r') break;
-    if (std::isdigit(static_cast<unsigned char>(key)) && kept < kMaxDigits) {
+    if (IsDigit(key) && kept < kMaxDigits) {
       // The proposed "0" gives way to the first digit typed.
       if (kept == 1 && text[0] == '0') {
         text[0] = key;

@@ -7,9 +7,11 @@
 // select text.
 #include "state/keyword_conditions.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "support/checked_string.h"
 #include "support/prog_io.h"
@@ -68,8 +70,6 @@ void KeywordConditions::Trace(const char* operation) const {
 }
 
 void KeywordConditions::Initialize() {
-  if (initialized_) return;
-  initialized_ = true;
   Trace("InitializeTzIfDef");
   io_.CheckUpdate(kModuleDate);
   io_.Trace(kModule, "InitializeTzIfDef", 1, trace_level::kIfDef, "Compiled at %s %s", __DATE__,
@@ -289,6 +289,28 @@ int16_t KeywordConditions::ForEachKeyword(const char* text,
   }
   FreeString(rest);
   return IfErrorCode;
+}
+
+KeywordConditions::Saved KeywordConditions::Save() const {
+  Saved saved;
+  saved.keys.Set(&io_, ActiveKeys.c_str());
+  saved.level = IfLevel;
+  saved.elseSeen = ElseSeen;
+  std::copy(std::begin(IfSelected), std::end(IfSelected), saved.selected);
+  return saved;
+}
+
+void KeywordConditions::BeginNested() {
+  IfLevel = 0;
+  ElseSeen = 0;
+}
+
+void KeywordConditions::Restore(const Saved& saved) {
+  IfDefReset(0);
+  IfDefAddKeys(saved.keys.c_str());
+  IfLevel = saved.level;
+  ElseSeen = saved.elseSeen;
+  std::copy(std::begin(saved.selected), std::end(saved.selected), IfSelected);
 }
 
 }  // namespace vek

@@ -53,12 +53,10 @@ constexpr WidthGroup kWidthGroups[] = {
 Context::Context() { DiagramTable.resize(kInitialDiagramEntries); }
 
 void InitializeVekLProc(Context& c, int argc, const char* const* argv) {
-  if (c.procInitialized) return;
-  c.procInitialized = true;
   c.io.Initialize(c.ProgramName.c_str(), c.ProgramDate.c_str(), c.ProgramVersion.c_str(), argc,
                   argv);
   c.ifdef.Initialize();
-  CheckVekUpdate(c, "19990701");
+  CheckVekUpdate(c, kVekModuleDate);
   c.io.Trace(kModule, "InitializeVekLProc", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
   InitKarLengths(c);
   const char* program = (argc > 0 && argv != nullptr && argv[0] != nullptr) ? argv[0] : "";

@@ -26,6 +26,9 @@ constexpr int kCaptionLineCount = 30;      // caption lines 1..30 per diagram
 constexpr int kSeenTableSize = 101;        // diagram numbers 0..100 tracked
 constexpr int kPolygonCapacity = 2000;     // points 1..2000 of one polygon
 constexpr double kStandardArcSegment = 0.7854;  // slightly more than pi/4
+/// The date of the interpreter's state, reader, commands and devices,
+/// registered once at start-up: the header line shows the newest date.
+constexpr const char* kVekModuleDate = "19990701";
 /// Paper units from one heading, title or author line to the next.
 constexpr int kHeadingPitch = 50;
 /// Paper units across the page's heading row; the model date ends there.
@@ -197,7 +200,8 @@ struct Context {
   int16_t MaxPsLineLength = 0;
   int16_t MaxDiagramLines = 0;
 
-  // Program identity handed to the support library.
+  // Program identity handed to the support library, which puts version and
+  // newest date in the header line; each program sets only its name.
   CheckedString<20> ProgramName;
   CheckedString<20> ProgramDate{"19990331"};
   CheckedString<20> ProgramVersion{"4.10"};
@@ -207,16 +211,12 @@ struct Context {
 
   /// Marks every defined point; the viewer's Mark key calls it.
   std::function<void()> markPointsHook;
-
-  // Once-only initialisation flags of the modules.
-  bool procInitialized = false;
-  bool globalInitialized = false;
 };
 
-/// Module start-up, once: the support library with the run switches (from
-/// ProgramName, ProgramDate, ProgramVersion), the keyword conditions, the
-/// module date, the character widths, the diagram table and the program
-/// directory.
+/// Module start-up, once per program: the support library with the run
+/// switches (from ProgramName, ProgramDate, ProgramVersion), the keyword
+/// conditions, the module date, the character widths, the diagram table and
+/// the program directory.
 void InitializeVekLProc(Context& c, int argc, const char* const* argv);
 /// Keeps the newest module date in the program date and the header.
 void CheckVekUpdate(Context& c, const char* date);

@@ -4,7 +4,6 @@
 #include "support/conversions.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -51,9 +50,8 @@ void FormatCalendar(char* text, const std::tm& t) {
   text[length] = '\0';
 }
 
-// The digits and white space of the C locale, which the program never
+// The white space of the C locale, which the program never
 // leaves; tested inline, as every number of a description passes here.
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 size_t WhiteSpaceLength(const char* text) {
   size_t i = 0;
   while (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')) ++i;
@@ -67,19 +65,19 @@ size_t DecimalNumberLength(const char* text) {
   size_t i = WhiteSpaceLength(text);
   if (text[i] == '+' || text[i] == '-') ++i;
   const size_t digitsStart = i;
-  while (IsDecimalDigit(text[i])) ++i;
+  while (IsDigit(text[i])) ++i;
   size_t mantissaDigits = i - digitsStart;
   if (text[i] == '.') {
     const size_t fractionStart = ++i;
-    while (IsDecimalDigit(text[i])) ++i;
+    while (IsDigit(text[i])) ++i;
     mantissaDigits += i - fractionStart;
   }
   if (mantissaDigits == 0) return 0;
   if (text[i] == 'e' || text[i] == 'E') {
     size_t e = i + 1;
     if (text[e] == '+' || text[e] == '-') ++e;
-    if (IsDecimalDigit(text[e])) {
-      while (IsDecimalDigit(text[e])) ++e;
+    if (IsDigit(text[e])) {
+      while (IsDigit(text[e])) ++e;
       i = e;
     }
   }
@@ -170,7 +168,7 @@ bool ShortDecimalValue(const char* text, size_t length, double& value) {
       point = true;
       continue;
     }
-    if (!IsDecimalDigit(ch) || ++digits > kExactDigits) return false;
+    if (!IsDigit(ch) || ++digits > kExactDigits) return false;
     mantissa = mantissa * 10 + static_cast<uint64_t>(ch - '0');
     if (point) ++decimals;
   }
@@ -196,9 +194,6 @@ int32_t Strtol32(const char* text, char** end) {
   return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
-// True when c is one of the letters of set (the end of input never is).
-bool IsOneOf(int c, const char* set) { return c > 0 && std::strchr(set, c) != nullptr; }
-
 // Reads to the end of the line; false when the input ended first.
 bool SkipLine(std::FILE* in) {
   int c;
@@ -213,7 +208,7 @@ bool SkipLine(std::FILE* in) {
 void NormalizeDateTime(char* text, int withSeparators) {
   std::string s;
   for (const char* p = text; *p != '\0'; ++p) {
-    if (std::isdigit(static_cast<unsigned char>(*p)) ||
+    if (IsDigit(*p) ||
         (*p == ' ' && s.size() >= 6 && s.back() != ' ')) {
       s += *p;
     }
@@ -320,7 +315,7 @@ double DoubleFromString(ProgIo& io, const char* text, int16_t* error) {
     value = DecimalValue(text + blanks, length - blanks);
   }
   const bool clean =
-      text[length] == '\0' && (text[0] == '-' || text[0] == '+' || IsDecimalDigit(text[0]));
+      text[length] == '\0' && (text[0] == '-' || text[0] == '+' || IsDigit(text[0]));
   if (!clean && error != nullptr) *error = 1;
   return value;
 }

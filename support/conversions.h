@@ -4,11 +4,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace vek {
 
 class ProgIo;
+
+/// '0'..'9' only, whatever the locale.
+inline bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+/// True when c is one of the characters of set; the end of input (EOF), the
+/// string end and characters beyond ASCII never are.
+inline bool IsOneOf(int c, const char* set) { return c > 0 && std::strchr(set, c) != nullptr; }
 
 /// Brings a free date-time text into "YYYYMMDD HHMMSS..." form, with
 /// separators ("YYYY-MM-DD HH:MM:SS") when asked. The result may be two

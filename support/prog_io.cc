@@ -67,7 +67,6 @@ ProgIo::~ProgIo() {
 
 void ProgIo::Initialize(const char* name, const char* date, const char* version, int argc,
                         const char* const* argv) {
-  if (initialized_ != 0) return;
   initialized_ = 1;
 
   AlarmCharacter = '\a';
@@ -107,8 +106,17 @@ void ProgIo::Initialize(const char* name, const char* date, const char* version,
   QuitRequested = 0;
 }
 
-void ProgIo::TraceRecord(const char* module, const char* operation, int initializedFlag,
-                         int level, const char* format, ...) {
+void ProgIo::Trace(const char* module, const char* operation, int initializedFlag, int level,
+                   const char* format, ...) {
+  if (initializedFlag != 0 && !Tracing(level < 1 ? 1 : level)) return;
+  std::va_list args;
+  va_start(args, format);
+  WriteTrace(module, operation, initializedFlag, level, format, &args);
+  va_end(args);
+}
+
+void ProgIo::WriteTrace(const char* module, const char* operation, int initializedFlag,
+                        int level, const char* format, std::va_list* args) {
   if (initializedFlag == 0) {
     const size_t nameLength = std::strcspn(operation, " ");
     StopProgram("%s.%.*s not Initialized", module, static_cast<int>(nameLength), operation);
@@ -122,10 +130,7 @@ void ProgIo::TraceRecord(const char* module, const char* operation, int initiali
   std::fprintf(traceFile_, "%2d %s.%s", level, module, operation);
   if (format != nullptr) {
     std::fputc(' ', traceFile_);
-    std::va_list args;
-    va_start(args, format);
-    std::vfprintf(traceFile_, format, args);
-    va_end(args);
+    std::vfprintf(traceFile_, format, *args);
   }
   std::fputc('\n', traceFile_);
   std::fflush(traceFile_);

@@ -24,7 +24,8 @@ inline constexpr char kProgIoModule[] = "TzProgIo";
 
 /// printf into a std::string, without a length limit.
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string FormatStringV(const char* format, std::va_list args);
+std::string FormatStringV(const char* format, std::va_list args)
+    __attribute__((format(printf, 1, 0)));
 
 /// Trace level of each module (a record is written when TraceLevel reaches it).
 namespace trace_level {
@@ -45,7 +46,7 @@ class ProgIo {
   ProgIo(const ProgIo&) = delete;
   ProgIo& operator=(const ProgIo&) = delete;
 
-  /// Reads the run switches and the environment; runs once.
+  /// Reads the run switches and the environment; once per program.
   void Initialize(const char* name, const char* date, const char* version, int argc,
                   const char* const* argv);
   bool initialized() const { return initialized_ != 0; }
@@ -53,22 +54,20 @@ class ProgIo {
   /// Writes one trace record when `level` reaches TraceLevel. A zero
   /// `initializedFlag` is the fatal stop "%s.%s not Initialized".
   /// Nearly every call is below the trace level, so the level is decided
-  /// here, inline, before anything is formatted.
-  template <typename... Args>
-  void Trace(const char* module, const char* operation, int initializedFlag, int level,
-             const char* format = nullptr, Args... args) {
+  /// first, before anything is formatted.
+  void Trace(const char* module, const char* operation, int initializedFlag, int level) {
     if (initializedFlag != 0 && !Tracing(level < 1 ? 1 : level)) return;
-    TraceRecord(module, operation, initializedFlag, level, format, args...);
+    WriteTrace(module, operation, initializedFlag, level, nullptr, nullptr);
   }
-  /// The record itself; `format` may be null (no message).
-  void TraceRecord(const char* module, const char* operation, int initializedFlag, int level,
-                   const char* format, ...);
+  /// The same with a message after the operation.
+  void Trace(const char* module, const char* operation, int initializedFlag, int level,
+             const char* format, ...) __attribute__((format(printf, 6, 7)));
   /// True when a record of this level would be written.
   bool Tracing(int level) const { return traceEnabled_ && level <= TraceLevel; }
 
   /// Console message on standard output (and standard error in batch mode).
   void PrintMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  void PrintMessageV(const char* format, std::va_list args);
+  void PrintMessageV(const char* format, std::va_list args) __attribute__((format(printf, 2, 0)));
   /// The fatal stop: banner, reason, exit status 255. Does not return.
   [[noreturn]] void StopProgram(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -83,7 +82,7 @@ class ProgIo {
   void ProgramHeader(std::FILE* stream);
   void ProgramTrailer(std::FILE* stream);
 
-  // Run options; public because the Parts that use them read them directly.
+  // Run options; public because the modules that use them read them directly.
   int16_t TraceLevel = 0;
   int16_t BatchMode = 0;
   int16_t TestMode = 0;
@@ -104,6 +103,9 @@ class ProgIo {
 
  private:
   void OpenTraceFile();
+  /// The record itself; without `format` it has no message.
+  void WriteTrace(const char* module, const char* operation, int initializedFlag, int level,
+                  const char* format, std::va_list* args);
 
   int16_t initialized_ = 0;
   int16_t traceEnabled_ = 1;

@@ -8,12 +8,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "state/state.h"
 #include "screen/screen_device.h"
-#include "tests/support/interpreter_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
@@ -25,8 +26,7 @@ using testing::TempDir;
 class HelpRun {
  public:
   HelpRun(const TempDir& dir, const std::string& keys) {
-    console_ = std::tmpfile();
-    if (console_ != nullptr) c.io.out = console_;
+    c.io.out = console_.stream();
     c.io.getenv = [](const char*) -> const char* { return nullptr; };
     screen = std::make_unique<ScreenDevice>(c, MakeHeadlessBackend(keys, ""));
     c.device = screen.get();
@@ -34,28 +34,15 @@ class HelpRun {
     const char* argv[] = {program.c_str()};
     screen->InitializeVekLXxxx(1, argv);
   }
-  ~HelpRun() {
-    screen.reset();
-    if (console_ != nullptr) std::fclose(console_);
-  }
+  ~HelpRun() { screen.reset(); }
 
   /// The browser on fileName; returns the lines it printed.
   std::vector<std::string> Show(const std::string& fileName) {
     HelpBrowser browser(c, *screen);
     browser.ShowVekDrawHelp("Test info", fileName.c_str());
     std::vector<std::string> lines;
-    if (console_ == nullptr) return lines;
-    std::fflush(console_);
-    std::rewind(console_);
-    std::string line;
-    for (int ch; (ch = std::fgetc(console_)) != EOF;) {
-      if (ch != '\n') {
-        line += static_cast<char>(ch);
-        continue;
-      }
-      lines.push_back(line);
-      line.clear();
-    }
+    std::istringstream text(console_.Text());
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
   }
 
@@ -63,7 +50,7 @@ class HelpRun {
   std::unique_ptr<ScreenDevice> screen;
 
  private:
-  std::FILE* console_ = nullptr;
+  testing::ConsoleCapture console_;
 };
 
 int IndexOf(const std::vector<std::string>& lines, const std::string& line, int from = 0) {

@@ -85,7 +85,7 @@ TEST_F(IncludesMacrosTest, NestedFilesKeepTheCallersConditionsOpen) {
       "?IFDEF LANGISE\nMA\n>part\nL 2 2 2 2\n?ELSE\nL 3 3 3 3\n?IFEND\n");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"0 0 0 0", "1 1 1 1", "2 2 2 2"}));
   EXPECT_EQ(Messages(run), (std::vector<std::string>{"IF still active on CloseIfDef"}));
-  EXPECT_EQ(in.c.ifdef.IfLevel, 0);
+  EXPECT_EQ(in.c.ifdef.IfDefLevel(), 0);
 }
 
 TEST_F(IncludesMacrosTest, IncludeErrors) {

@@ -64,7 +64,7 @@ TEST_F(KeywordConditionsTest, ConditionsSelectText) {
     k.IfDefReset(0);
     k.IfDefAddKeys(test.keys);
     EXPECT_EQ(Run(test.lines), test.kept) << test.lines[0] << " with keys <" << test.keys << ">";
-    EXPECT_EQ(k.IfLevel, 0);
+    EXPECT_EQ(k.IfDefLevel(), 0);
   }
 }
 
@@ -119,7 +119,7 @@ TEST_F(KeywordConditionsTest, ResetReportsOpenConditions) {
   k.IfDefDirectiveCheck("IFNDEF A");
   EXPECT_EQ(k.IfDefReset(1), 2);
   EXPECT_STREQ(k.IfDefErrorMessage(), "IF still active on CloseIfDef");
-  EXPECT_EQ(k.IfLevel, 0);
+  EXPECT_EQ(k.IfDefLevel(), 0);
   EXPECT_EQ(k.IfDefSaysYes(), 1);
   EXPECT_STREQ(k.IfDefKeyString(), " ");
 
@@ -136,12 +136,12 @@ TEST_F(KeywordConditionsTest, DepthsBeyondTheLimitSelectTextWithoutEvaluating) {
   lines.push_back("?ELSE");
   lines.push_back("deep-else");
   EXPECT_EQ(Run(lines), "deep deep-else");
-  EXPECT_EQ(k.IfLevel, 14);
-  EXPECT_EQ(k.IfSelected[11], 1);
+  EXPECT_EQ(k.IfDefLevel(), 14);
+  EXPECT_EQ(k.IfDefSaysYes(), 1);
   // Closing back below the limit finds the evaluated, false conditions.
   EXPECT_EQ(Run({"?IFEND", "?IFEND", "?IFEND", "11", "?IFEND", "10"}), "11");
   for (int i = 0; i < 10; ++i) k.IfDefDirectiveCheck("IFEND");
-  EXPECT_EQ(k.IfLevel, 0);
+  EXPECT_EQ(k.IfDefLevel(), 0);
   EXPECT_EQ(k.IfDefSaysYes(), 1);
 }
 
@@ -170,6 +170,38 @@ TEST_F(KeywordConditionsTest, SavedKeyListRestoresItself) {
   k.IfDefReset(0);
   k.IfDefAddKeys(saved.c_str());
   EXPECT_EQ(std::string(k.IfDefKeyString()), saved);
+}
+
+TEST_F(KeywordConditionsTest, NestedFileLeavesTheCallersConditionsAsTheyWere) {
+  // The caller stands in a false ELSE branch inside a true condition.
+  k.IfDefAddKeys("A");
+  Run({"?IF A", "?IF A", "?ELSE"});
+  const KeywordConditions::Saved saved = k.Save();
+  k.BeginNested();
+  EXPECT_EQ(k.IfDefLevel(), 0);
+  EXPECT_EQ(Run({"nested", "?DEFINE N", "?UNDEF A", "?IF N"}), "nested");
+  k.Restore(saved);
+  EXPECT_STREQ(k.IfDefKeyString(), " A ");
+  EXPECT_EQ(k.IfDefLevel(), 2);
+  EXPECT_EQ(Run({"else-text", "?IFEND", "outer", "?ELSE"}), "outer");
+  // The ELSE flag came back too: a second ELSE of the inner IF is refused.
+  k.Restore(saved);
+  EXPECT_EQ(k.IfDefDirectiveCheck("ELSE"), 7);
+}
+
+TEST_F(KeywordConditionsTest, NestedFileGivesBackAFullKeyList) {
+  char key[32];
+  for (int i = 0; i < 25; ++i) {
+    std::snprintf(key, sizeof key, "K%019d", i);  // 20 characters
+    k.AddKeyword(key);
+  }
+  const std::string keys = k.IfDefKeyString();
+  ASSERT_EQ(keys.size(), 1 + 25 * 21);
+  const KeywordConditions::Saved saved = k.Save();
+  k.BeginNested();
+  k.IfDefDirectiveCheck("UNDEF K0000000000000000024");
+  k.Restore(saved);
+  EXPECT_EQ(k.IfDefKeyString(), keys);
 }
 
 TEST_F(KeywordConditionsTest, LongKeywordsAreCutTo20) {

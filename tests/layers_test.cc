@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,8 +29,21 @@ struct UpwardInclude {
   std::string included;
 };
 
+// The folder of a line `#include "folder/file"`; "" for any other line.
+std::string IncludedFolder(const std::string& line) {
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return "";
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos || line[at] != '"') return "";
+  const size_t start = at + 1;
+  const size_t end = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz_", start);
+  if (end == start || end == std::string::npos || line[end] != '/') return "";
+  return line.substr(start, end - start);
+}
+
 std::vector<UpwardInclude> FindUpwardIncludes(const fs::path& root) {
-  static const std::regex include_line(R"(^\s*#\s*include\s+"([a-z_]+)/[^"]+")");
   std::vector<UpwardInclude> found;
   for (const auto& [folder, layer] : LayerOfFolder()) {
     const fs::path dir = root / folder;
@@ -41,10 +53,8 @@ std::vector<UpwardInclude> FindUpwardIncludes(const fs::path& root) {
       if (ext != ".h" && ext != ".cc") continue;
       std::ifstream in(entry.path());
       std::string line;
-      std::smatch match;
       while (std::getline(in, line)) {
-        if (!std::regex_search(line, match, include_line)) continue;
-        const auto target = LayerOfFolder().find(match[1].str());
+        const auto target = LayerOfFolder().find(IncludedFolder(line));
         if (target == LayerOfFolder().end() || target->first == folder) continue;
         if (target->second >= layer) {
           found.push_back({folder + "/" + entry.path().filename().string(), line});
@@ -53,6 +63,15 @@ std::vector<UpwardInclude> FindUpwardIncludes(const fs::path& root) {
     }
   }
   return found;
+}
+
+// The check above sees only what this reader finds.
+TEST(Layers, IncludeLinesAreReadWithTheirFolder) {
+  EXPECT_EQ(IncludedFolder("#include \"state/state.h\""), "state");
+  EXPECT_EQ(IncludedFolder("  #  include\t\"diagram/points.h\"  // why"), "diagram");
+  EXPECT_EQ(IncludedFolder("#include <vector>"), "");
+  EXPECT_EQ(IncludedFolder("// #include \"screen/raster.h\""), "");
+  EXPECT_EQ(IncludedFolder("#include \"file.h\""), "");
 }
 
 TEST(Layers, NoFolderIncludesAFolderAtOrAboveItsOwnLayer) {

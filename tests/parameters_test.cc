@@ -17,16 +17,13 @@ namespace {
 using testing::Interpreter;
 using testing::TempDir;
 
-TEST(Parameters, InitializationRunsOnceAndKeepsTheNewestModuleDate) {
+TEST(Parameters, InitializationKeepsTheNewestModuleDate) {
   Interpreter in;
   in.Start({"main.vek"});
   EXPECT_EQ(in.c.ProgramDate, "19990911");
   EXPECT_EQ(in.c.ProgramVersion, "4.10");
   EXPECT_EQ(in.c.TargetDiagram, -1);
   EXPECT_EQ(in.c.fillcolor, 2);
-  in.c.Language = 'X';
-  InitializeVekLGlbl(in.c, 0, nullptr);
-  EXPECT_EQ(in.c.Language, 'X');
 }
 
 TEST(Parameters, InitializationDeletesTheDumpOfAnEarlierRun) {

@@ -12,7 +12,7 @@
 
 #include "state/state.h"
 #include "support/prog_io.h"
-#include "tests/support/interpreter_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ class PostScriptDevice : public ::testing::Test {
  protected:
   PostScriptDevice() {
     c.io.getenv = [](const char*) -> const char* { return nullptr; };
-    console = open_memstream(&consoleText, &consoleSize);
-    c.io.out = console;
+    c.io.out = console.stream();
     c.ProgramName.Set("VekToPs");
     c.device = &dev;
     dev.InitializeVekLXxxx(0, nullptr);
@@ -38,16 +37,9 @@ class PostScriptDevice : public ::testing::Test {
     c.DrawnExtent = vek::Extent{};
     dev.SetPenWidth();
   }
-  ~PostScriptDevice() override {
-    dev.writer().PsRemoveFile();
-    std::fclose(console);
-    std::free(consoleText);
-  }
+  ~PostScriptDevice() override { dev.writer().PsRemoveFile(); }
 
-  std::string Console() {
-    std::fflush(console);
-    return std::string(consoleText, consoleSize);
-  }
+  std::string Console() { return console.Text(); }
 
   // Buffered drawing lines without the line-width lines.
   std::vector<std::string> Lines() const {
@@ -66,9 +58,7 @@ class PostScriptDevice : public ::testing::Test {
 
   vek::Context c;
   vek::PostScriptDevice dev{c};
-  char* consoleText = nullptr;
-  size_t consoleSize = 0;
-  std::FILE* console = nullptr;
+  vek::testing::ConsoleCapture console;
 };
 
 TEST_F(PostScriptDevice, InitializationSetsTheConverterDefaults) {

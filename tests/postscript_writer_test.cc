@@ -12,7 +12,7 @@
 
 #include "state/state.h"
 #include "support/prog_io.h"
-#include "tests/support/interpreter_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -27,26 +27,19 @@ class PostScriptWriter : public ::testing::Test {
     c.io.getenv = [](const char* name) -> const char* {
       return std::string(name) == "SOURCE_DATE_EPOCH" ? "946684800" : nullptr;
     };
-    console = open_memstream(&consoleText, &consoleSize);
-    c.io.out = console;
+    c.io.out = console.stream();
     c.ProgramName.Set("VekToPs");
-    w.InitializeVekLPost(0, nullptr);
+    InitializeVekLProc(c, 0, nullptr);
+    w.InitializeVekLPost();
     c.ModelName.Set("Crane");
     c.ModelDate.Set("1999 Sep");
     c.PenWidth = 0.03;
     c.PenFactor = 1;
     w.PsSetPenWidth();
   }
-  ~PostScriptWriter() override {
-    w.PsRemoveFile();
-    std::fclose(console);
-    std::free(consoleText);
-  }
+  ~PostScriptWriter() override { w.PsRemoveFile(); }
 
-  std::string Console() {
-    std::fflush(console);
-    return std::string(consoleText, consoleSize);
-  }
+  std::string Console() { return console.Text(); }
 
   // Opens dir/model.vek's document, runs body, closes it and returns it.
   template <typename Body>
@@ -68,9 +61,7 @@ class PostScriptWriter : public ::testing::Test {
   vek::Context c;
   vek::PostScriptWriter w{c};
   TempDir dir;
-  char* consoleText = nullptr;
-  size_t consoleSize = 0;
-  std::FILE* console = nullptr;
+  vek::testing::ConsoleCapture console;
 };
 
 TEST_F(PostScriptWriter, NumbersNeverShowNegativeZero) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "screen/png_writer.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
@@ -43,10 +43,6 @@ InkBox Ink(const Raster& r) {
 }
 
 InkBox Box(int x1, int y1, int x2, int y2, int count) { return {x1, y1, x2, y2, count}; }
-
-fs::path TempPath(const std::string& name) {
-  return fs::temp_directory_path() / ("vek_raster_" + std::to_string(getpid()) + "_" + name);
-}
 
 // Fonts that do not exist, so that drawing tests never read a file.
 FontPaths NoFonts() { return {"/nonexistent/vek/font.psf", "/nonexistent/vek/font.jhf"}; }
@@ -214,22 +210,19 @@ TEST(Raster, ViewportMovesAndClipsDrawing) {
 class RasterText : public ::testing::Test {
  protected:
   void SetUp() override {
-    psf_ = TempPath("block.psf");
+    psf_ = fs::path(dir_.path()) / "block.psf";
     std::string psf = {0x36, 0x04, 0x00, 0x08};
     psf.resize(4 + 256 * 8, '\0');
     for (int row = 0; row < 8; ++row) psf[4 + 'A' * 8 + row] = static_cast<char>(0xFF);
     std::ofstream(psf_, std::ios::binary) << psf;
-    jhf_ = TempPath("posts.jhf");
+    jhf_ = fs::path(dir_.path()) / "posts.jhf";
     std::ofstream jhf(jhf_);
     for (int code = ' '; code < 'H'; ++code) jhf << "12345  1JZ\n";
     jhf << "12345  6JZKFK[ RYFY[\n";
   }
-  void TearDown() override {
-    fs::remove(psf_);
-    fs::remove(jhf_);
-  }
   FontPaths Made() const { return {psf_.string(), jhf_.string()}; }
 
+  testing::TempDir dir_;
   fs::path psf_, jhf_;
 };
 
@@ -313,14 +306,14 @@ TEST(Raster, MissingFontsAreReportedOnceAndDrawBoxes) {
 }
 
 TEST(Raster, MalformedFontFilesFallBack) {
-  fs::path bad = TempPath("bad.font");
+  const testing::TempDir dir;
+  const fs::path bad = fs::path(dir.path()) / "bad.font";
   std::ofstream(bad) << "12345  xJZ\nnot a font\n";
   std::vector<std::string> reports;
   Raster r({bad.string(), bad.string()}, [&](const std::string& m) { reports.push_back(m); });
   EXPECT_TRUE(r.FontMissing(RasterFont::kDefault8x8));
   EXPECT_TRUE(r.FontMissing(RasterFont::kSmall));
   EXPECT_EQ(reports.size(), 2u);
-  fs::remove(bad);
 }
 
 // The files the program is built to use, when this machine has them.
@@ -383,7 +376,8 @@ TEST(Raster, PngRoundTrip) {
   r.SetLineStyle(LineStyle::kSolid, 0, 3);
   r.Line(0, 0, 639, 479);
   std::vector<uint8_t> rgb = r.ToRgb();
-  fs::path path = TempPath("round.png");
+  const testing::TempDir dir;
+  const fs::path path = fs::path(dir.path()) / "round.png";
   ASSERT_TRUE(WritePng(path.string(), 640, 480, rgb));
 
   png_image image{};
@@ -395,13 +389,12 @@ TEST(Raster, PngRoundTrip) {
   std::vector<uint8_t> back(PNG_IMAGE_SIZE(image));
   ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr)) << image.message;
   EXPECT_TRUE(back == rgb);
-  fs::remove(path);
 
   // Failures leave no file.
-  fs::path wrong = TempPath("wrong.png");
+  const fs::path wrong = fs::path(dir.path()) / "wrong.png";
   EXPECT_FALSE(WritePng(wrong.string(), 640, 479, rgb));
   EXPECT_FALSE(fs::exists(wrong));
-  EXPECT_FALSE(WritePng((TempPath("no_dir") / "x.png").string(), 640, 480, rgb));
+  EXPECT_FALSE(WritePng((fs::path(dir.path()) / "no_dir" / "x.png").string(), 640, 480, rgb));
   if (fs::exists("/dev/full")) {
     EXPECT_FALSE(WritePng("/dev/full", 640, 480, rgb));
     EXPECT_TRUE(fs::exists("/dev/full"));

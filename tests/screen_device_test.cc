@@ -4,7 +4,6 @@
 #include "screen/screen_device.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "screen/window_fit.h"
 #include "state/state.h"
+#include "tests/support/test_support.h"
 
 namespace vek {
 namespace {
@@ -23,8 +23,7 @@ namespace {
 // pixel (24 x, 479 - 24 y).
 struct Screen {
   explicit Screen(const std::string& script = "", const std::string& snapshots = "") {
-    console = std::tmpfile();
-    if (console != nullptr) c.io.out = console;
+    c.io.out = console.stream();
     c.io.getenv = [](const char*) -> const char* { return nullptr; };
     dev = std::make_unique<ScreenDevice>(c, MakeHeadlessBackend(script, snapshots));
     c.device = dev.get();
@@ -33,15 +32,12 @@ struct Screen {
     c.PaperFactor = 2;
     dev->StartDiagramGraphics();
   }
-  ~Screen() {
-    dev.reset();
-    if (console != nullptr) std::fclose(console);
-  }
+  ~Screen() { dev.reset(); }
   const Raster& r() { return dev->raster(); }
 
   Context c;
   std::unique_ptr<ScreenDevice> dev;
-  std::FILE* console = nullptr;
+  testing::ConsoleCapture console;
 };
 
 struct InkBox {
@@ -289,9 +285,8 @@ TEST(ScreenDevice, DiagramNumberStandsInTheTopRightCorner) {
 }
 
 TEST(ScreenDevice, GetKeyUpperCasesBlanksExtendedKeysAndQuitsAtTheEnd) {
-  const std::string prefix =
-      (std::filesystem::temp_directory_path() / ("vek_screen_" + std::to_string(getpid()) + "_"))
-          .string();
+  const testing::TempDir dir;
+  const std::string prefix = dir.path() + "/snap";
   Screen s("a\\x\\pq", prefix);
   EXPECT_EQ(s.dev->GetKey(), 'A');
   EXPECT_EQ(s.dev->GetKey(), ' ');
@@ -299,7 +294,6 @@ TEST(ScreenDevice, GetKeyUpperCasesBlanksExtendedKeysAndQuitsAtTheEnd) {
   EXPECT_EQ(s.dev->GetKey(), 'Q');
   EXPECT_EQ(s.c.io.QuitRequested, 1);
   EXPECT_TRUE(std::filesystem::exists(prefix + "1.png"));
-  std::filesystem::remove(prefix + "1.png");
   s.c.io.QuitRequested = 0;
   EXPECT_EQ(s.dev->GetKey(), 'Q');  // the script ran out
   EXPECT_EQ(s.c.io.QuitRequested, 1);

@@ -1,8 +1,10 @@
 // End-to-end runs of the vektops program in a temporary folder.
 //
 // The golden documents tests/data/postscript/<name>.ps are made with the
-// creation date fixed at 2000-01-01 00:00:00 (SOURCE_DATE_EPOCH=946684800).
-// After a deliberate change of the output, regenerate them with
+// creation date fixed at 2000-01-01 00:00:00 (SOURCE_DATE_EPOCH=946684800);
+// each holds its document without the prolog, which every document shares
+// and tests/data/postscript/prolog.ps holds once. After a deliberate change
+// of the output, regenerate them with
 //   VEK_UPDATE_GOLDEN=1 ./build/vek_tests --gtest_filter='VekToPs/GoldenDocument.*'
 // and read the difference before committing it.
 #include <gtest/gtest.h>
@@ -274,6 +276,37 @@ TEST_F(VekToPs, GhostscriptRendersEveryDocument) {
   EXPECT_GE(rendered, 5);
 }
 
+// The procedure definitions every document carries, from "%StartDef" to
+// "%EndDef" inclusive: kept in a golden of their own (prolog.ps), so that a
+// change of the prolog shows once and the document goldens show only what
+// differs from document to document. Empty when the markers are missing.
+struct SplitDocument {
+  std::string prolog;
+  /// The header comments and the pages, the prolog taken out.
+  std::string rest;
+};
+
+SplitDocument SplitAtProlog(const std::string& document) {
+  const std::string start = "\n%StartDef\n", end = "\n%EndDef\n";
+  const size_t from = document.find(start);
+  const size_t to = from == std::string::npos ? from : document.find(end, from);
+  if (to == std::string::npos) return {"", document};
+  const size_t prologEnd = to + end.size();
+  return {document.substr(from + 1, prologEnd - from - 1),
+          document.substr(0, from + 1) + document.substr(prologEnd)};
+}
+
+// Compares text with the golden file, or rewrites the golden when asked to.
+void ExpectGolden(const std::string& text, const std::string& golden) {
+  const char* update = std::getenv("VEK_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(golden, std::ios::binary) << text;
+    return;
+  }
+  ASSERT_TRUE(fs::exists(golden)) << golden << " is missing; see the top of this file";
+  EXPECT_EQ(text, ReadWholeFile(golden)) << golden;
+}
+
 class GoldenDocument : public VekToPs, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(GoldenDocument, MatchesByteForByte) {
@@ -281,15 +314,10 @@ TEST_P(GoldenDocument, MatchesByteForByte) {
   CopyFixture(name + ".vek", name + ".vek");
   const RunResult run = Convert(name + ".vek");
   ASSERT_EQ(run.status, 0) << run.console;
-  const std::string document = Work(name + ".ps");
-  const std::string golden = kFixtures + "/" + name + ".ps";
-  const char* update = std::getenv("VEK_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(golden, std::ios::binary) << document;
-    GTEST_SKIP() << "rewrote " << golden;
-  }
-  ASSERT_TRUE(fs::exists(golden)) << golden << " is missing; see the top of this file";
-  EXPECT_EQ(document, ReadWholeFile(golden)) << name;
+  const SplitDocument document = SplitAtProlog(Work(name + ".ps"));
+  ASSERT_FALSE(document.prolog.empty()) << name << ".ps has no %StartDef ... %EndDef prolog";
+  ExpectGolden(document.prolog, kFixtures + "/prolog.ps");
+  ExpectGolden(document.rest, kFixtures + "/" + name + ".ps");
 }
 
 INSTANTIATE_TEST_SUITE_P(VekToPs, GoldenDocument, ::testing::Values("basic", "pages", "mirror"));

@@ -15,11 +15,6 @@
 namespace vek::testing {
 namespace {
 
-std::string TemporaryBase() {
-  const char* base = std::getenv("TMPDIR");
-  return base != nullptr && base[0] != '\0' ? base : "/tmp";
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   if (from.empty()) return;
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -47,26 +42,6 @@ const char* const kTestHeader =
     "Date=19990911\n"
     "Author=Tester\n"
     "EndOfHeader\n";
-
-TempDir::TempDir() {
-  std::string pattern = TemporaryBase() + "/vektest_XXXXXX";
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string TempDir::Write(const std::string& relative, const std::string& text) const {
-  const std::string full = path_ + "/" + relative;
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(full).parent_path(), ignored);
-  std::ofstream out(full, std::ios::binary);
-  out << text;
-  return full;
-}
 
 namespace {
 
@@ -101,11 +76,8 @@ Interpreter::Interpreter(DeviceFactory makeDevice) {
   device = makeDevice ? makeDevice(c) : std::make_unique<RecordingDevice>(c);
   c.device = device.get();
   c.ProgramName.Set("VekToPs");
-  console_ = std::tmpfile();
-  if (console_ != nullptr) {
-    c.io.out = console_;
-    c.io.err = console_;
-  }
+  c.io.out = console_.stream();
+  c.io.err = console_.stream();
   env["TRACEFILE"] = scratch_.path() + "/trace.tmp";
   c.io.getenv = [this](const char* name) -> const char* {
     auto it = env.find(name);
@@ -121,7 +93,6 @@ Interpreter::~Interpreter() {
   // The macro directory goes whatever mode the test ran in.
   c.io.TestMode = 0;
   DeleteMacroFiles(c);
-  if (console_ != nullptr) std::fclose(console_);
 }
 
 void Interpreter::Start(const std::vector<std::string>& args) {
@@ -133,19 +104,7 @@ void Interpreter::Start(const std::vector<std::string>& args) {
   ScanProgramParameters(c, argc, argv.data());
 }
 
-std::string Interpreter::Console() const {
-  if (console_ == nullptr) return std::string();
-  std::fflush(console_);
-  const long end = std::ftell(console_);
-  std::string text;
-  if (end > 0) {
-    text.resize(static_cast<size_t>(end));
-    std::rewind(console_);
-    text.resize(std::fread(text.data(), 1, text.size(), console_));
-    std::fseek(console_, 0, SEEK_END);
-  }
-  return text;
-}
+std::string Interpreter::Console() const { return console_.Text(); }
 
 InterpreterRun Interpreter::Run(const std::string& path, const std::vector<std::string>& args,
                                 const std::function<void(Context&)>& beforeRun) {
@@ -198,13 +157,6 @@ std::vector<std::string> ArgsFromHeader(const std::string& path) {
     for (std::string word; words >> word;) args.push_back(word);
   }
   return args;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace vek::testing

@@ -12,25 +12,9 @@
 
 #include "device/recording_device.h"
 #include "state/state.h"
+#include "tests/support/test_support.h"
 
 namespace vek::testing {
-
-/// A directory under $TMPDIR (default /tmp) removed with all it holds.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  /// Writes text to path()/relative (directories made as needed); returns
-  /// the full name.
-  std::string Write(const std::string& relative, const std::string& text) const;
-
- private:
-  std::string path_;
-};
 
 /// What one run produced.
 struct InterpreterRun {
@@ -77,7 +61,7 @@ class Interpreter {
   std::map<std::string, std::string> env;
 
  private:
-  std::FILE* console_ = nullptr;
+  ConsoleCapture console_;
   TempDir scratch_;
 };
 
@@ -93,7 +77,5 @@ InterpreterRun RunDescription(const TempDir& dir, const std::string& commands,
 /// line "*args ..." (none when there is no such line).
 std::vector<std::string> ArgsFromHeader(const std::string& path);
 
-/// The whole file as text; "" when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
 
 }  // namespace vek::testing
