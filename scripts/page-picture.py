@@ -11,9 +11,10 @@
       rectangle's corners and the grey background just outside it.
   page-picture.py compare SHOT.ppm LEFT TOP REFERENCE.ppm
       compares the rectangle of the reference's size at LEFT, TOP with the
-      reference (Ghostscript's picture of the same page): prints the share
-      of pixels whose grey differs by more than a third and the dark pixels
-      of both; fails when more than 2 % differ.
+      reference (Ghostscript's picture of the same page) in blocks of 6 x 6
+      pixels: fails when more than 5 % of the blocks differ in mean grey by
+      more than 40 levels, or the dark pixels of the two differ by more
+      than 30 %.
 """
 import sys
 
@@ -74,19 +75,28 @@ def check_page(shot, left, top, width, height):
 
 
 def compare(shot, left, top, reference):
+    """Block by block, so that anti-aliasing and half-pixel offsets of the
+    two renderers do not count, while a missing or misplaced drawing does."""
     width, height, _ = reference
-    differing = dark_shot = dark_reference = 0
-    for y in range(height):
-        for x in range(width):
-            a = grey(shot, left + x, top + y)
-            b = grey(reference, x, y)
-            differing += abs(a - b) > 85
-            dark_shot += a < 128
-            dark_reference += b < 128
-    share = differing / (width * height)
-    print(f'{share * 100:.2f} % of {width}x{height} pixels differ; '
-          f'dark: {dark_shot} in the window, {dark_reference} by Ghostscript')
-    if share > 0.02 or dark_reference == 0:
+    block = 6
+    blocks = differing = dark_shot = dark_reference = 0
+    for by in range(0, height - block + 1, block):
+        for bx in range(0, width - block + 1, block):
+            a = b = 0
+            for y in range(by, by + block):
+                for x in range(bx, bx + block):
+                    ga = grey(shot, left + x, top + y)
+                    gb = grey(reference, x, y)
+                    a += ga
+                    b += gb
+                    dark_shot += ga < 128
+                    dark_reference += gb < 128
+            blocks += 1
+            differing += abs(a - b) > 40 * block * block
+    share = differing / blocks
+    print(f'{share * 100:.2f} % of {blocks} blocks of {block}x{block} pixels differ; '
+          f'dark pixels: {dark_shot} in the window, {dark_reference} by Ghostscript')
+    if share > 0.05 or dark_reference == 0 or abs(dark_shot - dark_reference) > 0.3 * dark_reference:
         sys.exit('the preview does not match Ghostscript\'s picture of the page')
 
 
