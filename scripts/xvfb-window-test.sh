@@ -4,8 +4,10 @@
 #
 # The step view: the window opens at the largest whole factor that fits
 # (1 here, the whole window on the screen), titled with the file and the
-# diagram, shows the first diagram of the bundled crane, beeps at an error
-# without a word on stderr (no sound card here), and quits on Q.
+# diagram, shows the first diagram of the bundled crane, resized shows the
+# whole screen scaled with bars at the sides, goes to the page preview and
+# back on P, beeps at an error without a word on stderr (no sound card
+# here), and quits on Q.
 #
 # The page preview: it opens titled with the file and the page, shows the
 # page where the fitted layout puts it and as Ghostscript renders the same
@@ -153,6 +155,12 @@ echo "resized to $WIDTH x $HEIGHT: $white white, $dark dark"
 # The screen scaled to 800 x 600 leaves bars of 100 pixels on either side.
 [ $((dark - 2 * 100 * 600)) -ge 1000 ] || fail "no bars or no diagram in the resized window"
 [ $((white * 100)) -ge $((800 * 600 * 70)) ] || fail "the resized window does not show the screen"
+# P shows the page preview in the same window, P again the same diagram.
+xdotool windowfocus --sync "$window"
+xdotool key p
+[ -n "$(find_window '^crane\.vek — page 1 of [0-9]+$')" ] || fail "P did not show the preview"
+xdotool key p
+[ -n "$(find_window '^crane\.vek — diagram 1$')" ] || fail "P did not come back to diagram 1"
 quit_viewer "$window" q step
 
 echo "--- a beep without a sound card"
