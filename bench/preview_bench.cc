@@ -136,7 +136,9 @@ std::vector<double> TimeRedraws(const std::string& path, int runs, int& pageWidt
   return times;
 }
 
+// The A4 page at the resolution that makes it `width` x `height` pixels.
 std::vector<std::string> GhostscriptFirstPage(const std::string& psFile, int width, int height) {
+  const double resolution = std::max(72.0 * width / 595.276, 72.0 * height / 841.89);
   return {"gs",
           "-q",
           "-dSAFER",
@@ -147,9 +149,9 @@ std::vector<std::string> GhostscriptFirstPage(const std::string& psFile, int wid
           "-dGraphicsAlphaBits=4",
           "-dFirstPage=1",
           "-dLastPage=1",
-          "-g" + std::to_string(width) + "x" + std::to_string(height),
+          "-sPAPERSIZE=a4",
           "-dFIXEDMEDIA",
-          "-dPSFitPage",
+          "-r" + std::to_string(resolution),
           "-sOutputFile=/dev/null",
           psFile};
 }

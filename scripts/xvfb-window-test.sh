@@ -199,9 +199,14 @@ check_page() {
     echo "$what: Ghostscript comparison skipped: the export engine is the stand-in"
     return
   fi
+  # The A4 page at the resolution that makes it as large as in the window.
+  local resolution
+  resolution=$(awk -v w="$width" -v h="$height" \
+    'BEGIN { a = 72 * w / 595.276; b = 72 * h / 841.89; printf "%.4f", (a > b ? a : b) }')
   gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -dTextAlphaBits=4 -dGraphicsAlphaBits=4 \
-    -dFirstPage=1 -dLastPage=1 -dFIXEDMEDIA -dPSFitPage -g"${width}x${height}" \
-    -sOutputFile="$work/gs.ppm" "$work/crane.ps" || fail "$what: Ghostscript failed"
+    -dFirstPage=1 -dLastPage=1 -sPAPERSIZE=a4 -dFIXEDMEDIA -r"$resolution" \
+    -sOutputFile="$work/gs-page.ppm" "$work/crane.ps" || fail "$what: Ghostscript failed"
+  pamcut -width "$width" -height "$height" "$work/gs-page.ppm" >"$work/gs.ppm"
   $picture compare "$work/preview.ppm" "$left" "$top" "$work/gs.ppm" ||
     fail "$what: the preview differs from Ghostscript's page"
 }
