@@ -254,7 +254,10 @@ ErrorLineExcerpt Device::ShiftedErrorLine() const {
     column -= kErrorShift;
   }
   if (line.size() > kErrorLineWidth) line.data()[kErrorLineWidth] = '\0';
-  return {line.c_str(), column};
+  // The escapes before the character in error move it to the right.
+  const std::string before(line.c_str(), std::clamp(column, 0, static_cast<int>(line.size())));
+  const int widening = static_cast<int>(EscapeControlBytes(before).size() - before.size());
+  return {EscapeControlBytes(line.c_str()), column + widening};
 }
 
 namespace {
@@ -283,6 +286,12 @@ void ReportError(Context& c, const char* format, ...) {
   Deliver(c, &Device::ReportError, format, args);
   va_end(args);
 }
+
+ReportingAt::ReportingAt(Context& c, const SourcePosition& at) : c_(c), now_(c.source) {
+  c.source = at;
+}
+
+ReportingAt::~ReportingAt() { c_.source = now_; }
 
 void ShowTextLine(Context& c, const char* format, ...) {
   va_list args;

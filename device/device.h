@@ -15,6 +15,7 @@
 #include <string>
 
 #include "state/point.h"
+#include "state/text_file.h"
 
 namespace vek {
 
@@ -40,10 +41,12 @@ struct BezierPolynomial {
 };
 
 /// A source line as an error shows it: shifted left while the error
-/// position lies far to the right, and cut to fit one console line.
+/// position lies far to the right, cut to fit one console line, and its
+/// control bytes escaped.
 struct ErrorLineExcerpt {
   std::string text;
-  /// The error position within the shown text.
+  /// The column of the character in error within text, the escapes before
+  /// it counted at their shown width: a caret there stands under it.
   int column = 0;
 };
 
@@ -186,5 +189,22 @@ class Device {
 /// line goes to the context's device, or to the console before there is one.
 void ReportError(Context& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void ShowTextLine(Context& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+/// Makes the reports given while it lives name an earlier source position:
+/// a command that has read past the end of its own line (its rest, or the
+/// blanks after its last argument) reports what concerns it on that line,
+/// and the viewer's editor hand-off follows the report. The position read
+/// to comes back when it goes.
+class ReportingAt {
+ public:
+  ReportingAt(Context& c, const SourcePosition& at);
+  ~ReportingAt();
+  ReportingAt(const ReportingAt&) = delete;
+  ReportingAt& operator=(const ReportingAt&) = delete;
+
+ private:
+  Context& c_;
+  SourcePosition now_;
+};
 
 }  // namespace vek

@@ -34,7 +34,7 @@ bool AnyInSet(const Context& c, const int16_t* table, int16_t value) {
 
 std::FILE* DumpFileStart(Context& c) {
   c.io.Trace(kDumpModule, "DumpFileStart", 1, trace_level::kDevice);
-  c.DumpCount = static_cast<int16_t>(c.DumpCount + 1);
+  if (c.DumpCount < INT16_MAX) c.DumpCount++;
   const bool first = c.DumpCount == 1;
   std::FILE* file = std::fopen(c.DumpFileName.c_str(), first ? "w" : "a");
   if (file == nullptr) {

@@ -16,6 +16,7 @@ namespace vek {
 namespace {
 
 constexpr const char* kModule = "VekLdraw";
+constexpr const char* kModuleDate = "19990701";
 
 // Pen: a pen below the bold threshold is raised for every line that must
 // stand out (bold, valley, mountain, headed arrows).
@@ -191,6 +192,14 @@ void DrawCurvedArrow(Context& c, Point p1, Point p2, Point centre, double k, dou
 }
 
 }  // namespace
+
+void InitializeVekLDraw(Context& c, int argc, const char* const* argv) {
+  // Nothing traces before the device has brought up the support library.
+  c.device->InitializeVekLXxxx(argc, argv);
+  CheckVekUpdate(c, kModuleDate);
+  c.io.Trace(kModule, "InitializeVekLDraw", 1, trace_level::kLanguage, "Compiled at %s %s",
+             __DATE__, __TIME__);
+}
 
 void StartDrawingUnit(Context& c) {
   if (!c.PolygonOpen) c.device->StartStopUnit(1);

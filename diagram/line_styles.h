@@ -8,6 +8,11 @@ namespace vek {
 
 struct Context;
 
+/// At start-up, once per program: brings up the device layer (and with it
+/// the interpreter state and the support library) with the command line,
+/// reports the module date and traces its build.
+void InitializeVekLDraw(Context& c, int argc, const char* const* argv);
+
 /// Brackets the strokes of one styled item; inside a polygon the strokes
 /// only collect points, so no unit is started or stopped there.
 void StartDrawingUnit(Context& c);

@@ -5,6 +5,7 @@
 
 #include "device/device.h"
 #include "diagram/command_messages.h"
+#include "diagram/line_styles.h"
 #include "state/coordinates.h"
 #include "state/state.h"
 #include "language/reader.h"
@@ -15,6 +16,7 @@ namespace vek {
 namespace {
 
 constexpr const char* kCommandModule = "VekLcmnd";
+constexpr const char* kCommandModuleDate = "19990701";
 constexpr const char* kGeometryModule = "VekLdraw";
 constexpr int kLevel = trace_level::kLanguage;
 /// Lines whose direction determinant is this small count as parallel.
@@ -40,7 +42,7 @@ void WipePoints(Context& c, TextFile& file) {
   bool wipeAll = form == '*';
   const bool keepListed = form == '-';
   bool listed[kPointCount] = {};
-  const int16_t line = file.lineNumber;
+  const int32_t line = file.lineNumber;
   while (form != '*' && !EofData(file) && file.lineNumber == line) {
     if (NextChar(file) == ' ') {
       SkipChar(c, file);
@@ -94,6 +96,16 @@ bool ReadOperatorArguments(Context& c, TextFile& file, PointOperation& op) {
 }
 
 }  // namespace
+
+void InitializeVekLCmnd(Context& c, int argc, const char* const* argv) {
+  InitializeVekLDraw(c, argc, argv);
+  InitializeVekLFile(c);
+  CheckVekUpdate(c, kCommandModuleDate);
+  c.io.Trace(kCommandModule, "InitializeVekLCmnd", 1, kLevel, "Compiled at %s %s", __DATE__,
+             __TIME__);
+  // The viewer's Mark key draws the letters of the construction points.
+  c.markPointsHook = [&c] { MarkAllPoints(c); };
+}
 
 void PointCommand(Context& c, TextFile& file) {
   c.io.Trace(kCommandModule, "PointCommand", 1, kLevel);

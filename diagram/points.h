@@ -20,6 +20,11 @@ struct PointOperation {
   double dx = 0, dy = 0;
 };
 
+/// At start-up, once per program: brings up the drawing module and the
+/// reader with the command line, reports the module date, traces its build
+/// and gives the viewer's Mark key its routine.
+void InitializeVekLCmnd(Context& c, int argc, const char* const* argv);
+
 void PointCommand(Context& c, TextFile& file);
 void DoPointCommand(Context& c, PointOperation op);
 /// Draws the letter of every defined point at its position.

@@ -49,7 +49,7 @@ void SymbolSimple(Context& c, TextFile& file, char letter) {
 void SymbolRepeatArrow(Context& c, TextFile& file) {
   c.io.Trace(kModule, "SymbolRepeatArrow", 1, kLevel);
   CheckedString<255> label;
-  const int16_t commandLine = file.lineNumber;
+  const int32_t commandLine = file.lineNumber;
   const char symbol = ReadChar(c, file, 1);
   double x1, y1, x2, y2;
   ReadDouble4(c, file, x1, y1, x2, y2);
@@ -98,12 +98,17 @@ void SymbolSinkArrow(Context& c, TextFile& file) {
 
 // The origin of a frame symbol: a given position of the current coordinate
 // system (converted as ConvertXY does, without the page scaling) or the
-// next place of the side column.
-void PlaceFrameSymbol(Context& c, TextFile& file) {
+// next place of the side column. Returns the source position where the
+// symbol's arguments end, for what drawing it reports.
+SourcePosition PlaceFrameSymbol(Context& c, TextFile& file) {
+  SkipBlanks(c, file);
+  // The position may stand on the next line; when none does there, the
+  // arguments ended on this one.
+  const SourcePosition commandLineEnd = c.source;
   while (NextChar(file) == ' ' && !EofData(file)) SkipChar(c, file);
   if (!IsOneOf(NextChar(file), kPositionStart)) {
     c.margin = {kSymbolColumnX, c.SymbolColumnY};
-    return;
+    return commandLineEnd;
   }
   double px, py;
   ReadPoint(c, file, px, py);
@@ -112,6 +117,7 @@ void PlaceFrameSymbol(Context& c, TextFile& file) {
   const double marginX = (ox * c.CosAngle - oy * c.SinAngle + c.delta.x) * c.factor + c.margin.x;
   const double marginY = (ox * c.SinAngle + oy * c.CosAngle + c.delta.y) * c.factor + c.margin.y;
   c.margin = {marginX, marginY};
+  return c.source;
 }
 
 // Frame symbols are drawn in a coordinate system of their own, which is
@@ -126,9 +132,10 @@ void FrameSymbol(Context& c, TextFile& file, char letter) {
   const XY savedMargin = c.margin;
   const int16_t savedMirrorOn = c.MirrorOn;
   c.MirrorOn = 0;
-  PlaceFrameSymbol(c, file);
+  const SourcePosition argumentsEnd = PlaceFrameSymbol(c, file);
   SetFactor(c, kFrameFactor);
   SetAngle(c, kFrameAngle);
+  ReportingAt at(c, argumentsEnd);
   switch (letter) {
     case 'A':
       DrawRotate(c, number);

@@ -233,6 +233,7 @@ void ResetRunState(Context& c) {
   NormalProjection(c);
   c.ifdef.IfDefReset(0);
   c.ifdef.IfDefAddKeys(c.DefineKeys.c_str());
+  c.openConditionLines.clear();
   c.ProjectionOn = 0;
   c.WithFrame = 0;
 }
@@ -259,7 +260,13 @@ void InterpretCommands(Context& c, TextFile& file) {
     if (!c.NoKeyPolling && c.device->KeyPressed()) c.device->Interaction(1);
     if (c.RestartRequested || c.QuitRunRequested) stop = true;
   }
-  if (!stop && c.ifdef.IfDefReset(1) != 0) ShowIfError(c);
+  if (!stop && c.ifdef.IfDefReset(1) != 0) {
+    // A condition left open: the message names its directive.
+    const SourcePosition end = c.source;
+    ReportingAt at(c, c.openConditionLines.empty() ? end : c.openConditionLines.back());
+    ShowIfError(c);
+  }
+  c.openConditionLines.clear();
 }
 
 void NextDiagram(Context& c, TextFile& file, int startNew) {
@@ -284,13 +291,21 @@ void StartDiagram(Context& c, TextFile& file) {
     c.DiagramSuffix = label[length - 1];
     label.data()[length - 1] = '\0';
   }
-  c.DiagramNumber = Cut16(LongFromString(c.io, label.c_str(), nullptr));
+  // A number that a diagram number cannot hold is refused like the number
+  // 0, not wrapped into another diagram's number.
+  const int32_t number = LongFromString(c.io, label.c_str(), nullptr);
+  const bool representable = number >= INT16_MIN && number <= INT16_MAX;
+  c.DiagramNumber = representable ? static_cast<int16_t>(number) : 0;
   const int seen = AbsoluteNumber(c.DiagramNumber);
   if (seen < kSeenTableSize) {
     if (c.DiagramSeen[seen]) c.DiagramSeenTwice[seen] = 1;
     c.DiagramSeen[seen] = 1;
   }
-  if (c.DiagramNumber == 0) ReportError(c, "Diagram 0 %s", " not permitted");
+  if (!representable) {
+    ReportError(c, "Diagram %s %s", label.c_str(), " not permitted");
+  } else if (c.DiagramNumber == 0) {
+    ReportError(c, "Diagram 0 %s", " not permitted");
+  }
   c.device->ShowNumberInDiagram();
 }
 
@@ -372,6 +387,21 @@ void SkipComment(Context& c, TextFile& file) {
   }
 }
 
+namespace {
+
+// One piece of the file's stream into line, counted in the file's line
+// number the way the reader counts: the pieces of an over-long line share
+// its number. False at the end of the stream.
+bool ReadCountedLine(Context& c, TextFile& file, CheckedString<255>& line) {
+  bool lineEnded = true;
+  if (ReadLn(c.io, file.stream, line.data(), line.kCapacity, &lineEnded) < 0) return false;
+  if (!file.lineContinues) ++file.lineNumber;
+  file.lineContinues = !lineEnded;
+  return true;
+}
+
+}  // namespace
+
 void SkipToDiagram(Context& c, TextFile& file, const char* name) {
   Trace(c, kCommandModule, "SkipToDiagram");
   CheckedString<255> line;
@@ -380,8 +410,7 @@ void SkipToDiagram(Context& c, TextFile& file, const char* name) {
     return;
   }
   if (name[0] == '\0') {
-    while (ReadLn(c.io, file.stream, line.data(), line.kCapacity) >= 0) {
-      file.lineNumber = Cut16(file.lineNumber + 1);
+    while (ReadCountedLine(c, file, line)) {
       UpString(line.data());
       if (line == "ENDOFHEADER") break;
     }
@@ -390,8 +419,7 @@ void SkipToDiagram(Context& c, TextFile& file, const char* name) {
     wanted.Set(&c.io, name);
     UpString(wanted.data());
     bool found = false;
-    while (!found && ReadLn(c.io, file.stream, line.data(), line.kCapacity) >= 0) {
-      file.lineNumber = Cut16(file.lineNumber + 1);
+    while (!found && ReadCountedLine(c, file, line)) {
       line.Append(&c.io, " ");
       if (line[0] != '<') continue;
       line.data()[0] = ' ';

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "device/device.h"
@@ -27,6 +29,9 @@ namespace vek {
 namespace {
 
 constexpr const char* kModule = "VekLglbl";
+/// The operations that trace the keys saved around a nested file.
+constexpr const char* kIncludeOperation = "IncludeFile";
+constexpr const char* kMacroOperation = "MacroExecute";
 constexpr const char* kIncludeExtension = ".vek";
 constexpr const char* kMacroFileFormat = "VEKMAC_%c.tmp";
 constexpr const char* kMacroDirectoryPattern = "vekmac_XXXXXX";
@@ -93,61 +98,69 @@ bool IncludesItself(Context& c, const TextFile& file, const char* path) {
   return false;
 }
 
-KeywordConditions::Saved SaveKeys(Context& c) {
-  KeywordConditions::Saved saved = c.ifdef.Save();
-  c.io.Trace(kModule, "SaveKeys", 1, trace_level::kLanguage, "Keys_1: %s", saved.keys.c_str());
+// What a nested file must not change for its caller: the keyword
+// conditions, and the directive lines of those open.
+struct SavedConditions {
+  KeywordConditions::Saved conditions;
+  std::vector<SourcePosition> lines;
+};
+
+// The operation traces the save and the restore under its own name: the
+// include as IncludeFile, a macro run as MacroExecute.
+SavedConditions SaveKeys(Context& c, const char* operation) {
+  SavedConditions saved{c.ifdef.Save(), c.openConditionLines};
+  c.io.Trace(kModule, operation, 1, trace_level::kLanguage, "Keys_1: %s",
+             saved.conditions.keys.c_str());
   return saved;
 }
 
-void RestoreKeys(Context& c, const KeywordConditions::Saved& saved) {
-  c.io.Trace(kModule, "RestoreKeys", 1, trace_level::kLanguage, "Keys_2: %s",
-             c.ifdef.IfDefKeyString());
-  c.ifdef.Restore(saved);
-  c.io.Trace(kModule, "RestoreKeys", 1, trace_level::kLanguage, "Keys_3: %s",
-             c.ifdef.IfDefKeyString());
+void BeginNestedFile(Context& c) {
+  c.ifdef.BeginNested();
+  c.openConditionLines.clear();
 }
 
-// Interprets path (existing, resolved) in place of the include line.
-void RunIncludedFile(Context& c, TextFile& file, const char* path, const char* subdiagram) {
+void RestoreKeys(Context& c, const SavedConditions& saved, const char* operation) {
+  c.io.Trace(kModule, operation, 1, trace_level::kLanguage, "Keys_2: %s", c.ifdef.IfDefKeyString());
+  c.ifdef.Restore(saved.conditions);
+  c.openConditionLines = saved.lines;
+  c.io.Trace(kModule, operation, 1, trace_level::kLanguage, "Keys_3: %s", c.ifdef.IfDefKeyString());
+}
+
+// Interprets path (existing, resolved) in place of the include line; until
+// the included file starts, messages name the include line.
+void RunIncludedFile(Context& c, TextFile& file, const SourcePosition& includeLine,
+                     const char* path, const char* subdiagram) {
   OwnedTextFile included(AllocateTextFile(c));
-  included->stream = std::fopen(path, "r");
-  if (included->stream == nullptr) {
-    ReportError(c, "Not enough memory to include file %s at level %d", path, c.IncludeLevel);
-    return;
+  SavedConditions saved;
+  {
+    ReportingAt at(c, includeLine);
+    included->stream = std::fopen(path, "r");
+    if (included->stream == nullptr) {
+      ReportError(c, "Not enough memory to include file %s at level %d", path, c.IncludeLevel);
+      return;
+    }
+    saved = SaveKeys(c, kIncludeOperation);
+    included->name.Set(&c.io, path);  // for the message of a missing subdiagram
+    included->includingFile = &file;
+    included->lineNumber = 0;
+    SkipToDiagram(c, *included, subdiagram);
   }
-  const KeywordConditions::Saved saved = SaveKeys(c);
-  included->name.Set(&c.io, path);  // for the message of a missing subdiagram
-  included->includingFile = &file;
-  included->lineNumber = 0;
-  SkipToDiagram(c, *included, subdiagram);
   ResetDataStatus(c, *included, path, 1, 0);
   {
     NestingLevel level(c);
-    c.ifdef.BeginNested();
+    BeginNestedFile(c);
     InterpretCommands(c, *included);
   }
   std::fclose(included->stream);
   included->stream = nullptr;
   ResetDataStatus(c, file, file.name.c_str(), 0, 0);
-  RestoreKeys(c, saved);
+  RestoreKeys(c, saved, kIncludeOperation);
 }
 
 // The rest of an include line: the file and an optional subdiagram.
-// Puts an earlier source position back for one message: reading the rest
-// of an include line has loaded the next line already, and the message
-// must name the include line.
-class ReportingAt {
- public:
-  ReportingAt(Context& c, const SourcePosition& at) : c_(c), now_(c.source) { c.source = at; }
-  ~ReportingAt() { c_.source = now_; }
-  ReportingAt(const ReportingAt&) = delete;
-  ReportingAt& operator=(const ReportingAt&) = delete;
-
- private:
-  Context& c_;
-  SourcePosition now_;
-};
-
+// Reading that rest has loaded the next line already; whatever the include
+// line causes before the included file runs is reported on the include
+// line.
 void IncludeFromLine(Context& c, TextFile& file) {
   SourcePosition includeLine = c.source;
   CheckedString<255> rest;
@@ -189,8 +202,11 @@ void IncludeFromLine(Context& c, TextFile& file) {
     ReportError(c, "File <%s> not found", path.c_str());
     return;
   }
-  if (NestingTooDeep(c)) return;
-  RunIncludedFile(c, file, found.c_str(), subdiagram.c_str());
+  {
+    ReportingAt at(c, includeLine);
+    if (NestingTooDeep(c)) return;
+  }
+  RunIncludedFile(c, file, includeLine, found.c_str(), subdiagram.c_str());
 }
 
 bool MakeMacroDirectory(Context& c) {
@@ -213,6 +229,20 @@ std::string MacroPath(const Context& c, char letter) {
   return c.MacroDirectory + kSlash + name;
 }
 
+// The names of the files in the run's macro directory, sorted, each after
+// a blank; "" when there are none.
+std::string MacroFileNames(const Context& c) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(c.MacroDirectory, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string list;
+  for (const std::string& name : names) list += " " + name;
+  return list;
+}
+
 bool IsActiveMacro(const Context& c, char letter) {
   return letter != '\0' && std::strchr(c.ActiveMacros.c_str(), letter) != nullptr;
 }
@@ -223,9 +253,12 @@ void RemoveActiveMacro(Context& c, char letter) {
   DelChars(c.io, c.ActiveMacros.data(), static_cast<int16_t>(at - c.ActiveMacros.c_str()), 1);
 }
 
-// Writes one recorded line; false (reported) when the write failed.
-bool WriteMacroLine(Context& c, std::FILE* out, const char* line, char letter) {
+// Writes one recorded line; false (reported on the definition's line)
+// when the write failed.
+bool WriteMacroLine(Context& c, std::FILE* out, const char* line, char letter,
+                    const SourcePosition& defineLine) {
   if (std::fputs(line, out) >= 0 && std::fputc('\n', out) != EOF) return true;
+  ReportingAt at(c, defineLine);
   ReportError(c, "Can't write macrofile %c", letter);
   return false;
 }
@@ -235,7 +268,7 @@ bool WriteMacroLine(Context& c, std::FILE* out, const char* line, char letter) {
 void RunMacroFile(Context& c, TextFile& file, char letter, const std::string& path,
                   const char* parameters, int count) {
   OwnedTextFile macro(AllocateTextFile(c));
-  const KeywordConditions::Saved saved = SaveKeys(c);
+  const SavedConditions saved = SaveKeys(c, kMacroOperation);
   const char outerReplacement = c.AtReplacement;
   for (const char* p = parameters; *p != '\0'; ++p) {
     c.AtReplacement = *p;
@@ -248,12 +281,12 @@ void RunMacroFile(Context& c, TextFile& file, char letter, const std::string& pa
       ResetDataStatus(c, *macro, path.c_str(), 1, 1);
       {
         NestingLevel level(c);
-        c.ifdef.BeginNested();
+        BeginNestedFile(c);
         InterpretCommands(c, *macro);
       }
       std::fclose(macro->stream);
       macro->stream = nullptr;
-      RestoreKeys(c, saved);
+      RestoreKeys(c, saved, kMacroOperation);
     }
     count = 1;
   }
@@ -267,9 +300,9 @@ void RunMacroFile(Context& c, TextFile& file, char letter, const std::string& pa
 }  // namespace
 
 void IncludeFile(Context& c, TextFile& file) {
-  Trace(c, "IncludeFile");
+  Trace(c, kIncludeOperation);
   c.IncludeLevel = Cut16(c.IncludeLevel + 1);
-  c.io.Trace(kModule, "IncludeFile", 1, trace_level::kLanguage, "level %d", c.IncludeLevel);
+  c.io.Trace(kModule, kIncludeOperation, 1, trace_level::kLanguage, "level %d", c.IncludeLevel);
   IncludeFromLine(c, file);
   c.IncludeLevel = Cut16(c.IncludeLevel - 1);
 }
@@ -293,6 +326,9 @@ void MacroDefine(Context& c, TextFile& file) {
     ReportError(c, "Macro %c already active", letter);
     return;
   }
+  // The body's lines are read on; what concerns the macro file (opening,
+  // writing, a missing end) is reported on the "M+" line.
+  const SourcePosition defineLine = c.source;
   CheckedString<255> line;
   ReadLine(c, file, line.data());
   UpString(line.data());
@@ -300,7 +336,10 @@ void MacroDefine(Context& c, TextFile& file) {
 
   const std::string path = FilenameOfMacro(c, letter);
   std::FILE* out = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
-  if (out == nullptr) ReportError(c, "Can't open macrofile %c for write", letter);
+  if (out == nullptr) {
+    ReportingAt at(c, defineLine);
+    ReportError(c, "Can't open macrofile %c for write", letter);
+  }
   bool writing = out != nullptr;
 
   CheckedString<255> upper;
@@ -313,10 +352,13 @@ void MacroDefine(Context& c, TextFile& file) {
       break;
     }
     if (EofData(file)) break;
-    if (writing && !line.empty()) writing = WriteMacroLine(c, out, line.c_str(), letter);
+    if (writing && !line.empty()) {
+      writing = WriteMacroLine(c, out, line.c_str(), letter, defineLine);
+    }
     ReadLine(c, file, line.data());
     StripTrailing(c.io, line.data());
   }
+  ReportingAt at(c, defineLine);
   if (!closed) ReportError(c, "Macro definition of macrofile %c not closed", letter);
   if (out != nullptr && std::fclose(out) != 0 && writing) {
     ReportError(c, "Can't write macrofile %c", letter);
@@ -324,7 +366,7 @@ void MacroDefine(Context& c, TextFile& file) {
 }
 
 void MacroExecute(Context& c, TextFile& file, char letter) {
-  Trace(c, "MacroExecute");
+  Trace(c, kMacroOperation);
   CheckedString<255> parameters(kNoParameters);
   int count = 1;
   // Only the blanks of the call's own line: a count or list stands on it,
@@ -401,8 +443,12 @@ std::string FilenameOfMacro(Context& c, char letter) {
 void DeleteMacroFiles(Context& c) {
   Trace(c, "DeleteMacroFiles");
   if (c.MacroDirectory.empty()) return;
-  if (c.io.TestMode) {
-    c.io.PrintMessage("Macro files kept in %s\n", c.MacroDirectory.c_str());
+  // Test mode keeps the files for the author to look at, and says where;
+  // a directory left empty goes all the same.
+  const std::string kept = MacroFileNames(c);
+  if (c.io.TestMode && !kept.empty()) {
+    c.io.PrintMessage("Macro files kept in %s:%s\n", EscapeControlBytes(c.MacroDirectory).c_str(),
+                      EscapeControlBytes(kept).c_str());
     return;
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) DeleteFile(c, MacroPath(c, letter).c_str());

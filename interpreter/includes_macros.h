@@ -22,7 +22,8 @@ void GetMacroParams(Context& c, TextFile& file, char* out);
 /// Full path of a macro file: "VEKMAC_%c.tmp" in the run's private macro
 /// directory (made under $TMPDIR on first use).
 std::string FilenameOfMacro(Context& c, char letter);
-/// Deletes the macro files A..Z and their directory.
+/// Deletes the macro files A..Z and their directory; in test mode keeps
+/// them and prints one line naming the directory and the files in it.
 void DeleteMacroFiles(Context& c);
 
 }  // namespace vek

@@ -93,13 +93,11 @@ void ReportMissing(Context& c, const char* message, bool& error) {
 }  // namespace
 
 void InitializeVekLGlbl(Context& c, int argc, const char* const* argv) {
-  // The device brings up the interpreter state, the support library and the
-  // keyword conditions; only then can this module trace.
-  c.device->InitializeVekLXxxx(argc, argv);
-  InitializeVekLFile(c);
+  // The command module brings up, depth first, the drawing module, the
+  // device, the interpreter state, the support library, the keyword
+  // conditions and the reader; only then can this module trace.
+  InitializeVekLCmnd(c, argc, argv);
   CheckVekUpdate(c, kModuleDate);
-  // The viewer's Mark key draws the letters of the construction points.
-  c.markPointsHook = [&c] { MarkAllPoints(c); };
   c.io.Trace(kModule, "InitializeVekLGlbl", 1, trace_level::kLanguage, "Compiled at %s %s",
              __DATE__, __TIME__);
   c.Language = 'E';

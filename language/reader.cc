@@ -7,6 +7,7 @@
 // start of its line. Past the last line the line is the end marker "===".
 #include "language/reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "device/device.h"
@@ -173,31 +174,33 @@ bool CollectNumber(Context& c, TextFile& file, int& lineLength, double& value) {
   return length > 0 && !error;
 }
 
-// ReadDouble up to the end of its item: a bad number is reported while the
-// cursor still stands on the item's line. The blanks after the item are
-// left, since skipping them may load the next line, and a message given
-// after that would point at the wrong line.
-double ReadDoubleOnItsLine(Context& c, TextFile& file, int& length);
-
 // Reads the next physical line into the file's line, or the end marker.
 void LoadNextLine(Context& c, TextFile& file) {
   file.line.Set(&c.io, kEndMarker);
+  // The pieces of a physical line longer than the line buffer are read as
+  // lines of their own but counted as the one line they come from, so that
+  // messages name the line an editor shows.
+  if (!file.lineContinues) ++file.lineNumber;
+  file.lineContinues = false;
   // A stream that failed to read counts as ended, so that reading cannot go
   // on forever over lines that never come.
   if (file.stream == nullptr || std::feof(file.stream) || std::ferror(file.stream)) {
     file.endOfData = 1;
   } else {
     CheckedString<kDefaultCapacity> text;
+    bool lineEnded = true;
     // At the end of the stream nothing is stored: the line is empty.
-    if (ReadLn(c.io, file.stream, text.data(), text.kCapacity) < 0) text.Clear();
+    if (ReadLn(c.io, file.stream, text.data(), text.kCapacity, &lineEnded) < 0) text.Clear();
+    file.lineContinues = !lineEnded;
     StripBlanks(c.io, text.data());
     ReplaceAts(text.data(), c.AtReplacement);
+    // Reported before the source position moves on: the message names the
+    // line read before, and says that the next one is too long.
     if (text.size() > kMaxLineLength) {
       ReportError(c, "Next line counts more than 240 characters");
     }
     file.line = text;
   }
-  file.lineNumber = Cut16(file.lineNumber + 1);
   file.position = 0;
   file.line.Append(&c.io, kLineEnd);
   c.source.lineText = file.line;
@@ -267,8 +270,14 @@ double ReadNumberSelection(Context& c, TextFile& file) {
   return result;
 }
 
-double ReadDoubleOnItsLine(Context& c, TextFile& file, int& length) {
+}  // namespace
+
+// A bad number is reported, as every item is read, after the blanks that
+// follow it, so the position names the next item; skipping them stops at
+// the end of the line, so the message names the item's line.
+double ReadDouble(Context& c, TextFile& file) {
   Trace(c, "ReadDouble");
+  int length = file.line.size();
   SkipSeparatorsIn(c, file, length);
   const char first = CurrentIn(file, length);
   if (first == '#') return ReadNumberSelection(c, file);
@@ -277,22 +286,11 @@ double ReadDoubleOnItsLine(Context& c, TextFile& file, int& length) {
     ReportError(c, "Real number expected");
     return 1;
   }
-  if (CollectNumber(c, file, length, value)) return value;
+  const bool ok = CollectNumber(c, file, length, value);
+  SkipBlanksIn(c, file, length);
+  if (ok) return value;
   ReportError(c, "Real number expected");
   return 1;
-}
-
-}  // namespace
-
-double ReadDouble(Context& c, TextFile& file) {
-  int length = file.line.size();
-  SkipSeparatorsIn(c, file, length);
-  const bool isItem = CurrentIn(file, length) != '#';
-  const double value = ReadDoubleOnItsLine(c, file, length);
-  // An item ends with the blanks after it, as ReadItem does; a missing
-  // number (">") consumed nothing, and a "#" selection ends at its letters.
-  if (isItem && CurrentIn(file, length) != '>') SkipBlanksIn(c, file, length);
-  return value;
 }
 
 int16_t ReadInteger(Context& c, TextFile& file) {
@@ -309,9 +307,9 @@ int16_t ReadInteger(Context& c, TextFile& file) {
   int16_t error = 0;
   const int32_t value = LongFromString(c.io, checked.c_str(), &error);
   const bool ok = itemLength > 0 && !error;
-  // Reported before the blanks after the item are skipped: see ReadDouble.
-  if (!ok) ReportError(c, "Integer number expected");
+  // Reported after the blanks that end the item: see ReadDouble.
   SkipBlanksIn(c, file, length);
+  if (!ok) ReportError(c, "Integer number expected");
   return ok ? Cut16(value) : 0;
 }
 
@@ -337,25 +335,20 @@ void ReadPoint(Context& c, TextFile& file, double& x, double& y) {
       ReportError(c, "Point selector (=%c) should be a letter", selector);
     }
   } else {
-    // The last number of the point is read up to its item only, so that a
-    // clamped coordinate is reported on the point's own line.
     x = ReadDouble(c, file);
-    int length = file.line.size();
     if (c.ProjectionOn) {
       y = ReadDouble(c, file);
-      length = file.line.size();
-      double z = ReadDoubleOnItsLine(c, file, length);
+      double z = ReadDouble(c, file);
       const double* m = c.ProjectionMatrix;
       double px = m[0] * x + m[1] * y + m[2] * z;
       double py = m[3] * x + m[4] * y + m[5] * z;
       x = px;
       y = py;
     } else {
-      y = ReadDoubleOnItsLine(c, file, length);
+      y = ReadDouble(c, file);
     }
     CheckMaxCoordinate(c, 'X', x);
     CheckMaxCoordinate(c, 'Y', y);
-    if (CurrentIn(file, length) != '>') SkipBlanksIn(c, file, length);
   }
   c.LastPoint.x = x;
   c.LastPoint.y = y;
@@ -427,10 +420,20 @@ void ReadLine(Context& c, TextFile& file, char* out) {
 
 void IfDirectiveCheck(Context& c, TextFile& file) {
   Trace(c, "IfDirectiveCheck");
+  // Reading the directive loads the next line; its error names the
+  // directive's line.
+  const SourcePosition directiveLine = c.source;
   CheckedString<kDefaultCapacity> directive;
   ReadLine(c, file, directive.data());
   StripBlanks(c.io, directive.data());
-  if (c.ifdef.IfDefDirectiveCheck(directive.c_str()) != 0) ShowIfError(c);
+  const int16_t error = c.ifdef.IfDefDirectiveCheck(directive.c_str());
+  const size_t open =
+      std::min<size_t>(std::max<int>(c.ifdef.IfDefLevel(), 0), KeywordConditions::kMaxNestLevel + 1);
+  c.openConditionLines.resize(open, directiveLine);
+  if (error != 0) {
+    ReportingAt at(c, directiveLine);
+    ShowIfError(c);
+  }
 }
 
 void ShowIfError(Context& c) {
@@ -445,7 +448,10 @@ void ResetDataStatus(Context& c, TextFile& file, const char* name, int restart,
   if (restart) {
     if (name != file.name.c_str()) file.name.Set(&c.io, name);
     file.line.Clear();
-    if (resetLineNumber) file.lineNumber = 0;
+    if (resetLineNumber) {
+      file.lineNumber = 0;
+      file.lineContinues = false;
+    }
     file.position = 0;
     file.endOfData = 0;
     SkipChar(c, file);

@@ -152,7 +152,7 @@ void PostScriptDevice::WriteHeaderLine(int y, const char* text) { writer_.PsWrit
 
 void PostScriptDevice::FormFeed() {
   Trace("FormFeed");
-  c_.PageNumber = static_cast<int16_t>(c_.PageNumber + 1);
+  if (c_.PageNumber < INT16_MAX) c_.PageNumber++;
   writer_.PsWriteInitPage(c_.PageNumber);
 }
 
@@ -182,7 +182,9 @@ void PostScriptDevice::Beep() {
 
 void PostScriptDevice::ShowTextLine(const char* text) {
   Trace("ShowTextLine");
-  std::fprintf(c_.io.out, "%s\n", text);
+  // The lines quote the description (its model name, its header lines):
+  // its control bytes reach the terminal escaped.
+  std::fprintf(c_.io.out, "%s\n", EscapeControlBytes(text).c_str());
   std::fflush(c_.io.out);
 }
 
@@ -201,8 +203,10 @@ void PostScriptDevice::ShowVekErrorMessage(const char* message) {
   std::snprintf(header, sizeof header, "==>> Error on line %d, char %d, in %s", at.lineNumber,
                 at.position, at.fileName.c_str());
   const ErrorLineExcerpt line = ShiftedErrorLine();
-  std::fprintf(c_.io.out, "%s\n<%s>\n", header, line.text.c_str());
-  std::fprintf(c_.io.out, "   Command %c %c >> %s\n", at.command, at.subCommand, message);
+  std::fprintf(c_.io.out, "%s\n<%s>\n", EscapeControlBytes(header).c_str(), line.text.c_str());
+  const std::string letters{at.command, ' ', at.subCommand};
+  std::fprintf(c_.io.out, "   Command %s >> %s\n", EscapeControlBytes(letters).c_str(),
+               EscapeControlBytes(message).c_str());
   std::fflush(c_.io.out);
   ErrorCount = static_cast<int16_t>(std::min(ErrorCount + 1, INT16_MAX + 0));
   if (ErrorCount > kMaxErrors) {

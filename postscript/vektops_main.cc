@@ -85,7 +85,7 @@ void StopVekToPs(Converter& run) {
   std::fflush(c.io.out);
   run.device.writer().PsCloseFile();
   if (c.DumpAtEnd) run.device.DumpStatus();
-  if (!c.io.TestMode) vek::DeleteMacroFiles(c);
+  vek::DeleteMacroFiles(c);
   c.io.ProgramTrailer(c.io.out);
 }
 
@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
     StopVekToPs(run);
   } catch (const vek::ProgramExit& exit) {
     std::fflush(stdout);
-    // A private macro directory would otherwise stay behind in $TMPDIR.
-    if (!run.c.io.TestMode && !run.c.MacroDirectory.empty()) vek::DeleteMacroFiles(run.c);
+    // A private macro directory would otherwise stay behind in $TMPDIR
+    // (in test mode it stays, and the line says where).
+    vek::DeleteMacroFiles(run.c);
     if (run.c.mainFile.stream != nullptr) std::fclose(run.c.mainFile.stream);
     run.c.mainFile.stream = nullptr;
     return exit.status;

@@ -52,9 +52,9 @@ constexpr int kBarColor = 9;
 void ViewerDialogue::ShowVekErrorMessage(const char* message) {
   c_.io.Trace(kModule, "ShowVekErrorMessage", 1, kLevel, "%s", message);
   const SourcePosition& at = c_.source;
-  const std::string heading =
+  const std::string heading = EscapeControlBytes(
       FormatString("==>> Error in %s on line %d,  command: %c %c", at.fileName.c_str(),
-                   at.lineNumber, at.command, at.subCommand);
+                   at.lineNumber, at.command, at.subCommand));
   const ErrorLineExcerpt line = screen_.ShiftedErrorLine();
   if (!screen_.graphicsActive()) return;
 
@@ -67,13 +67,14 @@ void ViewerDialogue::ShowVekErrorMessage(const char* message) {
   };
   show(0, heading);
   nextLine();
-  show(0, FormatString("<%s>", line.text.c_str()));
+  show(0, "<" + line.text + ">");
   nextLine();
-  // The caret stands under the character in error.
+  // The caret stands under the character in error, escapes before it
+  // counted at their shown width.
   show(kCharPixels * line.column, FormatString("^(%d)", at.position));
   nextLine();
   show(0, "  >> ");
-  show(kMessageX, message);
+  show(kMessageX, EscapeControlBytes(message));
   nextLine();
 }
 

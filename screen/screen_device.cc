@@ -359,7 +359,7 @@ void ScreenDevice::DrawFrame() {
 
 void ScreenDevice::FormFeed() {
   c_.io.Trace(kModule, "FormFeed", 1, kLevel);
-  c_.PageNumber = static_cast<int16_t>(c_.PageNumber + 1);
+  if (c_.PageNumber < INT16_MAX) c_.PageNumber++;
 }
 
 void ScreenDevice::RectangleOnScreen(int x1, int y1, int x2, int y2, int filled) {

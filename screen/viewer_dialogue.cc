@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -153,7 +154,8 @@ int SpawnOk(Context& c, const std::vector<std::string>& words) {
 }
 
 int16_t AbsoluteDiagramNumber(const Context& c) {
-  return Cut16(c.DiagramNumber < 0 ? -static_cast<int32_t>(c.DiagramNumber) : c.DiagramNumber);
+  // Saturates: the absolute value of -32768 does not fit 16 bits.
+  return static_cast<int16_t>(std::min(std::abs(static_cast<int32_t>(c.DiagramNumber)), INT16_MAX + 0));
 }
 
 }  // namespace
@@ -274,7 +276,7 @@ void ViewerDialogue::AskNewNumber() {
 
   text[kept] = '\0';
   if (kept == 0 || number == "0") {
-    c_.TargetDiagram = Cut16(c_.DiagramNumber + 1);
+    c_.TargetDiagram = static_cast<int16_t>(std::min(c_.DiagramNumber + 1, INT16_MAX + 0));
   } else {
     const int32_t value = LongFromString(c_.io, text, nullptr);
     c_.TargetDiagram = static_cast<int16_t>(value > INT16_MAX ? INT16_MAX : value);

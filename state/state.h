@@ -105,6 +105,10 @@ struct Context {
   // Support library and keyword conditions.
   ProgIo io;
   KeywordConditions ifdef{io};
+  /// The directive lines of the conditions open in the current file,
+  /// outermost first (as deep as conditions are evaluated): a condition
+  /// left open at the end of the file is reported on its own line.
+  std::vector<SourcePosition> openConditionLines;
 
   // The device that every drawing goes to; set by the program or test.
   Device* device = nullptr;

@@ -16,8 +16,12 @@ struct TextFile {
   CheckedString<255> line;
   std::FILE* stream = nullptr;
   int16_t position = 0;
-  int16_t lineNumber = 0;
+  /// Physical line of the file; 32 bits, since a book may pass 32,767.
+  int32_t lineNumber = 0;
   int16_t endOfData = 0;
+  /// The line held was cut at the reader's capacity: the next piece read
+  /// belongs to the same physical line and keeps its number.
+  bool lineContinues = false;
   /// The file whose ">" line opened this one; null for the main file.
   TextFile* includingFile = nullptr;
 };
@@ -29,7 +33,7 @@ struct SourcePosition {
   char command = ' ';
   char subCommand = ' ';
   int16_t position = 0;
-  int16_t lineNumber = 0;
+  int32_t lineNumber = 0;
 };
 
 }  // namespace vek

@@ -352,19 +352,24 @@ int32_t Round(double value) {
   return static_cast<int32_t>(rounded);
 }
 
-int ReadLn(ProgIo& io, std::FILE* stream, char* text, int capacity) {
+int ReadLn(ProgIo& io, std::FILE* stream, char* text, int capacity, bool* lineEnded) {
   io.Trace(kProgIoModule, "ReadLn", io.initialized(), trace_level::kReadLn);
   capacity = DestCapacity(capacity);
   int stored = 0;
   bool anyRead = false;
+  bool ended = true;
   int c;
   // The streams are never shared between threads: the unlocked read saves
   // taking the stream's lock once for every character.
   while ((c = getc_unlocked(stream)) != EOF) {
     anyRead = true;
     text[stored++] = static_cast<char>(c);
-    // A full buffer ends the piece, whatever its last character is.
-    if (stored == capacity) break;
+    // A full buffer ends the piece, whatever its last character is; the
+    // line goes on unless that character was its newline.
+    if (stored == capacity) {
+      ended = c == '\n';
+      break;
+    }
     if (c == '\n') {
       --stored;
       break;
@@ -373,6 +378,7 @@ int ReadLn(ProgIo& io, std::FILE* stream, char* text, int capacity) {
   }
   text[stored] = '\0';
   if (!GuardIntact(text, capacity)) StrCheck(&io, text, "ReadLn", capacity);
+  if (lineEnded != nullptr) *lineEnded = ended;
   return anyRead ? stored : -1;
 }
 

@@ -46,8 +46,10 @@ int32_t Round(double value);
 inline int16_t Cut16(int32_t value) { return static_cast<int16_t>(value); }
 /// Reads one line (CR dropped, newline ends it) of at most capacity
 /// characters into text, a checked string of that capacity; the length
-/// read, or -1 at the end of the stream.
-int ReadLn(ProgIo& io, std::FILE* stream, char* text, int capacity);
+/// read, or -1 at the end of the stream. A line longer than capacity comes
+/// in pieces; lineEnded, when given, tells whether this piece ended its
+/// physical line (newline or end of stream) or the line goes on.
+int ReadLn(ProgIo& io, std::FILE* stream, char* text, int capacity, bool* lineEnded = nullptr);
 /// 1 for yes, 0 for no; end of input answers no.
 int AskIf(ProgIo& io, const char* question, int defaultValue);
 /// An int within min..max; end of input gives the default.

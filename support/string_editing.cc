@@ -3,6 +3,7 @@
 #include "support/string_editing.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "support/checked_string.h"
@@ -127,6 +128,22 @@ void SplitStringRight(ProgIo& io, char* head, int headCapacity, char* text, int 
     separator = p;
   }
   SplitAt(io, head, DestCapacity(headCapacity), text, DestCapacity(textCapacity), separator);
+}
+
+std::string EscapeControlBytes(const std::string& text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += ch;
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\%03o", byte);
+    shown += escape;
+  }
+  return shown;
 }
 
 }  // namespace vek

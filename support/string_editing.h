@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vek {
 
@@ -23,5 +24,11 @@ void SplitString(ProgIo& io, char* head, int headCapacity, char* text, int textC
 /// As SplitString, at the last separator.
 void SplitStringRight(ProgIo& io, char* head, int headCapacity, char* text, int textCapacity,
                       const char* separators);
+
+/// The text with every control byte (below 32, and 127) shown as a
+/// backslash and three octal digits ("\033" for Esc), as ls and git show
+/// them, so that bytes of a description never reach a terminal raw. Other
+/// bytes stay as they are.
+std::string EscapeControlBytes(const std::string& text);
 
 }  // namespace vek

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -131,16 +132,21 @@ TEST_F(CommandLoopTest, DiagramLabels) {
     const char* label;
     int number;
     char suffix;
-    bool error;
+    const char* error;  // nullptr: none
   };
+  const char* const kZero = "Diagram 0  not permitted";
   const Case cases[] = {
-      {"12", 12, ' ', false},
-      {"12a", 12, 'A', false},
-      {"-7", -7, ' ', false},
-      {"0", 0, ' ', true},
-      {"A", 0, 'A', true},
-      {"70000", 4464, ' ', false},
-      {"-32768", -32768, ' ', false},
+      {"12", 12, ' ', nullptr},
+      {"12a", 12, 'A', nullptr},
+      {"-7", -7, ' ', nullptr},
+      {"0", 0, ' ', kZero},
+      {"A", 0, 'A', kZero},
+      // Numbers a diagram number cannot hold are refused, not wrapped.
+      {"32767", 32767, ' ', nullptr},
+      {"32768", 0, ' ', "Diagram 32768  not permitted"},
+      {"70000b", 0, 'B', "Diagram 70000  not permitted"},
+      {"-32768", -32768, ' ', nullptr},
+      {"-32769", 0, ' ', "Diagram -32769  not permitted"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.label);
@@ -150,8 +156,8 @@ TEST_F(CommandLoopTest, DiagramLabels) {
         run.Run(where.Write("main.vek", std::string(kTestHeader) + "N " + test.label + "\n"));
     EXPECT_EQ(run.c.DiagramNumber, test.number);
     EXPECT_EQ(run.c.DiagramSuffix, test.suffix);
-    EXPECT_EQ(Messages(result), test.error ? std::vector<std::string>{"Diagram 0  not permitted"}
-                                           : std::vector<std::string>{});
+    EXPECT_EQ(Messages(result),
+              test.error ? std::vector<std::string>{test.error} : std::vector<std::string>{});
   }
 }
 
@@ -452,6 +458,124 @@ TEST_F(CommandLoopSkipToDiagram, AMissingSubdiagramIsReported) {
             std::string::npos);
   FirstLine();
   EXPECT_EQ(EofData(file), 1);
+}
+
+// Every message a description can cause names the line of the command it
+// concerns, even where the command's reading has looked past the end of
+// that line (a rest-of-line argument, an optional argument, blanks that
+// lead on to the next line). The message's line is the last of `lines`;
+// a plain line follows it, so a message that names the next line shows.
+TEST_F(CommandLoopTest, EveryMessageNamesTheLineOfItsCommand) {
+  struct Case {
+    const char* lines;
+    const char* message;
+    // Lines after the one in error that bring the run back to order.
+    const char* after = "";
+  };
+  const std::string longLine = "[" + std::string(245, 'x') + "]\n";
+  const std::string nest = [] {
+    std::string text;
+    for (int i = 0; i < 11; ++i) text += "?IFNDEF K\n";
+    return text;
+  }();
+  const std::string unnest = [] {
+    std::string text;
+    for (int i = 0; i < 11; ++i) text += "?IFEND\n";
+    return text;
+  }();
+  const Case cases[] = {
+      // The reader
+      // Named on the line before the long one, which the message calls next.
+      {"L 0 0 1 1\n", "Next line counts more than 240 characters", longLine.c_str()},
+      {"L 0 0 .Q\n", "Point Q not (yet) defined"},
+      {"L 0 0 .1\n", "Point selector (=1) should be a letter"},
+      {"L 0 0 1 #A\n", "X or Y missing in number selection (=.A)"},
+      {"L 0 0 1 #\n", "Number selection should be: .<letter><x|y>"},
+      {"L 0 0 1 #QX\n", "Point Q not (yet) defined"},
+      {"L 0 0 1 x\n", "Real number expected"},
+      {"L 0 0 1 4000\n", "Y coordinate>3300"},
+      {"L 0 0 1 -4000\n", "Y coordinate<-3300"},
+      {"FC x\n", "Integer number expected"},
+      // Keyword directives
+      {"?IFEND\n", "IF not (yet) active on ENDIF"},
+      {"?ELSE\n", "IF not (yet) active on ELSE"},
+      {"?IFDEF\n", "No keyword found", "?IFEND\n"},
+      {"?FOO K\n", "Directive not permitted: FOO"},
+      {"?IFDEF K\n?ELSE\n?ELSE\n", "Second ELSE for same IF", "?IFEND\n"},
+      {nest.c_str(), "Maximum nest level for IF is 10", unnest.c_str()},
+      // Left open at the end of the file: named on its directive's line.
+      {"?IFDEF K\n", "IF still active on CloseIfDef", "?IFDEF J\n?IFEND\n"},
+      // The command loop and diagrams
+      {"x 1\n", "X is not a correct command"},
+      {"N 0\n", "Diagram 0  not permitted"},
+      {"N 99999\n", "Diagram 99999  not permitted"},
+      {";L x\n", "Integer number expected"},
+      // Includes and macros
+      {">parts/part nosuch\n", "Subdiagram nosuch not found on <dir>/parts/part.vek"},
+      {">parts/missing\n", "File <<dir>/parts/missing.vek> not found"},
+      {">main\n", "Can't include file in itself: <dir>/main.vek"},
+      {"MQ\n", "Macro Q not defined"},
+      // A subdiagram that includes itself ends at the nesting bound, on the
+      // innermost include line.
+      {">= a\nL 0 0 1 1\n<a\n>= a\n", "Include and macro nesting deeper than 64 levels", "<\n"},
+      {"M1\n", "Macro command (M1)  not permitted"},
+      {"M+A\nL 0 0 1 1\nM=\nMA(B\n", "Macro call: parameter list not closed with a )"},
+      {"MA x\n", "Macro A not defined"},
+      // The body runs to the end of the file.
+      {"M+B\n", "Macro definition of macrofile B not closed"},
+      // Points
+      {"D/A 1 1 0\n", "PointCommand: division by zero"},
+      {"DW 1\n", "Point selector for Wipe (=1) should be a letter or an asterisk (*)"},
+      {"DQA 1 1\n", "PointCommand: Q is unknown operator"},
+      {"DRQA 1 1\n", "PointCommand: RQ  not permitted"},
+      {"D 1 1 1\n", "Point selector (=1) should be a letter"},
+      {"DXA 0 0 1 0 0 1 1 1\n", "PointCrossLines: Lines are parallel"},
+      // Coordinate systems, units, paper and pen
+      {"CQ\n", "Coordinate system command (Q)  not permitted"},
+      {"CMQ\n", "Character Q in Coordinate system command  not permitted"},
+      {"CPZ 0 0 0\n", "Projection command (=PZ 0 0 0)  not permitted"},
+      {"CPQ\n", "Projection command (=Q)  not permitted"},
+      {"US 99\n", "Unit number (99) not permitted"},
+      {"UR 5\n", "Unit 5 is never saved"},
+      {"UQ\n", "UnitCommand (Q) not permitted"},
+      {"PQ\n", "Paper layout command (=Q)  not permitted"},
+      {"PD 0.01\n", "DeltaD < 0.1  not permitted"},
+      {"PD 5\n", "DeltaD > 1  not permitted"},
+      {"P.Q\n", "Penwidth command (=Q)  not permitted"},
+      // Drawing
+      {"LX 0 0 1 1\n", "Line style (X)  not permitted"},
+      {"BX 0 0 1 1 2 2 3 3\n", "BezierCurve style (X)  not permitted"},
+      {"AQ 0 0 1 1 1\n", "Attribute for curved line (Q)  not permitted"},
+      {"A 0 0 1 1 9\n", "Curvature should be between -4 and +4"},
+      {"FQ\n", "Fill code (Q) not permitted"},
+      {"FC 9\n", "FillColor must be in range 0..7"},
+      {"FS\nL 0 0 1 1\nSE 0 0 1 1\n", "PolyLine not closed before drawing Symbol", "FB\n"},
+      {"TX 1 1\n", "Text style (X)  not permitted"},
+      // Symbols
+      {"SRX 0 0 1 1\n", "SymbolRepeatArrow symbol: X  not permitted"},
+      {"SZX 0 0 1 1\n", "ZigZag fold: X  not permitted"},
+      {"SS 1 1 1 1\n",
+       "Distance between points (1.000000 1.000000) and (1.000000 1.000000) is too small"},
+      {"SQ\n", "Q is unknown symbol command"},
+      {"SQ 2 3\n", "Q is unknown symbol command"},
+  };
+  dir.Write("parts/part.vek", std::string(kTestHeader) + "<sub\nL 0 0 1 1\n<\n");
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.lines);
+    const int before = 7;  // the header and "N 1"
+    const int line = before + static_cast<int>(std::count(
+                                  test.lines, test.lines + std::strlen(test.lines), '\n'));
+    Interpreter run;
+    const InterpreterRun result = run.Run(dir.Write(
+        "main.vek", std::string(kTestHeader) + "N 1\n" + test.lines + test.after + "L 0 0 1 1\n"));
+    const std::string expected = test.message;
+    bool found = false;
+    for (const std::string& error : result.errors) {
+      found = found || error.substr(error.find(": ") + 2) == expected;
+      EXPECT_EQ(error.rfind("line " + std::to_string(line) + " ", 0), 0u) << error;
+    }
+    EXPECT_TRUE(found) << expected << "\n" << run.device->Log();
+  }
 }
 
 TEST(CommandLoop, GoldenRuns) {

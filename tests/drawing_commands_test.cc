@@ -237,11 +237,16 @@ TEST_F(DrawingCommandsTest, CaptionBeforeTheFirstDiagramIsAPageHeading) {
 }
 
 TEST_F(DrawingCommandsTest, TextWithoutTextLeavesTheNextLineAlone) {
+  // The reader stays on the command's line, at its closing blank, so that
+  // a message about the command names that line; the next line comes next.
   TextFile& string = Feed("TS 1 1\nL 0 0 1 1\n");
   TextCommand(c, string);
+  EXPECT_EQ(string.lineNumber, 1);
+  EXPECT_EQ(ReadChar(c, string, 0), ' ');
   EXPECT_EQ(NextChar(string), 'L');
   TextFile& character = Feed("TCB 2 2\nL 0 0 1 1\n");
   TextCommand(c, character);
+  EXPECT_EQ(ReadChar(c, character, 0), ' ');
   EXPECT_EQ(NextChar(character), 'L');
   EXPECT_EQ(Take(), (Lines{"DrawString 1 1 \"*\" 0", "DrawString 2 2 \"\xDB\" 1"}));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,9 @@ TEST_F(IncludesMacrosTest, NestedFilesKeepTheCallersConditionsOpen) {
       "?IFDEF LANGISE\nMA\n>part\nL 2 2 2 2\n?ELSE\nL 3 3 3 3\n?IFEND\n");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"0 0 0 0", "1 1 1 1", "2 2 2 2"}));
   EXPECT_EQ(Messages(run), (std::vector<std::string>{"IF still active on CloseIfDef"}));
+  ASSERT_EQ(run.errors.size(), 1u);
+  // Named on the directive left open in part.vek, its line 8.
+  EXPECT_EQ(run.errors[0].rfind("line 8 pos 1 cmd ? ", 0), 0u) << run.errors[0];
   EXPECT_EQ(in.c.ifdef.IfDefLevel(), 0);
 }
 
@@ -127,6 +131,24 @@ TEST_F(IncludesMacrosTest, KeysDefinedInsideAnIncludeOrMacroAreUndone) {
       "?IFDEF INNER\nL 1 1 1 1\n?IFEND\n?IFDEF FROMMACRO\nL 2 2 2 2\n?IFEND\n"
       "?IFDEF OUTER\nL 3 3 3 3\n?IFEND\n");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"3 3 3 3"}));
+}
+
+// The keys saved before a nested file and restored after it are traced by
+// the operation that runs the file: IncludeFile for an include,
+// MacroExecute for a macro, each as Keys_1, Keys_2 and Keys_3.
+TEST_F(IncludesMacrosTest, KeySaveAndRestoreAreTracedByTheRunningOperation) {
+  Description("part.vek", "?DEFINE INNER\n");
+  Run("?DEFINE OUTER\nN 1\n>part\nM+A\nM=\nMA\n", {"-trace4"});
+  std::vector<std::string> records;
+  std::istringstream trace(testing::ReadWholeFile(in.env["TRACEFILE"]));
+  for (std::string line; std::getline(trace, line);) {
+    const size_t at = line.find(": ");
+    if (line.find(" Keys_") != std::string::npos) records.push_back(line.substr(0, at));
+  }
+  EXPECT_EQ(records, (std::vector<std::string>{
+                         " 4 VekLglbl.IncludeFile Keys_1", " 4 VekLglbl.IncludeFile Keys_2",
+                         " 4 VekLglbl.IncludeFile Keys_3", " 4 VekLglbl.MacroExecute Keys_1",
+                         " 4 VekLglbl.MacroExecute Keys_2", " 4 VekLglbl.MacroExecute Keys_3"}));
 }
 
 TEST_F(IncludesMacrosTest, IncludesAreSkippedBeforeTheTargetDiagram) {
@@ -205,7 +227,7 @@ TEST_F(IncludesMacrosTest, MacroFilesLiveInAPrivateDirectory) {
   in.c.io.TestMode = 1;
   DeleteMacroFiles(in.c);
   EXPECT_TRUE(IsFile(directory + "/VEKMAC_A.tmp"));
-  EXPECT_EQ(in.Console(), "Macro files kept in " + directory + "\n");
+  EXPECT_EQ(in.Console(), "Macro files kept in " + directory + ": VEKMAC_A.tmp VEKMAC_B.tmp\n");
   in.c.io.TestMode = 0;
   DeleteMacroFiles(in.c);
   EXPECT_FALSE(IsDirectory(directory));
@@ -229,6 +251,10 @@ TEST_F(IncludesMacrosTest, AnUnwritableMacroDirectoryIsReported) {
   const InterpreterRun run = Run("M+A\nL 1 1 1 1\nM=\nN 1\nMA\n");
   EXPECT_EQ(Messages(run),
             (std::vector<std::string>{"Can't open macrofile A for write", "Macro A not defined"}));
+  // Each on its command's line: the definition's 7, the call's 11.
+  ASSERT_EQ(run.errors.size(), 2u);
+  EXPECT_EQ(run.errors[0].rfind("line 7 ", 0), 0u) << run.errors[0];
+  EXPECT_EQ(run.errors[1].rfind("line 11 ", 0), 0u) << run.errors[1];
   EXPECT_TRUE(Lines().empty());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,33 @@ TEST(Parameters, InitializationKeepsTheNewestModuleDate) {
   EXPECT_EQ(in.c.ProgramVersion, "4.10");
   EXPECT_EQ(in.c.TargetDiagram, -1);
   EXPECT_EQ(in.c.fillcolor, 2);
+}
+
+// The trace records of the module start-up that a level lets through, in
+// the order they were written.
+std::vector<std::string> BuildRecords(const std::string& traceSwitch) {
+  Interpreter in;
+  in.Start({"main.vek", traceSwitch});
+  std::vector<std::string> records;
+  std::istringstream trace(testing::ReadWholeFile(in.env["TRACEFILE"]));
+  for (std::string line; std::getline(trace, line);) {
+    const size_t at = line.find(" Compiled at ");
+    if (at != std::string::npos) records.push_back(line.substr(0, at));
+  }
+  return records;
+}
+
+// Every module traces its build when it starts, at its own level and depth
+// first: the drawing module, then the reader, then the command module,
+// then this one, which uses them.
+TEST(Parameters, EveryModuleTracesItsBuildAtItsLevel) {
+  const std::vector<std::string> level4 = BuildRecords("-trace4");
+  ASSERT_GE(level4.size(), 4u);
+  const std::vector<std::string> interpreter(level4.end() - 4, level4.end());
+  EXPECT_EQ(interpreter, (std::vector<std::string>{
+                             " 4 VekLdraw.InitializeVekLDraw", " 4 VekLfile.InitializeVekLFile",
+                             " 4 VekLcmnd.InitializeVekLCmnd", " 4 VekLglbl.InitializeVekLGlbl"}));
+  EXPECT_EQ(BuildRecords("-trace3"), std::vector<std::string>{" 1 TzProgIo.InitializeTzProgIo"});
 }
 
 TEST(Parameters, InitializationDeletesTheDumpOfAnEarlierRun) {

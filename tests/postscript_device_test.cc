@@ -238,6 +238,18 @@ TEST_F(PostScriptDevice, ErrorLineIsShownAroundThePosition) {
                                  ">\n   Command L V >> Bad thing\n";
     EXPECT_EQ(Console().substr(before), expected);
   }
+  // Bytes of the description that would steer the terminal are shown
+  // escaped, in the line, the command letter and the message alike.
+  c.source.lineText.Set("\033]0;title\a\033[2J  ");
+  c.source.position = 0;
+  c.source.command = '\033';
+  c.source.subCommand = ' ';
+  const size_t before = Console().size();
+  vek::ReportError(c, "%c is not a correct command", '\033');
+  EXPECT_EQ(Console().substr(before),
+            "\r" + std::string(69, ' ') + "\a\r==>> Error on line 7, char 0, in crane.vek\n"
+            "<\\033]0;title\\007\\033[2J  >\n"
+            "   Command \\033   >> \\033 is not a correct command\n");
 }
 
 TEST_F(PostScriptDevice, SixthErrorEndsTheConversionWithoutADocument) {

@@ -125,7 +125,8 @@ TEST_F(ReaderTest, AtSignsAreReplacedUnlessEscaped) {
 }
 
 TEST_F(ReaderTest, LongLinesAreReportedAndSplitAt255) {
-  Open(std::string(240, 'a') + "\n" + std::string(250, 'b') + "\n" + std::string(300, 'c') + "\n");
+  Open(std::string(240, 'a') + "\n" + std::string(250, 'b') + "\n" + std::string(300, 'c') + "\n" +
+       std::string(255, 'd') + "\n" + std::string(600, 'e') + "\nx y\n");
   EXPECT_EQ(file.line.size(), 242);
   EXPECT_TRUE(dev.errors.empty());
   SkipLine(c, file);
@@ -137,8 +138,19 @@ TEST_F(ReaderTest, LongLinesAreReportedAndSplitAt255) {
   EXPECT_EQ(file.line[254], 'c');
   SkipLine(c, file);
   EXPECT_EQ(std::string(file.line.c_str()), std::string(45, 'c') + "  ");
-  EXPECT_EQ(file.lineNumber, 4);
-  EXPECT_EQ(dev.errors.size(), 2u);
+  // The pieces of a line are counted as the one line they come from, also
+  // the empty rest of a line that fills the buffer exactly.
+  EXPECT_EQ(file.lineNumber, 3);
+  EXPECT_EQ(c.source.lineNumber, 3);
+  for (const int expected : {4, 4, 5, 5, 5}) {
+    SkipLine(c, file);
+    EXPECT_EQ(file.lineNumber, expected);
+  }
+  SkipLine(c, file);
+  EXPECT_EQ(Item(), "X");
+  EXPECT_EQ(file.lineNumber, 6);
+  EXPECT_EQ(c.source.lineNumber, 6);
+  EXPECT_EQ(dev.errors.size(), 5u);
 }
 
 TEST_F(ReaderTest, ItemStopsAtCommaAndIsUpperCased) {
@@ -266,7 +278,7 @@ TEST_F(ReaderTest, PointsAreClampedAndRemembered) {
 }
 
 // The blanks after the last item of a line lead on to the next line; a
-// message about that item must still name its own line.
+// message about that item must still name its own line, at its end.
 TEST_F(ReaderTest, MessagesAboutTheLastItemOfALineNameThatLine) {
   struct Case {
     const char* text;
@@ -275,15 +287,27 @@ TEST_F(ReaderTest, MessagesAboutTheLastItemOfALineNameThatLine) {
   };
   const Case cases[] = {
       {"1 x\nL 0 0\n", [](Context& c, TextFile& f) { ReadDouble(c, f), ReadDouble(c, f); },
-       "line 1 pos 3 cmd   : Real number expected"},
+       "line 1 pos 4 cmd   : Real number expected"},
       {"7x\nL 0 0\n", [](Context& c, TextFile& f) { ReadInteger(c, f); },
-       "line 1 pos 2 cmd   : Integer number expected"},
+       "line 1 pos 3 cmd   : Integer number expected"},
       {"1 5000\nL 0 0\n",
        [](Context& c, TextFile& f) {
          double x, y;
          ReadPoint(c, f, x, y);
        },
-       "line 1 pos 6 cmd   : Y coordinate>3300"},
+       "line 1 pos 7 cmd   : Y coordinate>3300"},
+      // Inside a line the message stands after the blanks that end the bad
+      // item, on the next item, where reading the item leaves the cursor.
+      {"1x   L\n", [](Context& c, TextFile& f) { ReadDouble(c, f); },
+       "line 1 pos 5 cmd   : Real number expected"},
+      {"1.5 L\n", [](Context& c, TextFile& f) { ReadInteger(c, f); },
+       "line 1 pos 4 cmd   : Integer number expected"},
+      {"9000 , 1 L\n",
+       [](Context& c, TextFile& f) {
+         double x, y;
+         ReadPoint(c, f, x, y);
+       },
+       "line 1 pos 9 cmd   : X coordinate>3300"},
   };
   for (const Case& test : cases) {
     file = TextFile{};
@@ -371,9 +395,11 @@ TEST_F(ReaderTest, DirectiveLinesGoToTheKeywordConditions) {
   ReadChar(c, file, 0);
   IfDirectiveCheck(c, file);
   EXPECT_STREQ(file.line.c_str(), "Y  ");
-  // The message quotes the line after the directive, which is current now.
+  // The message names the directive's line, although the reader has gone
+  // on to the next one.
   ASSERT_EQ(dev.errors.size(), 1u);
-  EXPECT_EQ(dev.errors[0].substr(0, 7), "line 4 ");
+  EXPECT_EQ(dev.errors[0].substr(0, 13), "line 3 pos 1 ");
+  EXPECT_EQ(c.source.lineNumber, 4);
   EXPECT_EQ(Messages(), Strings{"Directive not permitted: FOO"});
 }
 

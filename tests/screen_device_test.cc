@@ -253,6 +253,22 @@ TEST(ScreenDevice, ErrorMessageShowsTheCaretUnderTheShortenedLine) {
   EXPECT_EQ(s.dev->textLineY(), 80);
 }
 
+// Two Esc bytes before the character in error are shown as "\033" each, so
+// the caret moves 6 columns right to stay under that character.
+TEST(ScreenDevice, ErrorCaretStaysUnderItsCharacterAfterEscapes) {
+  Screen s;
+  s.c.source.fileName.Set("test.vek");
+  s.c.source.lineText.Set(("\033\033" + std::string(20, 'x')).c_str());
+  s.c.source.position = 10;
+  s.dev->setTextLineY(16);
+  s.dev->dialogue().ShowVekErrorMessage("Bad point");
+  const InkBox caret = Ink(s.r(), 0, 41, 639, 48);
+  EXPECT_GE(caret.x1, 8 * 16);
+  EXPECT_LE(caret.x1, 8 * 16 + 3);
+  // The escapes are drawn as text: the source line starts with "<\033".
+  EXPECT_GT(Ink(s.r(), 8, 25, 8 * 6, 32).count, 0);
+}
+
 TEST(ScreenDevice, DiagramNumberStandsInTheTopRightCorner) {
   struct Case {
     int16_t number;

@@ -156,6 +156,82 @@ TEST_F(VekToPs, RejectedHeaderGivesNoDocument) {
   EXPECT_EQ(FilesInWork(), std::vector<std::string>{"old.vek"});
 }
 
+// A book past 32,767 lines: errors name their real line, also in an
+// included subdiagram found after as many lines, and a line longer than the
+// reader's buffer counts as one.
+TEST_F(VekToPs, LineNumbersOfALongBook) {
+  std::string book = kGoodFile;  // 9 lines
+  for (int i = 0; i < 40000; ++i) book += "LV 0 0 1 1\n";
+  book += "[ " + std::string(600, 'x') + " ]\n";  // line 40010
+  book += "X\n>part sub\n";                      // lines 40011 and 40012
+  work.Write("book.vek", book);
+  std::string part;
+  for (int i = 0; i < 35000; ++i) part += "[ filler ]\n";
+  work.Write("part.vek", part + "<sub\nQ\n<\n");
+  const RunResult run = Convert("book");
+  EXPECT_EQ(run.status, 0) << run.console.substr(0, 2000);
+  for (const char* expected : {"==>> Error on line 40011, char 1, in book.vek\n<X  >\n",
+                               "==>> Error on line 35002, char 1, in part.vek\n<Q  >\n"}) {
+    EXPECT_NE(run.console.find(expected), std::string::npos) << expected << run.console.substr(0, 2000);
+  }
+}
+
+// The bad number 1x ends at character 60; the message stands at the next
+// item, 61, beyond the 60 that a console line shows from its start, so the
+// line is shown without its first 20 characters.
+TEST_F(VekToPs, BadNumberPositionShortensTheLine) {
+  std::string line = "LV  1";
+  while (line.size() < 57) line += " 1";
+  line += " 1x 1 1 1 1";
+  work.Write("m.vek", std::string(kGoodFile) + line + "\n");
+  const RunResult run = Convert("m");
+  EXPECT_EQ(run.status, 0) << run.console;
+  const std::string expected = "==>> Error on line 10, char 61, in m.vek\n<" + line.substr(20) +
+                               "  >\n   Command L V >> Real number expected\n";
+  EXPECT_NE(run.console.find(expected), std::string::npos) << expected << run.console;
+}
+
+// Test mode keeps the macro files and prints one line that says where:
+// the private folder and the files in it. Without test mode the folder
+// goes and nothing is said.
+TEST_F(VekToPs, TestModeNamesTheKeptMacroFiles) {
+  work.Write("m.vek", std::string(kGoodFile) + "M+B\nL 0 0 1 1\nM=\nM+A\nL 1 1 2 2\nM=\nMA\n");
+  const std::string tmp = "TMPDIR=" + Quoted(scratch.path()) + " ";
+  const RunResult kept = Convert("-testmode m", tmp);
+  EXPECT_EQ(kept.status, 0) << kept.console;
+  const std::string intro = "Macro files kept in " + scratch.path() + "/vekmac_";
+  const size_t at = kept.console.find(intro);
+  ASSERT_NE(at, std::string::npos) << kept.console;
+  const size_t end = kept.console.find('\n', at);
+  const std::string line = kept.console.substr(at, end - at);
+  const std::string folder = line.substr(20, line.find(':') - 20);
+  EXPECT_EQ(line, "Macro files kept in " + folder + ": VEKMAC_A.tmp VEKMAC_B.tmp");
+  EXPECT_EQ(ReadWholeFile(folder + "/VEKMAC_A.tmp"), "L 1 1 2 2\n");
+  fs::remove_all(folder);
+
+  const RunResult plain = Convert("m", tmp);
+  EXPECT_EQ(plain.status, 0) << plain.console;
+  EXPECT_EQ(plain.console.find("Macro files kept"), std::string::npos) << plain.console;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(scratch.path())) {
+    if (entry.path().filename().string().rfind("vekmac_", 0) == 0) left.push_back(entry.path());
+  }
+  EXPECT_TRUE(left.empty());
+}
+
+// Control bytes of the description never reach the terminal raw: not in
+// an error's echo of its line, not in the model name of the closing report.
+TEST_F(VekToPs, ControlBytesOfTheDescriptionReachTheConsoleEscaped) {
+  work.Write("c.vek",
+             "VekFile\nLevel=3\nModel=* Crane \033]0;owned\a\nAuthor=A. Folder\nDate=19990911\n"
+             "EndOfHeader\nN 1\nLV 0 0 1 x\033[2J\n");
+  const RunResult run = Convert("c");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_EQ(run.console.find('\033'), std::string::npos) << run.console;
+  EXPECT_NE(run.console.find("<LV 0 0 1 x\\033[2J  >"), std::string::npos) << run.console;
+  EXPECT_NE(run.console.find("Model: Crane \\033]0;owned\\007"), std::string::npos) << run.console;
+}
+
 TEST_F(VekToPs, SixthErrorDropsTheDocumentAndKeepsThePreviousOne) {
   work.Write("model.vek", kGoodFile);
   ASSERT_EQ(Convert("model.vek").status, 0);

@@ -258,6 +258,23 @@ TEST_F(Viewer, ErrorIsShownWithItsCaretUntilAKeyIsPressed) {
   EXPECT_EQ(ShownDiagram(after), 1);
 }
 
+// A bad number is reported at the next item, character 61 here: beyond the
+// 60 a message line shows, so the line loses its first 20 characters and
+// the caret stands at column 41 of the shown line.
+TEST_F(Viewer, BadNumberCaretStandsUnderTheShortenedLine) {
+  std::string line = "LV  1";
+  while (line.size() < 57) line += " 1";
+  line += " 1x 1 1 1 1";
+  WriteDescription("N 1\n" + line + "\n");
+  const ViewerRun run = RunViewer(dir, {"t"}, "\\p\\n");
+  EXPECT_EQ(run.status, 0) << run.console;
+  const Image error = Snapshot(dir, 1);
+  ASSERT_GT(error.width, 0);
+  const int caretX = error.LeftmostDark(33, 48);
+  EXPECT_GE(caretX, 8 * 40);
+  EXPECT_LE(caretX, 8 * 42);
+}
+
 TEST_F(Viewer, ClosingMenuShowsThePageOverview) {
   WriteDescription(kSquares);
   const ViewerRun run = RunViewer(dir, {"t"}, "F\\pS\\p\\n\\pQ");
@@ -383,6 +400,38 @@ TEST_F(Viewer, EditorIsStartedOnTheFileAndLine) {
        {{"PATH", otherPath}, {"VISUAL", visual}},
        0,
        "+7 ./-part.vek\n"},
+      // E at an error: the editor opens the line the message names, which
+      // is the line of the command even where reading has gone on to the
+      // next one (lines 7 and 8 here; the next line follows each).
+      {"a directive error",
+       std::string(kHeader) + "?ELSE\nN 1\nR 0 0 2 2\n",
+       "E",
+       {{"PATH", binPath}},
+       0,
+       "t.vek 7\n"},
+      {"a frame symbol without a position",
+       std::string(kHeader) + "N 1\nSQ\nR 0 0 2 2\n",
+       "E",
+       {{"PATH", binPath}},
+       0,
+       "t.vek 8\n"},
+      // Line numbers pass 16 bits on their way to the editor too.
+      {"an error past line 32767",
+       std::string(kHeader) + [] {
+         std::string filler;
+         for (int i = 0; i < 33000; ++i) filler += "[ c ]\n";
+         return filler;
+       }() + "N 1\nx\nR 0 0 2 2\n",
+       "E",
+       {{"PATH", binPath}},
+       0,
+       "t.vek 33008\n"},
+      {"a missing subdiagram",
+       std::string(kHeader) + "N 1\n>-part nosuch\nR 0 0 2 2\n",
+       "E",
+       {{"PATH", binPath}},
+       0,
+       "t.vek 8\n"},
   };
   dir.Write("-part.vek", std::string(kHeader) + "LX 0 0 1 1\n");
   for (const Case& test : cases) {
