@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "device/error_lines.h"
 #include "state/coordinates.h"
 #include "state/state.h"
 #include "support/conversions.h"
@@ -266,11 +267,15 @@ namespace {
 constexpr int kMessageCapacity = 260;
 
 // Formats one line of feedback on a description and hands it to the device
-// through show, or to the console when there is no device yet.
-__attribute__((format(printf, 3, 0))) void Deliver(Context& c, void (Device::*show)(const char*),
-                                                   const char* format, va_list args) {
+// through show, or to the console when there is no device yet. A line of a
+// kind ("error") is also written for editors first: the device may end the
+// run on it.
+__attribute__((format(printf, 4, 0))) void Deliver(Context& c, void (Device::*show)(const char*),
+                                                   const char* kind, const char* format,
+                                                   va_list args) {
   char message[kMessageCapacity];
   std::vsnprintf(message, sizeof message, format, args);
+  if (kind != nullptr) WriteErrorLine(c, kind, message);
   if (c.device != nullptr) {
     (c.device->*show)(message);
   } else {
@@ -283,7 +288,7 @@ __attribute__((format(printf, 3, 0))) void Deliver(Context& c, void (Device::*sh
 void ReportError(Context& c, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  Deliver(c, &Device::ReportError, format, args);
+  Deliver(c, &Device::ReportError, "error", format, args);
   va_end(args);
 }
 
@@ -296,8 +301,21 @@ ReportingAt::~ReportingAt() { c_.source = now_; }
 void ShowTextLine(Context& c, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  Deliver(c, &Device::ShowTextLine, format, args);
+  Deliver(c, &Device::ShowTextLine, nullptr, format, args);
   va_end(args);
+}
+
+void ShowErrorTextLine(Context& c, int line, const char* format, ...) {
+  char message[kMessageCapacity];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  EditorPosition at;
+  at.fileName = c.source.fileName.c_str();
+  at.line = line;
+  WriteErrorLineAt(c, at, "error", message);
+  ShowTextLine(c, "%s", message);
 }
 
 }  // namespace vek

@@ -189,6 +189,11 @@ class Device {
 /// line goes to the context's device, or to the console before there is one.
 void ReportError(Context& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void ShowTextLine(Context& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+/// A text line that tells of an error outside the command loop (a rejected
+/// header): shown as ShowTextLine, and also written as an error line for
+/// editors at `line` of the current file.
+void ShowErrorTextLine(Context& c, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 
 /// Makes the reports given while it lives name an earlier source position:
 /// a command that has read past the end of its own line (its rest, or the

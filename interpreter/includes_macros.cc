@@ -330,6 +330,8 @@ void MacroDefine(Context& c, TextFile& file) {
   // writing, a missing end) is reported on the "M+" line.
   const SourcePosition defineLine = c.source;
   CheckedString<255> line;
+  // ReadLine loads the next line; the text read stood on this one.
+  int textLine = file.lineNumber;
   ReadLine(c, file, line.data());
   UpString(line.data());
   StripTrailing(c.io, line.data());
@@ -341,6 +343,14 @@ void MacroDefine(Context& c, TextFile& file) {
     ReportError(c, "Can't open macrofile %c for write", letter);
   }
   bool writing = out != nullptr;
+
+  Context::MacroSource* source =
+      IsPointLetter(letter) ? &c.MacroSources[PointIndex(letter)] : nullptr;
+  if (source != nullptr) {
+    source->recordedAs = path;
+    source->fileName = file.name.c_str();
+    source->lineNumbers.clear();
+  }
 
   CheckedString<255> upper;
   bool closed = false;
@@ -354,7 +364,9 @@ void MacroDefine(Context& c, TextFile& file) {
     if (EofData(file)) break;
     if (writing && !line.empty()) {
       writing = WriteMacroLine(c, out, line.c_str(), letter, defineLine);
+      if (source != nullptr) source->lineNumbers.push_back(textLine);
     }
+    textLine = file.lineNumber;
     ReadLine(c, file, line.data());
     StripTrailing(c.io, line.data());
   }

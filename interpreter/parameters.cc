@@ -74,19 +74,20 @@ int DateField(Context& c, const char* text, int start, int count) {
   return static_cast<int>(LongFromString(c.io, field, nullptr));
 }
 
-void ShowLevelMessages(Context& c) {
+void ShowLevelMessages(Context& c, int line) {
   c.device->Beep();
-  ShowTextLine(c, "File %s is not a correct level %s .VEK file.", c.mainFile.name.c_str(),
-               kFileLevel);
+  ShowErrorTextLine(c, line, "File %s is not a correct level %s .VEK file.",
+                    c.mainFile.name.c_str(), kFileLevel);
   ShowTextLine(c, "You should upgrade it to level %s with the program Lifter or edit it",
                kFileLevel);
   ShowTextLine(c, "yourself when you made a mistake while typing the header of the .VEK file.");
 }
 
-// A missing header item: a beep and one line.
-void ReportMissing(Context& c, const char* message, bool& error) {
+// A missing header item: a beep and one line, for editors at the header
+// line read last.
+void ReportMissing(Context& c, int line, const char* message, bool& error) {
   c.device->Beep();
-  ShowTextLine(c, "%s", message);
+  ShowErrorTextLine(c, line, "%s", message);
   error = true;
 }
 
@@ -160,6 +161,8 @@ int StartGlobalDataFileOk(Context& c) {
 
   CheckedString<255> keyword;
   CheckedString<255> value;
+  // ReadLine loads the next line; the text it returns stood on this one.
+  int textLine = file.lineNumber;
   ReadLine(c, file, value.data());
   StripBlanks(c.io, value.data());
   UpString(value.data());
@@ -167,6 +170,7 @@ int StartGlobalDataFileOk(Context& c) {
   if (value == "VEKFILE") {
     bool goOn = true;
     while (!error && goOn && !EofData(file)) {
+      textLine = file.lineNumber;
       ReadLine(c, file, value.data());
       StripBlanks(c.io, value.data());
       SplitString(c.io, keyword.data(), keyword.kCapacity, value.data(), value.kCapacity, " =");
@@ -183,18 +187,19 @@ int StartGlobalDataFileOk(Context& c) {
       } else if (keyword == "ENDOFHEADER") {
         goOn = false;
       } else if (keyword[0] != '*') {
-        ShowTextLine(c, "Header line in error: %s=%s", keyword.c_str(), value.c_str());
+        ShowErrorTextLine(c, textLine, "Header line in error: %s=%s", keyword.c_str(),
+                          value.c_str());
         error = true;
       }
     }
   }
 
   if (levelFound == 1) {
-    if (c.ModelDate.empty()) ReportMissing(c, "Date is incorrect/missing", error);
-    if (c.ModelName.empty()) ReportMissing(c, "Model name is incorrect/missing", error);
-    if (c.AuthorNames.empty()) ReportMissing(c, "Author is missing", error);
+    if (c.ModelDate.empty()) ReportMissing(c, textLine, "Date is incorrect/missing", error);
+    if (c.ModelName.empty()) ReportMissing(c, textLine, "Model name is incorrect/missing", error);
+    if (c.AuthorNames.empty()) ReportMissing(c, textLine, "Author is missing", error);
   } else {
-    ShowLevelMessages(c);
+    ShowLevelMessages(c, textLine);
     error = true;
   }
 

@@ -177,6 +177,7 @@ bool CollectNumber(Context& c, TextFile& file, int& lineLength, double& value) {
 // Reads the next physical line into the file's line, or the end marker.
 void LoadNextLine(Context& c, TextFile& file) {
   file.line.Set(&c.io, kEndMarker);
+  size_t leadingBlanks = 0;
   // The pieces of a physical line longer than the line buffer are read as
   // lines of their own but counted as the one line they come from, so that
   // messages name the line an editor shows.
@@ -192,6 +193,7 @@ void LoadNextLine(Context& c, TextFile& file) {
     // At the end of the stream nothing is stored: the line is empty.
     if (ReadLn(c.io, file.stream, text.data(), text.kCapacity, &lineEnded) < 0) text.Clear();
     file.lineContinues = !lineEnded;
+    leadingBlanks = std::strspn(text.c_str(), " ");
     StripBlanks(c.io, text.data());
     ReplaceAts(text.data(), c.AtReplacement);
     // Reported before the source position moves on: the message names the
@@ -202,9 +204,11 @@ void LoadNextLine(Context& c, TextFile& file) {
     file.line = text;
   }
   file.position = 0;
+  file.leadingBlanks = Cut16(static_cast<int>(leadingBlanks));
   file.line.Append(&c.io, kLineEnd);
   c.source.lineText = file.line;
   c.source.lineNumber = file.lineNumber;
+  c.source.leadingBlanks = file.leadingBlanks;
 }
 
 }  // namespace
@@ -459,6 +463,7 @@ void ResetDataStatus(Context& c, TextFile& file, const char* name, int restart,
     c.source.lineText = file.line;
     c.source.lineNumber = file.lineNumber;
     c.source.position = file.position;
+    c.source.leadingBlanks = file.leadingBlanks;
   }
   if (name != c.source.fileName.c_str()) c.source.fileName.Set(&c.io, name);
 }

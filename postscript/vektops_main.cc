@@ -13,6 +13,7 @@
 #include "interpreter/includes_macros.h"
 #include "interpreter/parameters.h"
 #include "postscript/postscript_device.h"
+#include "support/info_switches.h"
 #include "support/paths.h"
 #include "support/prog_io.h"
 
@@ -20,6 +21,34 @@ namespace {
 
 constexpr const char* kModule = "VekToPs";
 constexpr int kLevel = vek::trace_level::kMain;
+
+constexpr const char* kHelpHead =
+    "Usage: vektops [SWITCH]... FILE\n"
+    "Convert the origami diagram description FILE (or FILE.vek) into the\n"
+    "PostScript document FILE.ps, several diagrams a page.\n"
+    "\n"
+    "Switches (letter case does not matter):\n"
+    "  -lang=L, -language=L  captions of language L; the key LANGISL is set (default E)\n"
+    "  -def=KEY, -define=KEY make KEY true for ?IFDEF (several keys: separate by blanks)\n"
+    "  -A4, -A5              paper size (default A4)\n"
+    "  -color=N              print in colour (default black and white)\n"
+    "  -dumpatend            write the state dump vektops_.dmp at the end\n"
+    "  -testmode             test mode: keep the macro files\n";
+
+// After the switches both programs share.
+constexpr const char* kHelpTail =
+    "\n"
+    "Each error is reported on standard output with its source line and also\n"
+    "as one line FILE:LINE:COLUMN: error: TEXT on standard error.\n"
+    "\n"
+    "Exit status: 0 the document is complete; 1 rejected header, the sixth\n"
+    "error, or the document could not be written (a previous document of that\n"
+    "name is kept); 255 FILE is missing or a fatal condition stopped the run.\n"
+    "\n"
+    "Environment: TRACEFILE (trace file name), BATCH=yes (as -batch),\n"
+    "SOURCE_DATE_EPOCH (creation date of the document), TMPDIR (macro files).\n"
+    "\n"
+    "See vektops(1) and the language reference vek(5).\n";
 
 struct Converter {
   vek::Context c;
@@ -92,6 +121,7 @@ void StopVekToPs(Converter& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto status = vek::AnswerInfoRequest(argc, argv, "vektops", kHelpHead, kHelpTail)) return *status;
   Converter run;
   try {
     InitializeVekToPs(run, argc, argv);

@@ -6,6 +6,7 @@
 #include "state/state.h"
 #include "screen/screen_device.h"
 #include "support/conversions.h"
+#include "support/installation.h"
 #include "support/paths.h"
 #include "support/string_editing.h"
 
@@ -48,14 +49,21 @@ void HelpBrowser::ShowVekDrawHelp(const char* info, const char* fileName) {
   pageLines_ = (c_.DeviceMaxY + 1) / kTextLinePitch - 2;
   menuStep_ = pageLines_ - 2;
 
-  helpFileName_ = fileName;
-  if (!PathExist(c_.io, helpFileName_.c_str())) {
-    helpFileName_ = std::string(c_.ProgramDirectory.c_str()) + fileName;
-    if (!PathExist(c_.io, helpFileName_.c_str())) {
-      HelpFileError(helpFileName_.c_str());
-      return;
-    }
+  // As given, beside the program as it was called, then in the data folder
+  // of an installation (started through PATH, the program's own folder is
+  // not in its name).
+  const std::string besideProgram = std::string(c_.ProgramDirectory.c_str()) + fileName;
+  const std::string candidates[] = {fileName, besideProgram, InstalledDataPath(fileName)};
+  const auto chosen = std::find_if(std::begin(candidates), std::end(candidates),
+                                  [this](const std::string& candidate) {
+                                    return !candidate.empty() && PathExist(c_.io, candidate.c_str());
+                                  });
+  if (chosen == std::end(candidates)) {
+    helpFileName_ = besideProgram;
+    HelpFileError(helpFileName_.c_str());
+    return;
   }
+  helpFileName_ = *chosen;
   // PathExist also accepts a name in another letter case; open that one.
   CheckedString<kDefaultCapacity> found;
   if (ResolvePath(c_.io, helpFileName_.c_str(), found.data())) helpFileName_ = found.c_str();

@@ -292,7 +292,8 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
   bool TryOpen(std::string& reason) {
     const std::string drivers = DriversOfNamedDisplays(reason);
     if (drivers.empty()) return false;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    // Over an SDL_VIDEODRIVER that is set but empty, too.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       reason = "no display reachable (" + NamedDisplays() + "): " + SDL_GetError();
       return false;

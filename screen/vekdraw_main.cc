@@ -29,6 +29,7 @@
 #include "screen/preview_session.h"
 #include "screen/screen_device.h"
 #include "screen/viewer.h"
+#include "support/info_switches.h"
 
 namespace {
 
@@ -44,43 +45,48 @@ struct ScreenOptions {
 
 constexpr int kMaxPictureSide = 16384;
 
-constexpr const char* kUsage =
-    "Usage: vekdraw [switches] NAME\n"
-    "Shows the description NAME (NAME.vek) diagram by diagram, or its pages.\n"
+constexpr const char* kHelpHead =
+    "Usage: vekdraw [SWITCH]... FILE\n"
+    "Show the origami diagram description FILE (or FILE.vek) diagram by diagram\n"
+    "in a window; offer to create FILE when it does not exist.\n"
     "\n"
-    "  -preview          start in the page preview (key P switches views)\n"
-    "  -scale=N          enlarge the 640 x 480 screen N times in the window\n"
-    "                    (default: the largest whole factor that fits)\n"
-    "  -fast             draw on without stopping after each diagram\n"
-    "  -lang=L           captions of language L (keyword LANGISL)\n"
-    "  -def=KEYS         keys for ?IFDEF\n"
-    "  -A4, -A5          paper size of the page overview and the preview\n"
-    "  -dumpatend        write the status dump vekdraw_.dmp at the end\n"
-    "  -headless         no window: keys from -keys, pictures to PNG files\n"
-    "  -keys=SCRIPT      keys of a headless run (\\n Enter, \\e Esc,\n"
-    "                    \\b Backspace, \\x an extended key, \\p a snapshot)\n"
-    "  -snap=PREFIX      file name prefix of the snapshots (default vekdraw-)\n"
-    "  -size=WxH         the headless preview's picture (default 1280x960)\n"
-    "  -trace .. -trace9, -testmode, -batch, -checkstrings   run switches\n"
-    "  --help, --version\n"
-    "\n"
-    "Keys: H or ? in the viewer shows them and every command of the language.\n";
+    "Switches (letter case of the keywords does not matter):\n"
+    "  -lang=L, -language=L  captions of language L; the key LANGISL is set (default E)\n"
+    "  -def=KEY, -define=KEY make KEY true for ?IFDEF (several keys: separate by blanks)\n"
+    "  -fast                 draw on without stopping after each diagram\n"
+    "  -A4, -A5              paper size of the page layout (default A4)\n"
+    "  -color=N              colour printing (as vektops; no effect on the screen)\n"
+    "  -dumpatend            write the state dump vekdraw_.dmp at the end\n"
+    "  -headless             no window: keys from -keys, screens to PNG files\n"
+    "  -keys=SCRIPT          keys of a headless run (\\n Enter, \\e Esc, \\b Backspace,\n"
+    "                        \\x an extended key, \\p a snapshot)\n"
+    "  -snap=PREFIX          snapshot files PREFIXN.png (default vekdraw-)\n"
+    "  -size=WxH             the headless page preview's picture (default 1280x960)\n"
+    "  -scale=N              whole enlargement of the 640 x 480 screen in the window\n"
+    "                        (default: the largest that fits the display)\n"
+    "  -preview              start in the page preview (key P switches views)\n"
+    "  -testmode             start in test mode (key T switches it)\n";
 
-/// --help and --version answer before anything else runs; no window opens.
-bool AnswerInformationSwitch(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return true;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      const vek::Context c;
-      std::printf("VekDraw %s\n", c.ProgramVersion.c_str());
-      return true;
-    }
-  }
-  return false;
-}
+// After the switches both programs share.
+constexpr const char* kHelpTail =
+    "\n"
+    "Keys while drawing: Enter or Space next step, F fast, N stop after each\n"
+    "diagram, S skip to a diagram, R redraw, E edit, M mark points, D dump,\n"
+    "H or ? help, T test mode, Q or Esc quit. After the run: Q quit, R repeat,\n"
+    "E edit, S show pages, H help, D dump.\n"
+    "Pages (S): any key shows the next page, then the menu returns.\n"
+    "P: the page preview. There Space, PgDn, Right next page; Backspace, PgUp,\n"
+    "Left previous; Home, End; + - 0 zoom and fit; the wheel zooms, dragging\n"
+    "pans; E edit at the first error; P back; Q or Esc quit. It converts the\n"
+    "file again whenever it or a file it includes is saved.\n"
+    "\n"
+    "Exit status: 0 after the user quit; 1 the file was not created, the header\n"
+    "or number prompt was left, or no screen could be opened; 255 a fatal stop.\n"
+    "\n"
+    "Environment: VISUAL, EDITOR (editor when no vekedit is found), TRACEFILE,\n"
+    "BATCH=yes, TMPDIR (macro files), DISPLAY (the X server of the window).\n"
+    "\n"
+    "See vekdraw(1) and the language reference vek(5).\n";
 
 bool TakeValue(const char* argument, const char* option, std::string& value) {
   const size_t length = std::strlen(option);
@@ -149,7 +155,9 @@ std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions&
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (AnswerInformationSwitch(argc, argv)) return 0;
+  if (auto status = vek::AnswerInfoRequest(argc, argv, "vekdraw", kHelpHead, kHelpTail)) {
+    return *status;
+  }
   ScreenOptions options;
   std::vector<const char*> args = TakeScreenOptions(argc, argv, options);
   const int argCount = static_cast<int>(args.size()) - 1;

@@ -92,7 +92,8 @@ quit_viewer() {
   viewer_pid=""
   grep -q "Finito Basta" "$work/$name.out" || fail "$name: no closing line"
   [ "$status" -eq 0 ] || fail "$name: vekdraw ended with status $status"
-  [ ! -s "$work/$name.err" ] || fail "$name: vekdraw wrote to stderr"
+  # Only the description's error lines may stand on standard error.
+  ! grep -v ': error: ' "$work/$name.err" >/dev/null || fail "$name: vekdraw wrote to stderr"
 }
 
 # The viewer's window (its class is the program's name), once its title

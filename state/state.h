@@ -195,6 +195,16 @@ struct Context {
   CheckedString<255> ActiveMacros;
   /// Private directory of this run's macro files; made on first use.
   std::string MacroDirectory;
+  /// Where each macro's recorded lines came from, so that an error in a
+  /// replayed line can name the line an editor can open.
+  struct MacroSource {
+    /// The macro file the lines were recorded into.
+    std::string recordedAs;
+    std::string fileName;
+    /// Line number in fileName of each recorded line, in order.
+    std::vector<int> lineNumbers;
+  };
+  std::array<MacroSource, 26> MacroSources;
 
   // Statistics and dumps.
   int16_t DumpCount = 0;

@@ -18,6 +18,9 @@ struct TextFile {
   int16_t position = 0;
   /// Physical line of the file; 32 bits, since a book may pass 32,767.
   int32_t lineNumber = 0;
+  /// Blanks stripped from the start of the line as it stands in the file;
+  /// an editor's column counts them.
+  int16_t leadingBlanks = 0;
   int16_t endOfData = 0;
   /// The line held was cut at the reader's capacity: the next piece read
   /// belongs to the same physical line and keeps its number.
@@ -34,6 +37,8 @@ struct SourcePosition {
   char subCommand = ' ';
   int16_t position = 0;
   int32_t lineNumber = 0;
+  /// As in the TextFile the line came from.
+  int16_t leadingBlanks = 0;
 };
 
 }  // namespace vek

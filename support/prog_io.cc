@@ -36,6 +36,7 @@ constexpr RunSwitch kRunSwitches[] = {
     {"-batch", &ProgIo::BatchMode, 1},
     {"-checkstrings", &ProgIo::CheckAllStrings, 1},
     {"-checkstring", &ProgIo::CheckAllStrings, 1},
+    {"-no-error-lines", &ProgIo::ErrorLines, 0},
 };
 
 }  // namespace
@@ -77,6 +78,7 @@ void ProgIo::Initialize(const char* name, const char* date, const char* version,
   CheckAllStrings = 0;
   NonAsciiCheckOff = 0;
   TraceLevel = -1;
+  ErrorLines = 1;
 
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == nullptr || argv[i][0] == '\0') continue;

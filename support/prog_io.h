@@ -89,6 +89,8 @@ class ProgIo {
   int16_t CheckAllStrings = 0;
   int16_t NonAsciiCheckOff = 0;
   int16_t QuitRequested = 0;
+  /// 0 after -no-error-lines: no "FILE:LINE:COLUMN: error:" lines on err.
+  int16_t ErrorLines = 1;
   char AlarmCharacter = '\a';
 
   CheckedString<20> ProgramName;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/interpreter_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -27,11 +28,7 @@ namespace fs = std::filesystem;
 using vek::testing::ReadWholeFile;
 using vek::testing::TempDir;
 
-#ifdef VEKTOPS_PATH
-constexpr const char* kVekToPs = VEKTOPS_PATH;
-#else
-constexpr const char* kVekToPs = "";
-#endif
+using vek::testing::kVekToPs;
 
 const std::string kFixtures = std::string(VEK_TEST_DATA) + "/postscript";
 

@@ -1,33 +1,27 @@
 // End-to-end runs of the vekdraw program without a window: the keys come
 // from a script (-keys), the screen is written to PNG files where the script
 // says \p, and the console questions read the program's standard input.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "state/state.h"
 #include "tests/support/interpreter_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
 using vek::testing::ReadWholeFile;
 using vek::testing::TempDir;
 
-#ifdef VEKDRAW_PATH
-constexpr const char* kVekDraw = VEKDRAW_PATH;
-#else
-constexpr const char* kVekDraw = "";
-#endif
+using vek::testing::kVekDraw;
 
 // Four diagrams, each a black square two units wide at x = 4 (k - 1); a
 // description unit is 24 pixels and the margin one unit across and half a
@@ -50,52 +44,26 @@ struct ViewerRun {
 
 // Runs vekdraw with the arguments in dir, the console input and extra
 // environment variables; the environment is otherwise fenced off from
-// BATCH, TRACEFILE, the user's editor and every display.
-ViewerRun RunVekDraw(const TempDir& dir, std::vector<std::string> args,
+// BATCH, TRACEFILE, the user's editor and every display. Both output
+// streams make the console.
+ViewerRun RunVekDraw(const TempDir& dir, const std::vector<std::string>& args,
                      const std::string& input = "",
-                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
-  const std::string inPath = dir.Write("console-in.txt", input);
-  const std::string outPath = dir.path() + "/console-out.txt";
-  const std::string errPath = dir.path() + "/console-err.txt";
-  args.insert(args.begin(), kVekDraw);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    const int in = open(inPath.c_str(), O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (const char* name : {"BATCH", "TRACEFILE", "VISUAL", "EDITOR", "DISPLAY", "WAYLAND_DISPLAY",
-                             "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}) {
-      unsetenv(name);
-    }
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    alarm(60);  // a viewer that waits for ever fails the test instead of hanging it
-    execv(kVekDraw, argv.data());
-    _exit(127);
-  }
-  ViewerRun run;
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    run.status = WEXITSTATUS(status);
-  }
-  run.errors = ReadWholeFile(errPath);
-  run.console = ReadWholeFile(outPath) + run.errors;
-  return run;
+                     const std::map<std::string, std::string>& env = {}) {
+  // Empty is unset for the viewer; SDL's own choices stay out too.
+  std::map<std::string, std::string> fenced = {
+      {"XDG_RUNTIME_DIR", ""}, {"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", ""}};
+  for (const auto& [name, value] : env) fenced[name] = value;
+  const vek::testing::ProgramRun run =
+      vek::testing::RunProgram(kVekDraw, args, dir.path(), fenced, input);
+  return ViewerRun{run.status, run.out + run.err, run.err};
 }
 
 // A headless run with the keys.
 ViewerRun RunViewer(const TempDir& dir, std::vector<std::string> args, const std::string& keys,
                     const std::string& input = "",
-                    const std::vector<std::pair<std::string, std::string>>& env = {}) {
+                    const std::map<std::string, std::string>& env = {}) {
   args.insert(args.begin(), {"-headless", "-keys=" + keys});
-  return RunVekDraw(dir, std::move(args), input, env);
+  return RunVekDraw(dir, args, input, env);
 }
 
 struct Image {
@@ -368,7 +336,7 @@ TEST_F(Viewer, EditorIsStartedOnTheFileAndLine) {
     const char* what;
     std::string description;
     const char* keys;
-    std::vector<std::pair<std::string, std::string>> env;
+    std::map<std::string, std::string> env;
     int status;
     std::string edits;
   };
@@ -455,15 +423,16 @@ TEST_F(Viewer, StartsQuietlyAndRefusesWithoutADisplay) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> env;
+    std::map<std::string, std::string> env;
     int status;
-    std::string shown;  // a part of standard output
+    std::string shown;   // a part of standard output
+    std::string errors = "";  // all of standard error
   };
   const std::string driverLine = "Driver=0   Mode=0      ";
   const Case cases[] = {
-      {"--help", {"--help"}, {}, 0, "  -scale=N          enlarge the 640 x 480 screen"},
+      {"--help", {"--help"}, {}, 0, "  -scale=N              whole enlargement of the 640 x 480"},
       {"--help beside a file", {"t", "--help"}, {{"DISPLAY", ":4711"}}, 0, "Usage: vekdraw"},
-      {"--version", {"--version"}, {}, 0, "VekDraw 4.10\n"},
+      {"--version", {"--version"}, {}, 0, "vekdraw (vek) "},
       {"no display named", {"t"}, {}, 1,
        driverLine + "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
       {"an X display nobody serves", {"t"}, {{"DISPLAY", ":4711"}}, 1,
@@ -477,7 +446,7 @@ TEST_F(Viewer, StartsQuietlyAndRefusesWithoutADisplay) {
       {"SDL's offscreen video", {"t"}, {{"SDL_VIDEODRIVER", "offscreen"}}, 1,
        driverLine + "no display (SDL video driver offscreen)\n"},
       {"headless, beeping at an error", {"-headless", "-keys=\\n\\n\\n", "e"}, {}, 0,
-       "Finito Basta"},
+       "Finito Basta", "e.vek:8:12: error: Line style (X)  not permitted\n"},
   };
   dir.Write("e.vek", std::string(kHeader) + "N 1\nLX 0 0 1 1\nR 0 0 2 2\n");
   for (const Case& test : cases) {
@@ -485,7 +454,7 @@ TEST_F(Viewer, StartsQuietlyAndRefusesWithoutADisplay) {
     const ViewerRun run = RunVekDraw(dir, test.args, "\n", test.env);
     EXPECT_EQ(run.status, test.status) << run.console;
     EXPECT_NE(run.console.find(test.shown), std::string::npos) << run.console;
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.errors, test.errors);
   }
   // The file is looked for before any window: a missing one is asked about.
   const ViewerRun missing = RunVekDraw(dir, {"absent"}, "n\n");

@@ -1,0 +1,61 @@
+# Installation and the Debian package. Kept apart from the build rules so
+# that both can change without meeting.
+include(GNUInstallDirs)
+
+# The programs find their data folder relative to their own folder, so an
+# installation works under any prefix (cmake --install --prefix, DESTDIR).
+file(RELATIVE_PATH VEK_DATA_RELATIVE_DIR
+  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/vek)
+target_compile_definitions(vek PRIVATE
+  VEK_VERSION="${PROJECT_VERSION}" VEK_DATA_RELATIVE_DIR="${VEK_DATA_RELATIVE_DIR}")
+
+foreach(program vektops vekdraw)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES editors/bash-completion/vek RENAME ${program}
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  endif()
+endforeach()
+if(TARGET vekdraw)
+  install(FILES screen/vekdraw.hlp DESTINATION ${CMAKE_INSTALL_DATADIR}/vek)
+endif()
+install(FILES docs/man/vektops.1 docs/man/vekdraw.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES docs/man/vek.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian looks for the licence of a package under this name.
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# Debian's vim reads its site files from /usr/share/vim/vimfiles.
+install(FILES editors/vim/syntax/vek.vim DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/syntax)
+install(FILES editors/vim/ftdetect/vek.vim
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/ftdetect)
+install(FILES editors/vim/compiler/vektops.vim
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/compiler)
+# The TextMate grammar for editors that read one; VS Code reads it from an
+# extension folder, which a user links into ~/.vscode/extensions (VS Code
+# has no folder for extensions of the whole system).
+install(FILES editors/textmate/vek.tmLanguage.json
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vek/editors/textmate)
+install(FILES editors/vscode/package.json editors/vscode/language-configuration.json
+  editors/vscode/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/vek/editors/vscode)
+install(FILES editors/textmate/vek.tmLanguage.json
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vek/editors/vscode/syntaxes)
+
+set(CPACK_PACKAGE_NAME vek)
+set(CPACK_PACKAGE_VENDOR "The vek authors")
+set(CPACK_PACKAGE_CONTACT "The vek authors <vek@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "origami diagrams from plain-text descriptions")
+set(CPACK_PACKAGE_DESCRIPTION "vektops turns a plain-text origami diagram description into\
+ a PostScript document; vekdraw shows it diagram by diagram in a window.")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+# dpkg-shlibdeps (dpkg-dev) finds libpng, zlib, SDL2 and the C++ library;
+# the fonts the viewer reads at run time come from these two packages.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The programs go into the package without their debugging symbols.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-setup-linux, hershey-fonts-data")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ghostscript")
+include(CPack)

@@ -1,0 +1,2 @@
+" Origami diagram descriptions of vektops and vekdraw.
+autocmd BufRead,BufNewFile *.vek setfiletype vek

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Installs the build into a staging prefix and uses the installed tools as a
+# user would: from another folder, through PATH. The viewer must find its
+# help file in the data folder of the installation; a copy of the viewer
+# without that folder must not.
+# Usage: install_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/vek-install-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+stage=$work/stage/usr
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$stage" >/dev/null
+
+for file in bin/vektops bin/vekdraw \
+    share/man/man1/vektops.1 share/man/man1/vekdraw.1 share/man/man5/vek.5 \
+    share/vek/vekdraw.hlp \
+    share/doc/vek/README.md share/doc/vek/CHANGELOG.md share/doc/vek/copyright \
+    share/doc/vek/examples/crane.vek \
+    share/bash-completion/completions/vektops share/bash-completion/completions/vekdraw \
+    share/vim/vimfiles/syntax/vek.vim share/vim/vimfiles/ftdetect/vek.vim \
+    share/vim/vimfiles/compiler/vektops.vim \
+    share/vek/editors/textmate/vek.tmLanguage.json \
+    share/vek/editors/vscode/package.json \
+    share/vek/editors/vscode/syntaxes/vek.tmLanguage.json; do
+  [ -f "$stage/$file" ] || fail "not installed: $file"
+done
+if command -v python3 >/dev/null; then
+  for json in "$stage"/share/vek/editors/vscode/*.json "$stage"/share/vek/editors/textmate/*.json; do
+    python3 -m json.tool "$json" >/dev/null || fail "not valid JSON: $json"
+  done
+fi
+
+# Started through PATH from a folder of the user's own.
+export PATH="$stage/bin:$PATH"
+unset BATCH DISPLAY WAYLAND_DISPLAY VISUAL EDITOR
+user=$work/user
+mkdir -p "$user"
+cp -r "$stage/share/doc/vek/examples/." "$user/"
+cd "$user"
+
+[ "$(vektops --version | head -n 1)" = "vektops (vek) $(vekdraw --version | cut -d' ' -f3 | head -n 1)" ] ||
+  fail "the two programs name different versions"
+vektops crane >console.txt 2>&1 || fail "installed vektops: status $?: $(cat console.txt)"
+head -c 15 crane.ps | grep -q '^%!PS-Adobe' || fail "installed vektops wrote no document"
+
+# The viewer headless, its help opened from the closing menu (F runs to the
+# menu, H opens the help, 0 leaves it, Q quits). The trace shows whether the
+# help file was read: HelpMenu only follows a file that was found.
+run_viewer_help() {
+  local program=$1 trace=$2
+  TRACEFILE=$trace "$program" -trace5 -headless '-keys=FH\p0\n\nQ' crane </dev/null >viewer.txt 2>&1 ||
+    fail "$program: status $?: $(tail -n 5 viewer.txt)"
+}
+run_viewer_help vekdraw "$user/trace.txt"
+grep -q 'VekLxint.HelpMenu' trace.txt || fail "installed vekdraw did not open its help"
+grep -q 'HelpFileError' trace.txt && fail "installed vekdraw did not find its help file"
+[ -f vekdraw-1.png ] || fail "no snapshot of the help"
+
+# The same program outside an installation has no help file.
+mkdir -p "$work/lone/bin"
+cp "$stage/bin/vekdraw" "$work/lone/bin/"
+run_viewer_help "$work/lone/bin/vekdraw" "$user/lone-trace.txt"
+grep -q 'HelpFileError' lone-trace.txt || fail "a lone vekdraw found a help file: the test proves nothing"
+
+# vim with the installed files alone: file type, syntax, and the error lines
+# of vektops in the quickfix list through :compiler vektops.
+if vim --version 2>/dev/null | grep -q '+syntax'; then
+  mkdir -p "$work/vim/parts"
+  cd "$work/vim"
+  header='VekFile\nLevel=3\nModel=* Errors\nAuthor=Tester\nDate=19990331\nEndOfHeader\n'
+  printf "${header}N 1\nLV 0 0 .Z\n>parts/inner\nL 0 0 1 1\n" >t.vek
+  printf "${header}L 0 0 1 1\n  FC 9\n" >parts/inner.vek
+  timeout 60 vim -N -u NONE -i NONE -es --cmd "set rtp^=$stage/share/vim/vimfiles" \
+    -S "$here/editors/vim_check.vim" </dev/null >/dev/null 2>&1 || true
+  [ -f vim-result.txt ] || fail "vim did not run the check"
+  [ ! -s vim-result.txt ] || fail "vim: $(cat vim-result.txt)"
+else
+  echo "vim with +syntax is missing: the vim files are not tried"
+fi
+
+echo "installed tools work from $user"
