@@ -117,6 +117,13 @@ class Writers:
             font = ' "\\fB%s\\fP"' % text if bold else ' "%s"' % text
             self.pic.write("%s ljust at %s\n" % (font.strip(), PicPoint(at)))
 
+    def Line(self, rng):
+        start = Point(rng)
+        end = FarPoint(rng, start, 0.3)
+        self.vek.write("L  %s %s\n" % (Fmt(start), Fmt(end)))
+        self.pic.write("line from %s to %s\n" % (PicPoint(start), PicPoint(end)))
+        self.commands += 1
+
     def Item(self, rng):
         kind = rng.random()
         if kind < 0.50:
@@ -132,7 +139,7 @@ class Writers:
         self.commands += 1
 
 
-def Generate(directory, diagrams, commands_per_diagram, name):
+def Generate(directory, diagrams, commands_per_diagram, name, lines_only=False):
     rng = random.Random(SEED)
     vek_path = os.path.join(directory, name + ".vek")
     pic_path = os.path.join(directory, name + ".pic")
@@ -152,7 +159,10 @@ def Generate(directory, diagrams, commands_per_diagram, name):
                       % (SIDE * PIC_UNIT, SIDE * PIC_UNIT,
                          SIDE * PIC_UNIT / 2, SIDE * PIC_UNIT / 2))
             for _ in range(commands_per_diagram):
-                writers.Item(rng)
+                if lines_only:
+                    writers.Line(rng)
+                else:
+                    writers.Item(rng)
             pic.write(".PE\n")
             caption = "Diagram %d: %d drawing commands." % (number, commands_per_diagram)
             vek.write("TB %s\n" % caption)
@@ -166,10 +176,13 @@ def Main():
     parser.add_argument("--diagrams", type=int, default=100)
     parser.add_argument("--commands", type=int, default=1000,
                         help="drawing commands per diagram")
+    parser.add_argument("--lines-only", action="store_true",
+                        help="only straight solid lines (for the memory figures)")
     parser.add_argument("--name", default="bench", help="file name without extension")
     args = parser.parse_args()
     os.makedirs(args.out_dir, exist_ok=True)
-    vek, pic, count = Generate(args.out_dir, args.diagrams, args.commands, args.name)
+    vek, pic, count = Generate(args.out_dir, args.diagrams, args.commands, args.name,
+                                  args.lines_only)
     print("%s, %s: %d diagrams, %d drawing commands" % (vek, pic, args.diagrams, count))
 
 

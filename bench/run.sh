@@ -1,46 +1,63 @@
 #!/usr/bin/env bash
-# Converter benchmark: builds vektops in Release, generates a description of
-# 100 diagrams with 100,000 drawing commands (bench/generate.py) and times,
-# best of three wall-clock runs each:
-#   vektops   converting the description into PostScript;
-#   floor     reading the description and writing as many bytes as vektops
-#             writes (the I/O the conversion cannot avoid);
-#   pic       groff -p -Tps on the same drawing written for pic.
-# Then the peak memory of vektops at 50, 100 and 200 diagrams, which should
-# stay flat: the converter holds one diagram at a time.
+# Converter benchmark. Builds vektops and the I/O floor (bench/io_floor.cc)
+# in Release, generates books with bench/generate.py and prints, best of
+# `runs` wall-clock runs each:
+#   vektops    converting the 100-diagram book of 100,000 drawing commands;
+#   floor      io_floor: reads the description whole, writes as many bytes
+#              as the document has to a new file in the same folder, fsyncs
+#              it and renames it over the previous one -- the durable I/O
+#              that a conversion cannot avoid;
+#   pic        groff -p -Tps on the same drawing written for pic;
+#   1000-book  the 1,000-diagram book (1,000,000 commands): linear in size
+#              when it takes 10 times the 100-diagram book;
+#   start-up   vektops on a one-line description against cat of the file.
+# Then the peak memory (maximum resident set size) of one diagram of
+# 1,000,000 line commands and of 20,000 diagrams of 10 lines, and the
+# viewer's figures from bench/screen_bench: its drawing of one diagram of
+# 2,000 primitives against Ghostscript's render of the page, and its
+# snapshot (palette PNG) against the 24-bit RGB snapshot it replaced.
 #
 # With VEKTOPS_BASELINE set to another vektops binary (an older build, say),
-# that binary is timed in the same run as well and its output compared with
-# this build's byte by byte, so that a change can be measured against the
-# code before it on an equally loaded machine.
+# that binary is timed in the same run as well, and every book's document is
+# compared with this build's byte by byte, so that a change is measured
+# against the code before it on an equally loaded machine.
 #
 # Usage: bench/run.sh [runs]      (from anywhere; needs cmake, python3, groff,
-#                                  and /usr/bin/time for the memory figures)
+#                                  /usr/bin/time for the memory figures and
+#                                  gs for the viewer's)
 set -euo pipefail
 
 runs=${1:-3}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench"
+build="$root/build/release"
 work="$build/bench"
 
 # Warnings are the business of the normal build; g++ 12 at -O3 also warns
 # where there is nothing to fix (-Wrestrict on std::string assignment).
 mkdir -p "$build"
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEK_WERROR=OFF &&
-       cmake --build "$build" -j8 --target vektops; } > "$build/bench-build.log" 2>&1; then
+       cmake --build "$build" -j8 --target vektops io_floor screen_bench; } > "$build/bench-build.log" 2>&1; then
   tail -30 "$build/bench-build.log" >&2
   echo "bench: the Release build failed; see $build/bench-build.log" >&2
   exit 1
 fi
 vektops="$build/vektops"
+io_floor="$build/io_floor"
+baseline="${VEKTOPS_BASELINE:-}"
+[[ -n "$baseline" ]] && baseline=$(realpath "$baseline")
 
-mkdir -p "$work"
+mkdir -p "$work" "$work/baseline"
 cd "$work"
-python3 "$root/bench/generate.py" --out-dir . --diagrams 100 --commands 1000 --name bench
+generate() { python3 "$root/bench/generate.py" --out-dir . "$@" > /dev/null; }
+generate --diagrams 100 --commands 1000 --name bench
+generate --diagrams 1000 --commands 1000 --name book1000
+generate --diagrams 1 --commands 1000000 --lines-only --name onediagram
+generate --diagrams 20000 --commands 10 --lines-only --name manydiagrams
+printf 'VekFile\n' > oneline.vek
 
 now() { date +%s.%N; }
 
-# best_of "label" command...: runs the command $runs times, prints the best
+# best_of command...: runs the command $runs times, prints the best
 # wall-clock time in seconds.
 best_of() {
   local best="" start end t
@@ -56,79 +73,97 @@ best_of() {
   echo "$best"
 }
 
-convert() { "$vektops" bench.vek > vektops.log; }
-baseline="${VEKTOPS_BASELINE:-}"
-convert_baseline() {
-  # The document is named after its description: the baseline converts a
-  # copy in a folder of its own, so that both documents have the same name.
-  (cd baseline && "$baseline" bench.vek > vektops.log)
-}
-floor() {
-  cat bench.vek > /dev/null
-  head -c "$ps_size" /dev/zero > floor.out
-}
+convert() { "$vektops" "$1.vek" > "$1.log"; }
+# The document is named after its description: the baseline converts a copy
+# in a folder of its own, so that both documents have the same name.
+convert_baseline() { (cd baseline && "$baseline" "$1.vek" > "$1.log"); }
+floor() { "$io_floor" bench.vek floor.ps "$ps_size"; }
 pic() { groff -p -Tps bench.pic > bench_pic.ps 2> pic.log; }
+startup() { "$vektops" oneline.vek > oneline.log || true; }
+cat_oneline() { cat oneline.vek > /dev/null; }
 
-convert
-ps_size=$(stat -c %s bench.ps)
-if grep -q "Error on line" vektops.log; then
-  echo "vektops reported errors on the benchmark; see $work/vektops.log" >&2
-  exit 1
-fi
-
-if [[ -n "$baseline" ]]; then
-  baseline=$(realpath "$baseline")
-  mkdir -p baseline
-  cp bench.vek baseline/
+for book in bench book1000 onediagram manydiagrams; do
   # A fixed creation date, so that the documents can be compared.
-  SOURCE_DATE_EPOCH=0 convert
-  SOURCE_DATE_EPOCH=0 convert_baseline
-  if ! cmp -s bench.ps baseline/bench.ps; then
-    echo "bench: the baseline writes another document than this build" \
-      "($work/bench.ps, $work/baseline/bench.ps)" >&2
+  SOURCE_DATE_EPOCH=0 convert "$book"
+  if grep -q "Error on line" "$book.log"; then
+    echo "vektops reported errors on $book; see $work/$book.log" >&2
     exit 1
   fi
-  t_baseline=$(best_of convert_baseline)
-fi
-t_vektops=$(best_of convert)
-t_floor=$(best_of floor)
-if command -v groff > /dev/null; then
-  t_pic=$(best_of pic)
-else
-  t_pic=""
-fi
+  if [[ -n "$baseline" ]]; then
+    cp "$book.vek" baseline/
+    SOURCE_DATE_EPOCH=0 convert_baseline "$book"
+    if ! cmp -s "$book.ps" "baseline/$book.ps"; then
+      echo "bench: the baseline writes another document than this build" \
+        "($work/$book.ps, $work/baseline/$book.ps)" >&2
+      exit 1
+    fi
+  fi
+done
+ps_size=$(stat -c %s bench.ps)
 
+t_vektops=$(best_of convert bench)
+t_floor=$(best_of floor)
+[[ -n "$baseline" ]] && t_baseline=$(best_of convert_baseline bench)
+t_pic=""
+command -v groff > /dev/null && t_pic=$(best_of pic)
+t_book=$(best_of convert book1000)
+[[ -n "$baseline" ]] && t_book_baseline=$(best_of convert_baseline book1000)
+t_startup=$(best_of startup)
+t_cat=$(best_of cat_oneline)
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 echo
 echo "Benchmark: 100 diagrams, 100000 drawing commands"
 echo "  input  $(stat -c %s bench.vek) bytes (bench.vek), $(stat -c %s bench.pic) bytes (bench.pic)"
 echo "  output $ps_size bytes (bench.ps)"
 echo "  best of $runs, wall clock:"
-printf "    vektops          %8.3f s\n" "$t_vektops"
+printf "    vektops            %8.3f s\n" "$t_vektops"
 if [[ -n "$baseline" ]]; then
-  printf "    baseline         %8.3f s   (%s)\n" "$t_baseline" "$baseline"
+  printf "    baseline           %8.3f s   (%s)\n" "$t_baseline" "$baseline"
 fi
-printf "    I/O floor        %8.3f s\n" "$t_floor"
-if [[ -n "$t_pic" ]]; then
-  printf "    groff -p -Tps    %8.3f s\n" "$t_pic"
-fi
-awk -v v="$t_vektops" -v f="$t_floor" 'BEGIN { printf "    vektops / floor  %8.1f\n", v / f }'
+printf "    durable I/O floor  %8.3f s   (read, write, fsync, rename)\n" "$t_floor"
+printf "    vektops / floor    %8s\n" "$(ratio "$t_vektops" "$t_floor")"
 if [[ -n "$baseline" ]]; then
-  awk -v b="$t_baseline" -v f="$t_floor" 'BEGIN { printf "    baseline / floor %8.1f\n", b / f }'
-  awk -v b="$t_baseline" -v v="$t_vektops" 'BEGIN { printf "    baseline / vektops %6.1f\n", b / v }'
+  printf "    baseline / floor   %8s\n" "$(ratio "$t_baseline" "$t_floor")"
+  printf "    baseline / vektops %8s\n" "$(ratio "$t_baseline" "$t_vektops")"
 fi
 if [[ -n "$t_pic" ]]; then
-  awk -v v="$t_vektops" -v p="$t_pic" 'BEGIN { printf "    vektops / pic    %8.2f\n", v / p }'
+  printf "    groff -p -Tps      %8.3f s\n" "$t_pic"
+  awk -v v="$t_vektops" -v p="$t_pic" 'BEGIN { printf "    vektops / pic      %8.2f\n", v / p }'
 fi
+echo "  1000 diagrams, 1000000 drawing commands ($(stat -c %s book1000.ps) bytes):"
+printf "    vektops            %8.3f s   (%s x the 100-diagram book)\n" "$t_book" \
+  "$(ratio "$t_book" "$t_vektops")"
+if [[ -n "$baseline" ]]; then
+  printf "    baseline           %8.3f s\n" "$t_book_baseline"
+fi
+echo "  start-up on a one-line description:"
+printf "    vektops            %8.4f s\n" "$t_startup"
+printf "    cat                %8.4f s   (vektops / cat %s)\n" "$t_cat" \
+  "$(ratio "$t_startup" "$t_cat")"
 
+peak_kb() {
+  /usr/bin/time -v "$@" > /dev/null 2> peak.time
+  awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' peak.time
+}
 if [[ -x /usr/bin/time ]]; then
-  echo "  peak memory of vektops (maximum resident set size):"
-  for n in 50 100 200; do
-    python3 "$root/bench/generate.py" --out-dir . --diagrams "$n" --commands 1000 \
-      --name "mem$n" > /dev/null
-    /usr/bin/time -v "$vektops" "mem$n.vek" > "mem$n.log" 2> "mem$n.time"
-    kb=$(awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }' "mem$n.time")
-    printf "    %3d diagrams     %8d kB\n" "$n" "$kb"
+  echo "  peak memory (maximum resident set size):"
+  for book in onediagram manydiagrams; do
+    case $book in
+      onediagram) what="1 diagram of 1000000 lines" ;;
+      manydiagrams) what="20000 diagrams of 10 lines" ;;
+    esac
+    line=$(printf "    %-27s vektops %7d kB" "$what" "$(peak_kb "$vektops" "$book.vek")")
+    if [[ -n "$baseline" ]]; then
+      line+=$(cd baseline && printf "   baseline %7d kB" "$(peak_kb "$baseline" "$book.vek")")
+    fi
+    echo "$line"
   done
 else
   echo "  (no /usr/bin/time: install the Debian package 'time' for the memory figures)"
+fi
+echo "  viewer (bench/screen_bench, median of $((runs * 3)) runs):"
+"$build/screen_bench" $((runs * 3)) | sed 's/^/    /'
+if [[ -n "$baseline" ]]; then
+  echo "  documents of all four books byte-identical to the baseline's"
 fi

@@ -1,7 +1,9 @@
 // Times the viewer drawing one diagram of 2,000 primitives into its raster
 // (the whole run over the description through the screen device, without a
 // window), side by side with Ghostscript rendering the same diagram's page,
-// as converted by vektops, to a 640 x 480 bitmap.
+// as converted by vektops, to a 640 x 480 bitmap. Then the snapshot of that
+// screen: the 4-bit palette PNG the viewer writes against 24-bit RGB rows
+// written with libpng's default filtering (the snapshot as it was before).
 //
 // Usage: screen_bench [runs]     (default 9; the median of the runs counts)
 // Needs gs on PATH.
@@ -21,6 +23,7 @@
 #include "interpreter/command_loop.h"
 #include "interpreter/parameters.h"
 #include "screen/backend.h"
+#include "screen/png_writer.h"
 #include "screen/screen_device.h"
 #include "screen/viewer.h"
 
@@ -51,9 +54,35 @@ std::string Description() {
   return text;
 }
 
+struct ScreenTimes {
+  std::vector<double> draw;
+  std::vector<double> paletteSnapshot;
+  std::vector<double> rgbSnapshot;
+};
+
+template <typename Action>
+double Seconds(Action action) {
+  const auto start = std::chrono::steady_clock::now();
+  action();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both snapshots of the screen, in turn, `runs` times each.
+void TimeSnapshots(const vek::Raster& raster, const std::string& dir, int runs, ScreenTimes& times) {
+  const std::string path = dir + "/snapshot.png";
+  for (int i = 0; i < runs; ++i) {
+    times.paletteSnapshot.push_back(Seconds([&] {
+      vek::WritePalettePng(path, vek::Raster::kWidth, vek::Raster::kHeight, raster.Pixels(),
+                           raster.PaletteRgb());
+    }));
+    times.rgbSnapshot.push_back(Seconds(
+        [&] { vek::WritePng(path, vek::Raster::kWidth, vek::Raster::kHeight, raster.ToRgb()); }));
+  }
+}
+
 // The viewer's whole run over the file in fast mode, so that no key is
 // waited for: open, header, 2,000 commands drawn, diagram closed.
-std::vector<double> TimeScreen(const std::string& file, int runs) {
+ScreenTimes TimeScreen(const std::string& file, const std::string& dir, int runs) {
   vek::Context c;
   std::FILE* quiet = std::fopen("/dev/null", "w");
   if (quiet != nullptr) c.io.out = quiet;
@@ -62,17 +91,17 @@ std::vector<double> TimeScreen(const std::string& file, int runs) {
   vek::InitializeVekDraw(c, screen, 3, argv);
   vek::ScanProgramParameters(c, 3, argv);
   vek::StartVekDraw(c, screen);
-  std::vector<double> seconds;
+  ScreenTimes times;
   for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    vek::Restart(c, screen);
-    vek::InterpretCommands(c, c.mainFile);
-    vek::CloseDatafile(c, screen);
-    seconds.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    times.draw.push_back(Seconds([&] {
+      vek::Restart(c, screen);
+      vek::InterpretCommands(c, c.mainFile);
+      vek::CloseDatafile(c, screen);
+    }));
   }
+  TimeSnapshots(screen.raster(), dir, runs, times);
   if (quiet != nullptr) std::fclose(quiet);
-  return seconds;
+  return times;
 }
 
 std::vector<std::string> GhostscriptToBitmap(const std::string& psFile) {
@@ -95,9 +124,14 @@ int main(int argc, char** argv) {
   std::ofstream(vek) << Description();
   std::ofstream(dir / "empty.ps") << "%!PS\nshowpage\n";
 
-  const double screen = Median(TimeScreen(vek, runs));
+  const ScreenTimes times = TimeScreen(vek, dir.string(), runs);
+  const double screen = Median(times.draw);
   std::printf("screen device: %d primitives drawn into the raster in %.2f ms\n", kPrimitives,
               screen * 1000);
+  const double palette = Median(times.paletteSnapshot);
+  const double rgb = Median(times.rgbSnapshot);
+  std::printf("snapshot:      palette PNG %.2f ms, 24-bit RGB PNG %.2f ms (%.1f x faster)\n",
+              palette * 1000, rgb * 1000, rgb / palette);
 
   int status = 0;
   if (TimeProgram({VEKTOPS_PATH, "bench"}, dir.string()) < 0) {

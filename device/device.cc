@@ -137,15 +137,23 @@ void Device::DrawBezierCurve(double x0, double y0, double x1, double y1, double 
                              double x3, double y3, double distance, int dotted) {
   const bool tracing = c_.io.Tracing(kLevel);
   if (tracing) Trace("DrawBezierCurve");
-  const double length = BezierCurveLength(x0, y0, x1, y1, x2, y2, x3, y3);
-  const int64_t n = CurveDotIntervals(distance, length);
-  const double period = DotPeriod(length, n);
-  if (tracing) {
-    c_.io.Trace(traceModule_, "DrawBezierCurve.dot", 1, kLevel,
-                "len=%f  rdot=%f  n=%d  xyfactor=%f", length, period, static_cast<int>(n),
-                c_.factor);
-  }
   const Point points[4] = {{x0, y0}, {x1, y1}, {x2, y2}, {x3, y3}};
+  // A curve stays inside its control points' hull: when they lie inside the
+  // extent already, the walk along the curve cannot widen it, and the
+  // curve's length (which sets the walk's steps) matters only for dots.
+  const bool walk = tracing || !InsideDrawnExtent(c_, points, 4);
+  int64_t n = 0;
+  double period = 0;
+  if (walk || dotted) {
+    const double length = BezierCurveLength(x0, y0, x1, y1, x2, y2, x3, y3);
+    n = CurveDotIntervals(distance, length);
+    period = DotPeriod(length, n);
+    if (tracing) {
+      c_.io.Trace(traceModule_, "DrawBezierCurve.dot", 1, kLevel,
+                  "len=%f  rdot=%f  n=%d  xyfactor=%f", length, period, static_cast<int>(n),
+                  c_.factor);
+    }
+  }
   if (c_.PolygonOpen) {
     PointToPoly(x0, y0, ' ');
     PointToPoly(x1, y1, 'B');
@@ -154,7 +162,7 @@ void Device::DrawBezierCurve(double x0, double y0, double x1, double y1, double 
   } else {
     StrokeCurve(points, period, dotted);
   }
-  MarkCurveExtent(points, n);
+  if (walk) MarkCurveExtent(points, n);
 }
 
 void Device::MarkCurveExtent(const Point (&points)[4], int64_t n) {
@@ -218,7 +226,8 @@ void Device::NextHeaderLine(const char* text) {
   WriteHeaderLine(c_.PaperY + kHeadingPitch, text);
   DiagramRecord& heading = c_.DiagramTable[0];
   if (heading.lines < kCaptionLineCount) heading.lines++;
-  heading.lineLengths[heading.lines] = MeasureTextLength(c_, heading.len, text);
+  c_.HeadingLineLengths[static_cast<size_t>(heading.lines)] =
+      MeasureTextLength(c_, heading.len, text);
 }
 
 int Device::CheckedFillCode(int code) {

@@ -180,6 +180,7 @@ void FinishExtent(double& low, double& high) {
 }
 
 void FillDiagramRecord(Context& c, DiagramRecord& record, int width, int height) {
+  ReleaseCaptionLineLengths(c, record);
   record = DiagramRecord{};
   record.page = c.PageNumber;
   record.x = c.PaperX;
@@ -187,7 +188,6 @@ void FillDiagramRecord(Context& c, DiagramRecord& record, int width, int height)
   record.wdt = ClampToInt16(width);
   record.hgt = ClampToInt16(height);
   const int lines = std::clamp<int>(c.CaptionLineCount, 0, kCaptionLineCount);
-  record.lines = static_cast<int16_t>(lines);
   char label[16];
   std::snprintf(label, sizeof label, "%3d%c", c.DiagramNumber, c.DiagramSuffix);
   record.label.Set(&c.io, label);
@@ -196,9 +196,11 @@ void FillDiagramRecord(Context& c, DiagramRecord& record, int width, int height)
   record.ymin = c.DrawnExtent.ymin;
   record.ymax = c.DrawnExtent.ymax;
   record.PaperFactor = c.PaperFactor;
+  double lengths[kCaptionLineCount];
   for (int i = 1; i <= lines; ++i) {
-    record.lineLengths[i] = MeasureTextLength(c, record.len, c.CaptionLines[i].c_str());
+    lengths[i - 1] = MeasureTextLength(c, record.len, c.CaptionLines[i].c_str());
   }
+  StoreCaptionLineLengths(c, record, lengths, lines);
 }
 
 // The record of the diagram being closed; the table grows past its first
@@ -217,6 +219,7 @@ void ResetRunState(Context& c) {
   c.DeltaD = kStartDeltaD;
   c.DiagramTable[0].lines = 0;
   c.DiagramTable[0].len = 0;
+  c.CaptionLineLengths.clear();
   c.DiagramSeenTwice.fill(0);
   SetFactor(c, 1);
   c.ifdef.IfDefReset(0);

@@ -25,8 +25,6 @@ constexpr int kProgressStep = 32;
 /// below it; a description with absurd numbers still gives a document that
 /// a printer can read.
 constexpr double kMaxWrittenMagnitude = 1e6;
-/// The diagram's lines go into the document in blocks of about this size.
-constexpr size_t kWriteBlockSize = 16384;
 /// A written page count has four places (the header placeholder "0000").
 constexpr int kMaxPageCount = 9999;
 
@@ -88,9 +86,13 @@ constexpr char kTextCommandEnd[] = ") SH";
 // "x y moveto (": the start of a text command, the same for every length of
 // its text.
 std::string TextPosition(double x, double y) {
+  // Both numbers "%1.0f", formatted in place.
   char position[64];
-  std::snprintf(position, sizeof position, "%1.0f %1.0f moveto (", TextCoordinate(x),
-                TextCoordinate(y));
+  size_t used = AppendFixed(position, 24, TextCoordinate(x), 0);
+  position[used++] = ' ';
+  used += AppendFixed(position + used, 24, TextCoordinate(y), 0);
+  constexpr char kMoveTo[] = " moveto (";
+  std::memcpy(position + used, kMoveTo, sizeof kMoveTo);
   return position;
 }
 
@@ -126,7 +128,10 @@ void PostScriptWriter::InitializeVekLPost() {
   PsFileName.clear();
   CreationDate.Clear();
   ClearLine();
-  PsLineBuffer.clear();
+  bufferText_.clear();
+  previousEmpty_ = false;
+  PsBufferCapacity = kBufferSlots - 1;
+  PsBufferedLines = 0;
   PsDiagramLines = 0;
   PsLineWidth = 25.0;
   PsWrittenLineWidth = -1.0;
@@ -165,11 +170,24 @@ void PostScriptWriter::Emit(const char* format, ...) {
   if (written < 0) WriteFailed();
 }
 
-void PostScriptWriter::EmitBlock(std::string& block) {
+void PostScriptWriter::EmitBlock(const std::string& block) {
   if (PsFile != nullptr && std::fwrite(block.data(), 1, block.size(), PsFile) != block.size()) {
     WriteFailed();
   }
-  block.clear();
+}
+
+void PostScriptWriter::ShowProgress(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(c_.io.out, format, args);
+  va_end(args);
+  // Each flush is a system call; a file or pipe gets the text with the
+  // line that ends it, only a terminal shows the line as it is rewritten.
+  if (consoleOfTerminal_ != c_.io.out) {
+    consoleIsTerminal_ = isatty(fileno(c_.io.out)) != 0;
+    consoleOfTerminal_ = c_.io.out;
+  }
+  if (consoleIsTerminal_) std::fflush(c_.io.out);
 }
 
 void PostScriptWriter::WriteFailed() {
@@ -179,7 +197,16 @@ void PostScriptWriter::WriteFailed() {
   throw ProgramExit{1};
 }
 
+void PostScriptWriter::SpillFailed() {
+  c_.io.PrintMessage("Can't write the temporary file of PostScript file %s\n",
+                     PsFileName.c_str());
+  Discard();
+  PsFileName.clear();
+  throw ProgramExit{1};
+}
+
 void PostScriptWriter::Discard() {
+  spill_.Close();
   if (PsFile != nullptr) std::fclose(PsFile);
   PsFile = nullptr;
   if (!tempName_.empty()) std::remove(tempName_.c_str());
@@ -216,14 +243,45 @@ void PostScriptWriter::Ps_WriteBufferDouble(double value, int decimals) {
   Trace("Ps_WriteBufferDouble");
   value = Printable(value);
   if (value > -0.5 && value <= 0) value = 0;
-  // The number and its blank go into the line in one append; cut at the
-  // line's capacity they lose the same characters as in two.
-  char text[300];
-  DoubleToString(c_.io, text, value, 1, decimals);
-  const size_t length = std::strlen(text);
-  text[length] = ' ';
-  text[length + 1] = '\0';
-  AppendToLine(text, length + 1);
+  if (c_.io.CheckAllStrings != 0 || c_.io.Tracing(trace_level::kProgIo)) {
+    // The checked and traced road of every number.
+    char text[300];
+    DoubleToString(c_.io, text, value, 1, decimals);
+    std::strcat(text, " ");
+    AppendToLine(text, std::strlen(text));
+    return;
+  }
+  // The digits go straight into the line; cut at the line's capacity, the
+  // number and its blank lose the same characters as in two appends.
+  char* line = PsLine.data();
+  size_t used = lineLength_;
+  used += AppendFixed(line + used, kLineCapacity - used, value, decimals);
+  if (used < static_cast<size_t>(kLineCapacity)) line[used++] = ' ';
+  lineLength_ = used;
+  line[used] = '\0';
+}
+
+void PostScriptWriter::KeepLine(const char* line, size_t length) {
+  size_t begin = 0;
+  while (begin < length && line[begin] == ' ') ++begin;
+  while (length > begin && line[length - 1] == ' ') --length;
+  if (begin == length) {
+    if (!previousEmpty_) bufferText_ += '\n';
+    previousEmpty_ = true;
+    return;
+  }
+  bufferText_.append(line + begin, length - begin);
+  bufferText_ += '\n';
+  previousEmpty_ = false;
+}
+
+void PostScriptWriter::SpillBuffer() {
+  ShowProgress("\r%70s\r%5d%c%6d   Buffer to file ...", "", c_.DiagramNumber,
+               SuffixOrBlank(c_.DiagramSuffix), PsDiagramLines);
+  const char* folder = c_.io.getenv ? c_.io.getenv("TMPDIR") : nullptr;
+  if (!spill_.Append(bufferText_, folder != nullptr ? folder : "")) SpillFailed();
+  bufferText_.clear();
+  PsBufferedLines = 0;
 }
 
 void PostScriptWriter::Ps_WriteLnBuffer(const char* text) {
@@ -231,19 +289,24 @@ void PostScriptWriter::Ps_WriteLnBuffer(const char* text) {
     c_.io.Trace(kModule, "Ps_WriteLnBuffer", 1, kLevel, "%d", PsDiagramLines + 1);
   }
   AppendToLine(text, std::strlen(text));
+  if (PsBufferedLines >= std::max(PsBufferCapacity, 1)) SpillBuffer();
+  if (PsDiagramLines < INT32_MAX) ++PsDiagramLines;
   try {
-    PsLineBuffer.emplace_back(PsLine.c_str(), lineLength_);
+    KeepLine(PsLine.c_str(), lineLength_);
   } catch (const std::bad_alloc&) {
     c_.io.StopProgram("Not enough memory for buffers");
   }
-  if (PsDiagramLines < INT32_MAX) ++PsDiagramLines;
-  const int length = static_cast<int>(PsLineBuffer.back().size());
+  ++PsBufferedLines;
+  const int length = static_cast<int>(lineLength_);
   if (length > c_.MaxPsLineLength) c_.MaxPsLineLength = static_cast<int16_t>(length);
   if (PsDiagramLines % kProgressStep == 0) {
-    std::fprintf(c_.io.out, "\r%70s\r%5d%c%6d", "", c_.DiagramNumber,
-                 SuffixOrBlank(c_.DiagramSuffix), PsDiagramLines);
-    if (c_.io.TestMode) std::fprintf(c_.io.out, "  (%d)", c_.MaxPsLineLength);
-    std::fflush(c_.io.out);
+    if (c_.io.TestMode) {
+      ShowProgress("\r%70s\r%5d%c%6d  (%d)", "", c_.DiagramNumber, SuffixOrBlank(c_.DiagramSuffix),
+                   PsDiagramLines, c_.MaxPsLineLength);
+    } else {
+      ShowProgress("\r%70s\r%5d%c%6d", "", c_.DiagramNumber, SuffixOrBlank(c_.DiagramSuffix),
+                   PsDiagramLines);
+    }
   }
   ClearLine();
 }
@@ -253,34 +316,34 @@ void PostScriptWriter::Ps_CopyBuffer() {
   std::fprintf(c_.io.out, "\r%5d%c%6d", c_.DiagramNumber, SuffixOrBlank(c_.DiagramSuffix),
                PsDiagramLines);
   if (c_.io.TestMode) std::fprintf(c_.io.out, "  (%d)", c_.MaxPsLineLength);
-  std::fprintf(c_.io.out, "   Write to file...");
-  std::fflush(c_.io.out);
+  ShowProgress("   Write to file...");
   c_.MaxDiagramLines = static_cast<int16_t>(
       std::max<int32_t>(c_.MaxDiagramLines, std::min<int32_t>(PsDiagramLines, INT16_MAX)));
-  // The lines are stripped where they lie, as the buffer is emptied below,
-  // and written in blocks: one write per line would cost more than
-  // assembling them.
-  bool previousEmpty = false;
-  std::string block;
-  block.reserve(kWriteBlockSize + kLineCapacity + 1);
-  for (std::string& line : PsLineBuffer) {
-    // As the line would be cut in the line register: at its capacity.
-    line.resize(strnlen(line.c_str(), kLineCapacity));
-    StripBlanks(c_.io, line.data());
-    line.resize(std::strlen(line.c_str()));
-    if (!line.empty()) previousEmpty = false;
-    if (!previousEmpty) {
-      block += line;
-      block += '\n';
+  // The emptied spill stays open for the next large diagram: creating a
+  // file costs more than the copy of a diagram's lines.
+  if (!spill_.empty()) {
+    if (PsFile == nullptr) {
+      spill_.Close();
+    } else if (!spill_.CopyTo(PsFile)) {
+      WriteFailed();
     }
-    if (line.empty()) previousEmpty = true;
-    if (block.size() >= kWriteBlockSize) EmitBlock(block);
   }
-  block += '\n';
-  EmitBlock(block);
+  bufferText_ += '\n';
+  EmitBlock(bufferText_);
+  bufferText_.clear();
+  previousEmpty_ = false;
   ClearLine();
   PsDiagramLines = 0;
-  PsLineBuffer.clear();
+  PsBufferedLines = 0;
+}
+
+std::vector<std::string> PostScriptWriter::BufferedLines() const {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = bufferText_.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.emplace_back(bufferText_, start, end - start);
+  }
+  return lines;
 }
 
 std::string PostScriptWriter::Ps_XyStrToString(double x, double y, const char* text,
@@ -497,6 +560,7 @@ void PostScriptWriter::PsCloseDiagram(int pitch, int width, int height) {
 
 void PostScriptWriter::PsCloseFile() {
   Trace("PsCloseFile");
+  spill_.Close();
   if (PsFile == nullptr) return;
   Emit("showpage\n\n%%%%EndDocument: _\n");
   // The page count is known only now; it goes over the placeholder digits

@@ -1,6 +1,7 @@
 // The PostScript document writer (module VekLpost): opens the document and
-// writes its prolog, collects the drawing lines of the current diagram in
-// memory, writes each finished diagram as one placed, scaled and clipped
+// writes its prolog, collects the drawing lines of the current diagram (in
+// memory up to PsBufferCapacity lines, then in an unnamed temporary file,
+// see line_spill.h, so that memory does not grow with a diagram), writes each finished diagram as one placed, scaled and clipped
 // block with its number and captions, starts new pages and closes the
 // document with its page count.
 //
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "postscript/line_spill.h"
 #include "support/checked_string.h"
 
 namespace vek {
@@ -26,6 +28,8 @@ class PostScriptWriter {
  public:
   /// Longest drawing line; longer lines are cut without a message.
   static constexpr int kLineCapacity = 255;
+  /// Line slots of the buffer; all but one hold lines before it spills.
+  static constexpr int kBufferSlots = 2000;
 
   explicit PostScriptWriter(Context& c) : c_(c) {}
   /// Removes a document that was begun but never closed.
@@ -51,11 +55,15 @@ class PostScriptWriter {
   /// Appends a number with the given decimals and one blank; values in
   /// (-0.5, 0] are written as 0 so that no negative zero appears.
   void Ps_WriteBufferDouble(double value, int decimals);
-  /// Appends text and moves the line into the buffer.
+  /// Appends text and moves the line into the buffer, blanks stripped at
+  /// both ends and a run of empty lines kept as one; a full buffer first
+  /// goes to the temporary file ("Buffer to file ..." on the console).
   void Ps_WriteLnBuffer(const char* text);
-  /// Writes the buffered lines into the document (blanks stripped, runs of
-  /// empty lines collapsed) and empties the buffer.
+  /// Writes the diagram's lines into the document, those of the temporary
+  /// file first, and empties the buffer.
   void Ps_CopyBuffer();
+  /// The lines held in memory now, as they will be written.
+  std::vector<std::string> BufferedLines() const;
 
   /// "x y moveto (text) SH" with the text escaped; "" for a text that has
   /// nothing printable. With stripBoth also leading blanks are removed.
@@ -90,6 +98,9 @@ class PostScriptWriter {
   void PsRemoveFile();
 
   bool IsOpen() const { return PsFile != nullptr; }
+  /// The temporary file of the run's large diagrams, -1 when none is open;
+  /// it has no name, so nothing is left behind when the program dies.
+  int SpillDescriptor() const { return spill_.descriptor(); }
 
   // Writer state.
   std::FILE* PsFile = nullptr;
@@ -97,8 +108,10 @@ class PostScriptWriter {
   std::string PsFileName;
   CheckedString<255> CreationDate;
   CheckedString<kLineCapacity> PsLine;
-  /// The finished drawing lines of the current diagram.
-  std::vector<std::string> PsLineBuffer;
+  /// Lines the buffer holds before it spills to the temporary file.
+  int32_t PsBufferCapacity = kBufferSlots - 1;
+  /// Lines taken into the buffer since the diagram began or last spilled.
+  int32_t PsBufferedLines = 0;
   /// Lines of the current diagram (a count, not cut to 16 bits).
   int32_t PsDiagramLines = 0;
   double PsLineWidth = 25.0;
@@ -116,10 +129,17 @@ class PostScriptWriter {
   /// emptied here, so that its length is known without measuring it at
   /// every one of the many appends of a drawing line.
   void ClearLine();
-  /// Writes the text as it is and empties it; the drawing lines are many,
-  /// and a plain write of many of them costs a fraction of a formatted one.
-  void EmitBlock(std::string& block);
+  /// Writes the text as it is; the drawing lines are many, and a plain
+  /// write of many of them costs a fraction of a formatted one.
+  void EmitBlock(const std::string& block);
+  /// Takes the finished line into bufferText_ as Ps_CopyBuffer writes it.
+  void KeepLine(const char* line, size_t length);
+  /// Moves the buffered lines to the temporary file.
+  void SpillBuffer();
+  /// Console progress; flushed only where a terminal shows it.
+  void ShowProgress(const char* format, ...) __attribute__((format(printf, 2, 3)));
   [[noreturn]] void WriteFailed();
+  [[noreturn]] void SpillFailed();
   /// Closes the stream and deletes the temporary file; no trace.
   void Discard();
   void Trace(const char* operation);
@@ -131,6 +151,16 @@ class PostScriptWriter {
   long pagesOffset_ = -1;
   /// Length of the text in PsLine.
   size_t lineLength_ = 0;
+  /// The buffered lines of the diagram, each ended by '\n', as they go
+  /// into the document: one block, not one allocation per line.
+  std::string bufferText_;
+  /// The last line kept was empty (over spills too, as in the document).
+  bool previousEmpty_ = false;
+  /// Whether the console stream is a terminal, asked once per stream (the
+  /// question is a system call, and progress is shown thousands of times).
+  std::FILE* consoleOfTerminal_ = nullptr;
+  bool consoleIsTerminal_ = false;
+  LineSpill spill_;
 };
 
 }  // namespace vek

@@ -86,7 +86,8 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
 
   void Snapshot(const Raster& raster) {
     const std::string path = NextSnapshotPath();
-    if (!WritePng(path, Raster::kWidth, Raster::kHeight, raster.ToRgb())) {
+    if (!WritePalettePng(path, Raster::kWidth, Raster::kHeight, raster.Pixels(),
+                         raster.PaletteRgb())) {
       std::fprintf(stderr, "Cannot write the screen to %s\n", path.c_str());
     }
   }

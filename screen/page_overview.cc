@@ -123,7 +123,7 @@ void ViewerDialogue::ShowPages() {
   const DiagramRecord& heading = c_.DiagramTable[0];
   const int headingLines = std::min<int>(heading.lines, kCaptionLineCount);
   for (int k = 1; k <= headingLines; ++k) {
-    screen_.TextBar(0, (k + 2) * kCaptionPitch + state_.FirstRowY, heading.lineLengths[k]);
+    screen_.TextBar(0, (k + 2) * kCaptionPitch + state_.FirstRowY, CaptionLineLength(c_, 0, k));
   }
 
   const int diagrams = std::min<int>(c_.DiagramCount, static_cast<int>(c_.DiagramTable.size()) - 1);
@@ -142,7 +142,7 @@ void ViewerDialogue::ShowPages() {
       screen_.RectangleOnScreen(d.x / 8, d.y / 8, (d.x + d.wdt) / 8, (d.y - d.hgt) / 8, 0);
       const int lines = std::min<int>(d.lines, kCaptionLineCount);
       for (int j = 1; j <= lines; ++j) {
-        screen_.TextBar(d.x - kCaptionIndent, d.y + j * kCaptionPitch, d.lineLengths[j]);
+        screen_.TextBar(d.x - kCaptionIndent, d.y + j * kCaptionPitch, CaptionLineLength(c_, i, j));
       }
     }
     screen_.RectangleOnScreen(0, 0, kPageOutlineRight, kPageOutlineBottom, 0);

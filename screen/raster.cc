@@ -582,12 +582,23 @@ uint8_t Raster::Pixel(int x, int y) const {
   return pixels_[static_cast<size_t>(y) * kWidth + x];
 }
 
+std::array<std::array<uint8_t, 3>, Raster::kColors> Raster::PaletteRgb() const {
+  std::array<std::array<uint8_t, 3>, kColors> colors{};
+  for (int k = 0; k < kColors; ++k) {
+    for (int c = 0; c < 3; ++c) {
+      colors[static_cast<size_t>(k)][static_cast<size_t>(c)] =
+          static_cast<uint8_t>((palette_[k][c] * 255 + 31) / 63);
+    }
+  }
+  return colors;
+}
+
 std::vector<uint8_t> Raster::ToRgb() const {
+  const auto colors = PaletteRgb();
   std::vector<uint8_t> rgb(pixels_.size() * 3);
   for (size_t k = 0; k < pixels_.size(); ++k) {
-    for (int c = 0; c < 3; ++c) {
-      rgb[3 * k + c] = static_cast<uint8_t>((palette_[pixels_[k]][c] * 255 + 31) / 63);
-    }
+    const auto& color = colors[pixels_[k]];
+    for (size_t c = 0; c < 3; ++c) rgb[3 * k + c] = color[c];
   }
   return rgb;
 }

@@ -10,8 +10,10 @@
 // Coordinates beyond +-16777216 are held there.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +132,10 @@ class Raster {
   uint8_t Pixel(int x, int y) const;
   /// Rows of red, green, blue bytes (0..255) from the palette, top row first.
   std::vector<uint8_t> ToRgb() const;
+  /// Colour numbers of all pixels, top row first.
+  std::span<const uint8_t> Pixels() const { return pixels_; }
+  /// The 16 colours on the 0..255 scale, as ToRgb shows them.
+  std::array<std::array<uint8_t, 3>, kColors> PaletteRgb() const;
 
  private:
   struct Box {

@@ -1,5 +1,6 @@
 #include "state/coordinates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -30,6 +31,9 @@ constexpr double kFarDistance = 30000;
 constexpr double kBezierStep = 0.01;
 /// Directions closer than this to the vertical are seen from straight above.
 constexpr double kVerticalView = 0.01;
+/// Relative room InsideDrawnExtent leaves for rounding: about a million
+/// units in the last place of a double.
+constexpr double kRoundingRoom = 1e-10;
 
 constexpr double kDegreesToRadians = std::numbers::pi / 180;
 
@@ -116,6 +120,36 @@ void CheckBorderPoints(Context& c, const Point* points, int count) {
     if (mirrored) Widen(mirrorAxis - px, e.xmin, e.xmax);
   }
   c.DrawnExtent = e;
+}
+
+bool InsideDrawnExtent(const Context& c, const Point* points, int count) {
+  // A curve point is a weighted mean of its control points, and the page
+  // transformation is affine, so its exact page point lies in their box.
+  // The computed one differs from it by rounding, at most some units in the
+  // last place of the largest magnitude in the arithmetic; the room asked
+  // for is a million times that, so that a point let through can never
+  // move the extent by a bit.
+  double largest = std::fabs(c.object.x) + std::fabs(c.object.y) + std::fabs(c.delta.x) +
+                   std::fabs(c.delta.y);
+  for (int i = 0; i < count; ++i) {
+    largest = std::max(largest, std::fabs(points[i].x) + std::fabs(points[i].y));
+  }
+  const double room =
+      kRoundingRoom * (1 + (largest * 3 * std::fabs(c.factor) + std::fabs(c.margin.x) +
+                            std::fabs(c.margin.y)) * kPageUnitsPerUnit);
+  const Extent& e = c.DrawnExtent;
+  for (int i = 0; i < count; ++i) {
+    double px, q;
+    Transform(c, points[i].x, points[i].y, px, q);
+    const double py = kPageBaseY - q;
+    if (!(px - room >= e.xmin && px + room <= e.xmax)) return false;
+    if (!(py - room >= e.ymin && py + room <= e.ymax)) return false;
+    if (c.MirrorOn) {
+      const double mx = c.MirrorPageX2 - px;
+      if (!(mx - room >= e.xmin && mx + room <= e.xmax)) return false;
+    }
+  }
+  return true;
 }
 
 void CheckBorderPoint(Context& c, double x, double y) {

@@ -27,6 +27,11 @@ void CheckBorderPoint(Context& c, double x, double y);
 /// CheckBorderPoint for each of `count` points, without their per-point trace
 /// records: the extent of a curve's polyline, in the same arithmetic.
 void CheckBorderPoints(Context& c, const Point* points, int count);
+/// Whether the page points of all `count` points (and their mirror images
+/// when mirroring) lie inside DrawnExtent with room to spare for rounding:
+/// then so does every point of a curve they control, whose page points
+/// CheckBorderPoints would not widen the extent by.
+bool InsideDrawnExtent(const Context& c, const Point* points, int count);
 void SetFactor(Context& c, double f);
 /// Angle in degrees, counter-clockwise.
 void SetAngle(Context& c, double a);

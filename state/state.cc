@@ -1,5 +1,6 @@
 #include "state/state.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,30 @@ constexpr WidthGroup kWidthGroups[] = {
 }  // namespace
 
 Context::Context() { DiagramTable.resize(kInitialDiagramEntries); }
+
+double CaptionLineLength(const Context& c, int diagram, int line) {
+  if (diagram < 0 || static_cast<size_t>(diagram) >= c.DiagramTable.size()) return 0;
+  const DiagramRecord& record = c.DiagramTable[static_cast<size_t>(diagram)];
+  if (line < 1 || line > std::min<int>(record.lines, kCaptionLineCount)) return 0;
+  if (diagram == 0) return c.HeadingLineLengths[static_cast<size_t>(line)];
+  const size_t at = record.firstLineLength + static_cast<size_t>(line) - 1;
+  return at < c.CaptionLineLengths.size() ? c.CaptionLineLengths[at] : 0;
+}
+
+void ReleaseCaptionLineLengths(Context& c, const DiagramRecord& record) {
+  std::vector<double>& store = c.CaptionLineLengths;
+  const size_t stored = static_cast<size_t>(std::max<int>(record.lines, 0));
+  if (record.firstLineLength <= store.size() && record.firstLineLength + stored == store.size()) {
+    store.resize(record.firstLineLength);
+  }
+}
+
+void StoreCaptionLineLengths(Context& c, DiagramRecord& record, const double* lengths, int lines) {
+  std::vector<double>& store = c.CaptionLineLengths;
+  record.firstLineLength = static_cast<uint32_t>(store.size());
+  record.lines = static_cast<int16_t>(lines);
+  store.insert(store.end(), lengths, lengths + lines);
+}
 
 void InitializeVekLProc(Context& c, int argc, const char* const* argv) {
   c.io.Initialize(c.ProgramName.c_str(), c.ProgramDate.c_str(), c.ProgramVersion.c_str(), argc,

@@ -76,17 +76,20 @@ struct Extent {
   double xmin = 1500, xmax = 0, ymin = 1000, ymax = 0;
 };
 
-/// One closed diagram (entry 0 collects the page heading lines).
+/// One closed diagram (entry 0 collects the page heading lines). A book
+/// may hold tens of thousands, so the lengths of its caption lines are kept
+/// apart, only as many as it has (see CaptionLineLength).
 struct DiagramRecord {
   int16_t page = 0;
   int16_t x = 0, y = 0;
   int16_t wdt = 0, hgt = 0;
   int16_t lines = 0;
+  /// Where its line 1 lies in Context::CaptionLineLengths.
+  uint32_t firstLineLength = 0;
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   double PaperFactor = 0;
   double len = 0;
   CheckedString<10> label;
-  double lineLengths[kCaptionLineCount + 1] = {};
 };
 
 /// One collected polygon point: page coordinates times 10 (PostScript) or
@@ -157,6 +160,10 @@ struct Context {
   std::array<int16_t, kSeenTableSize> DiagramSeenTwice{};
   /// Entry 0 holds the page heading; grows beyond 101 diagrams on demand.
   std::vector<DiagramRecord> DiagramTable;
+  /// The caption line lengths of the closed diagrams, record after record,
+  /// and those of the page heading (entry 0), lines 1..30.
+  std::vector<double> CaptionLineLengths;
+  std::array<double, kCaptionLineCount + 1> HeadingLineLengths{};
   Extent DrawnExtent;
   std::array<CheckedString<255>, kCaptionLineCount + 1> CaptionLines;
   int16_t CaptionLineCount = 0;
@@ -232,6 +239,15 @@ struct Context {
 /// conditions, the module date, the character widths, the diagram table and
 /// the program directory.
 void InitializeVekLProc(Context& c, int argc, const char* const* argv);
+/// Length of caption line 1..lines of diagram record `diagram` (0: the page
+/// heading); 0 for a line it does not have.
+double CaptionLineLength(const Context& c, int diagram, int line);
+/// Gives back the caption line lengths of a record about to be filled
+/// again when they are the last ones stored (the table's last record, used
+/// again beyond 32767 diagrams), so that the store stays bounded.
+void ReleaseCaptionLineLengths(Context& c, const DiagramRecord& record);
+/// Stores lengths[0..lines) as `record`'s caption lines 1..lines.
+void StoreCaptionLineLengths(Context& c, DiagramRecord& record, const double* lengths, int lines);
 /// Keeps the newest module date in the program date and the header.
 void CheckVekUpdate(Context& c, const char* date);
 void InitKarLengths(Context& c);

@@ -89,54 +89,92 @@ size_t DecimalNumberLength(const char* text) {
 // and dominates the writing of a document. The result must be the one
 // "%.*f" gives: printf rounds the exact binary value to nearest (ties to
 // even), while value * 10^decimals may be off by half a unit in its last
-// place. Below kFastScaledLimit that error stays under 1.2e-7, so wherever
-// the scaled value is farther than kTieMargin from a tie both round alike.
+// place. Below kFastScaledLimit that unit is at most 2^-23, and the
+// fraction of the scaled value is a whole number of such units: when it is
+// not one half, the exact product lies on the same side of the tie. When it
+// is, the product's rounding error, which fma gives exactly, says where the
+// exact value lies: above, below or on the tie.
 constexpr int kFastMaxDecimals = 9;
 constexpr double kFastScaledLimit = 1e9;
-constexpr double kTieMargin = 1e-6;
+/// Room FormatFixedFast needs at width 1: sign, ten digits, point and '\0'.
+constexpr size_t kFastTextRoom = 24;
 constexpr double kPowersOfTen[kFastMaxDecimals + 1] = {1,   1e1, 1e2, 1e3, 1e4,
                                                        1e5, 1e6, 1e7, 1e8, 1e9};
+
+constexpr uint32_t kUnitPowersOfTen[10] = {1,      10,      100,      1000,      10000,
+                                           100000, 1000000, 10000000, 100000000, 1000000000};
+
+// How many digits units has (0 for 0): the bit length times log10(2) (as
+// 1233 / 4096) comes within one of it, one comparison decides.
+int DecimalDigitCount(uint32_t units) {
+  const int bits = 32 - __builtin_clz(units | 1);
+  const int estimate = (bits * 1233) >> 12;
+  return estimate + (units >= kUnitPowersOfTen[estimate] ? 1 : 0);
+}
+
+// "00" to "99", two characters each: digits are written in pairs, halving
+// the divisions.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the two lowest digits of units before p and drops them from units.
+char* WriteDigitPair(char* p, uint32_t& units) {
+  const uint32_t pair = units % 100;
+  units /= 100;
+  p -= 2;
+  std::memcpy(p, kDigitPairs + 2 * pair, 2);
+  return p;
+}
 
 // Writes the digits of units, with a point before the last `decimals`, so
 // that the text ends just before `end`; returns where it starts. The units
 // stay below kFastScaledLimit + 1, so 32 bits hold them.
 char* WriteFixedDigits(char* end, uint32_t units, int decimals) {
   char* p = end;
-  for (int i = 0; i < decimals; ++i) {
+  int left = decimals;
+  for (; left >= 2; left -= 2) p = WriteDigitPair(p, units);
+  if (left == 1) {
     *--p = static_cast<char>('0' + units % 10);
     units /= 10;
   }
   if (decimals > 0) *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + units % 10);
-    units /= 10;
-  } while (units != 0);
+  while (units >= 100) p = WriteDigitPair(p, units);
+  if (units >= 10) return WriteDigitPair(p, units);
+  *--p = static_cast<char>('0' + units);
   return p;
 }
 
-// "%*.*f" of value into text, or false (text untouched) where only printf
-// itself is sure to give the right digits: NaN, infinities, large values
-// and near ties.
-bool FormatFixedFast(char* text, double value, int width, int decimals) {
-  if (decimals > kFastMaxDecimals) return false;
+// "%*.*f" of value into text; the end of the text (where its '\0' is), or
+// null (text untouched) for what printf is left to write: NaN, infinities
+// and large values. text needs room for
+// the width and 24 bytes.
+char* FormatFixedFast(char* text, double value, int width, int decimals) {
+  if (decimals > kFastMaxDecimals) return nullptr;
   const double scaled = std::fabs(value) * kPowersOfTen[decimals];
-  if (!(scaled < kFastScaledLimit)) return false;
+  if (!(scaled < kFastScaledLimit)) return nullptr;
   // Truncation is the floor here, and both it and the fraction are exact.
   const uint32_t whole = static_cast<uint32_t>(scaled);
   const double fraction = scaled - static_cast<double>(whole);
-  if (std::fabs(fraction - 0.5) <= kTieMargin) return false;
-  const uint32_t units = whole + (fraction > 0.5 ? 1 : 0);
-  // Sign, point and at most 10 digits.
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* start = WriteFixedDigits(end, units, decimals);
+  bool up = fraction > 0.5;
+  if (fraction == 0.5) {
+    const double error = std::fma(std::fabs(value), kPowersOfTen[decimals], -scaled);
+    up = error > 0 || (error == 0 && whole % 2 == 1);
+  }
+  const uint32_t units = whole + (up ? 1 : 0);
+  // The length is known first, so that the digits go straight into place:
+  // a copy of a few bytes would cost a library call.
+  const int digits = std::max(DecimalDigitCount(units), decimals + 1);
   // printf writes the sign of a negative zero and of what rounds to zero.
-  if (std::signbit(value)) *--start = '-';
-  // The texts are a few characters long: plain loops beat library calls.
-  for (int padding = width - static_cast<int>(end - start); padding > 0; --padding) *text++ = ' ';
-  while (start != end) *text++ = *start++;
-  *text = '\0';
-  return true;
+  const bool negative = std::signbit(value);
+  const int length = (negative ? 1 : 0) + digits + (decimals > 0 ? 1 : 0);
+  for (int padding = width - length; padding > 0; --padding) *text++ = ' ';
+  if (negative) *text++ = '-';
+  char* const end = text + digits + (decimals > 0 ? 1 : 0);
+  WriteFixedDigits(end, units, decimals);
+  *end = '\0';
+  return end;
 }
 
 // The number whose text is the decimal number text[0..length): the
@@ -173,6 +211,30 @@ bool ShortDecimalValue(const char* text, size_t length, double& value) {
     if (point) ++decimals;
   }
   if (digits == 0) return false;
+  const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// The value of the text most numbers of a description are, in one pass:
+// a sign or a digit first, then digits with at most one point, at most
+// kExactDigits digits and nothing after them; false for any other text.
+// The arithmetic is ShortDecimalValue's, so the value is the same.
+bool PlainDecimalValue(const char* text, double& value) {
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (!IsDigit(*p)) return false;
+  uint64_t mantissa = 0;
+  int digits = 0;
+  for (; IsDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  int decimals = 0;
+  if (*p == '.') {
+    for (++p; IsDigit(*p); ++p, ++decimals) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+  }
+  if (*p != '\0' || digits + decimals > kExactDigits) return false;
   const double magnitude = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   return true;
@@ -300,14 +362,31 @@ void DoubleToString(ProgIo& io, char* text, double value, int width, int decimal
   TraceEntry(io, "DoubleToString");
   width = std::clamp(width, 1, kMaxFieldWidth);
   decimals = std::clamp(decimals, 0, kMaxFieldWidth);
-  if (FormatFixedFast(text, value, width, decimals)) return;
+  if (FormatFixedFast(text, value, width, decimals) != nullptr) return;
   std::snprintf(text, kNumberTextCapacity + 1, "%*.*f", width, decimals, value);
+}
+
+size_t AppendFixed(char* text, size_t room, double value, int decimals) {
+  decimals = std::clamp(decimals, 0, kMaxFieldWidth);
+  // Short numbers, nearly all of them, go straight into place.
+  if (room >= kFastTextRoom) {
+    if (char* end = FormatFixedFast(text, value, 1, decimals)) return static_cast<size_t>(end - text);
+  }
+  char whole[kNumberTextCapacity + 1];
+  if (FormatFixedFast(whole, value, 1, decimals) == nullptr) {
+    std::snprintf(whole, sizeof whole, "%.*f", decimals, value);
+  }
+  const size_t length = std::min(std::strlen(whole), room);
+  std::memcpy(text, whole, length);
+  return length;
 }
 
 double DoubleFromString(ProgIo& io, const char* text, int16_t* error) {
   TraceEntry(io, "DoubleFromString");
   if (error != nullptr) *error = 0;
   if (text[0] == '\0') return 0;
+  double plain;
+  if (PlainDecimalValue(text, plain)) return plain;
   const size_t length = DecimalNumberLength(text);
   double value = 0;
   if (length > 0) {
@@ -336,15 +415,8 @@ int16_t IntFromPar(ProgIo& io, const char* text, int16_t defaultValue) {
   return *end != '\0' ? defaultValue : Cut16(value);
 }
 
-int32_t Round(double value) {
+int32_t RoundBeyondInt32(double value) {
   const double shifted = value - 0.5;
-  // Inside the 32-bit range ceil is the truncation, one up for a positive
-  // remainder: cheaper than ceil where the processor has no rounding
-  // instruction. The test fails for NaN, which goes the long way.
-  if (shifted > INT32_MIN && shifted < INT32_MAX) {
-    const int32_t truncated = static_cast<int32_t>(shifted);
-    return shifted > truncated ? truncated + 1 : truncated;
-  }
   if (std::isnan(value)) return 0;
   const double rounded = std::ceil(shifted);
   if (rounded >= static_cast<double>(INT32_MAX)) return INT32_MAX;

@@ -2,6 +2,7 @@
 // the console questions (module TzProgIo).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -34,14 +35,30 @@ void LongToString(ProgIo& io, char* text, long value, int width);
 /// "%*.*f" with width and decimals held to 1..40 and 0..40; a longer
 /// result (a huge value) is cut at 255 characters.
 void DoubleToString(ProgIo& io, char* text, double value, int width, int decimals);
+/// Writes "%1.*f" of value (the digits DoubleToString gives at width 1)
+/// into text, at most `room` characters and no '\0'; returns how many it
+/// wrote. For writers that assemble lines in place.
+size_t AppendFixed(char* text, size_t room, double value, int decimals);
 /// error (may be null) becomes 1 when the text is not a clean number.
 double DoubleFromString(ProgIo& io, const char* text, int16_t* error);
 /// 32-bit result; error (may be null) becomes 1 when characters follow.
 int32_t LongFromString(ProgIo& io, const char* text, int16_t* error);
 int16_t IntFromPar(ProgIo& io, const char* text, int16_t defaultValue);
+/// Round for NaN and values beyond the 32-bit range: 0 and saturated.
+int32_t RoundBeyondInt32(double value);
 /// ceil(value - 0.5): halves round down. NaN gives 0; values beyond the
-/// 32-bit range saturate.
-int32_t Round(double value);
+/// 32-bit range saturate. Inline, as every converted point is rounded.
+inline int32_t Round(double value) {
+  const double shifted = value - 0.5;
+  // Inside the 32-bit range ceil is the truncation, one up for a positive
+  // remainder: cheaper than ceil where the processor has no rounding
+  // instruction. The test fails for NaN, which goes the long way.
+  if (shifted > INT32_MIN && shifted < INT32_MAX) {
+    const int32_t truncated = static_cast<int32_t>(shifted);
+    return shifted > truncated ? truncated + 1 : truncated;
+  }
+  return RoundBeyondInt32(value);
+}
 /// Cuts a value to 16 bits the way a 16-bit store does (modulo 65536).
 inline int16_t Cut16(int32_t value) { return static_cast<int16_t>(value); }
 /// Reads one line (CR dropped, newline ends it) of at most capacity

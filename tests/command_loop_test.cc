@@ -235,8 +235,9 @@ TEST_F(CommandLoopLayout, CaptionLinesOfARowWidenTheAdvance) {
   in.c.DrawnExtent = Extent{0, 97.0001, 0, 97.0001};
   CloseDiagram(in.c);
   EXPECT_EQ(Record(1).lines, 2);
-  EXPECT_NEAR(Record(1).lineLengths[2], 20.7 * 0.062, 1e-9);
-  EXPECT_NEAR(Record(1).len, Record(1).lineLengths[1], 1e-9);
+  EXPECT_NEAR(CaptionLineLength(in.c, 1, 2), 20.7 * 0.062, 1e-9);
+  EXPECT_NEAR(Record(1).len, CaptionLineLength(in.c, 1, 1), 1e-9);
+  EXPECT_EQ(CaptionLineLength(in.c, 1, 3), 0);
   EXPECT_EQ(Record(1).label, "  1 ");
   EXPECT_EQ(in.c.RowCaptionLines, 2);
   in.c.CaptionLineCount = 0;
@@ -245,6 +246,23 @@ TEST_F(CommandLoopLayout, CaptionLinesOfARowWidenTheAdvance) {
   EXPECT_EQ(Record(1).y, 388);
   EXPECT_EQ(Record(2).y, 388 + 200 + 2 * 52 + 200);
   EXPECT_EQ(in.c.RowCaptionLines, 0);
+}
+
+// Beyond 32767 diagrams the last record is filled again and again: its
+// caption lengths replace the ones it had, and the store does not grow.
+TEST_F(CommandLoopLayout, TheLastRecordUsedAgainKeepsTheCaptionStoreBounded) {
+  in.c.DiagramCount = INT16_MAX - 2;
+  for (const char* caption : {"W", "Fold", "WW", "M"}) {
+    in.c.CaptionLineCount = 1;
+    in.c.CaptionLines[1].Set(caption);
+    in.c.DiagramNumber = 1;
+    in.c.DrawnExtent = Extent{0, 97.0001, 0, 97.0001};
+    CloseDiagram(in.c);
+  }
+  EXPECT_EQ(in.c.DiagramCount, INT16_MAX);
+  EXPECT_EQ(in.c.CaptionLineLengths.size(), 2u);
+  EXPECT_NEAR(CaptionLineLength(in.c, INT16_MAX - 1, 1), 20.7 * 0.062, 1e-9);
+  EXPECT_NEAR(CaptionLineLength(in.c, INT16_MAX, 1), 18.2 * 0.062, 1e-9);
 }
 
 TEST_F(CommandLoopLayout, PlacementRules) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 
+#include "device/device.h"
 #include "state/point.h"
 #include "state/state.h"
 
@@ -161,6 +162,76 @@ TEST_F(CoordinatesTest, CheckBorderPointsWidensAsCheckBorderPointDoes) {
     EXPECT_EQ(c.DrawnExtent.xmax, 2400) << mirrored;
     EXPECT_EQ(c.DrawnExtent.ymax, 479 + 1000) << mirrored;
   }
+}
+
+TEST_F(CoordinatesTest, InsideDrawnExtentAsksForRoomInsideTheBox) {
+  const Point far{0, 0};  // page (24, 467)
+  EXPECT_FALSE(InsideDrawnExtent(c, &far, 1)) << "empty extent";
+  CheckXyDraw(c, 24, 300);
+  CheckXyDraw(c, 240, 467);
+  struct Case {
+    Point point;
+    bool inside;
+  };
+  const Case cases[] = {
+      {{1, 1}, true},        // page (48, 443)
+      {{0, 0}, false},       // on the corner
+      {{8, 3}, true},        // page (216, 347)
+      {{9, 3}, false},       // on the right edge x 240
+      {{9.5, 3}, false},     // beyond it
+      {{1, 7.5}, false},     // above the top y 300
+      {{kNaN, 1}, false},
+      {{1, kInf}, false},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(InsideDrawnExtent(c, &k.point, 1), k.inside) << k.point.x << "," << k.point.y;
+  }
+  const Point both[] = {{1, 1}, {9, 3}};
+  EXPECT_FALSE(InsideDrawnExtent(c, both, 2));
+  // Mirrored about page x 72 the point at page x 216 lands at -72.
+  c.mirror = 2;
+  c.MirrorOn = 1;
+  SetFactor(c, 1);
+  const Point mirrored{8, 3};
+  EXPECT_FALSE(InsideDrawnExtent(c, &mirrored, 1));
+  const Point nearAxis{2, 3};  // page x 72, its own image
+  EXPECT_TRUE(InsideDrawnExtent(c, &nearAxis, 1));
+}
+
+// When InsideDrawnExtent lets a curve through, walking it point by point
+// must leave the extent the same to the bit: curves of a turned, scaled,
+// mirrored diagram, many of them close to the edges.
+TEST_F(CoordinatesTest, CurvesInsideTheExtentNeverWidenIt) {
+  c.mirror = 1.5;
+  c.MirrorOn = 1;
+  c.object = {0.25, -0.5};
+  c.delta = {0.125, 0.375};
+  SetAngle(c, 33);
+  SetFactor(c, 0.7);
+  CheckBorderPoint(c, -3, -3);
+  CheckBorderPoint(c, 6, 6);
+  uint64_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53);
+  };
+  int accepted = 0;
+  for (int k = 0; k < 2000; ++k) {
+    Point p[4];
+    for (Point& q : p) q = {-3 + 9 * next(), -3 + 9 * next()};
+    if (!InsideDrawnExtent(c, p, 4)) continue;
+    ++accepted;
+    const Extent before = c.DrawnExtent;
+    const BezierPolynomial curve(p[0], p[1], p[2], p[3]);
+    Point samples[200];
+    for (int i = 0; i < 200; ++i) samples[i] = curve.At((i + 1) / 201.0);
+    CheckBorderPoints(c, samples, 200);
+    ASSERT_EQ(c.DrawnExtent.xmin, before.xmin) << k;
+    ASSERT_EQ(c.DrawnExtent.xmax, before.xmax) << k;
+    ASSERT_EQ(c.DrawnExtent.ymin, before.ymin) << k;
+    ASSERT_EQ(c.DrawnExtent.ymax, before.ymax) << k;
+  }
+  EXPECT_GT(accepted, 100);
 }
 
 TEST_F(CoordinatesTest, MirrorOffDoesNotWiden) {

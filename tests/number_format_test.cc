@@ -45,6 +45,18 @@ class NumberFormatTest : public ::testing::Test {
   void ExpectLikePrintf(double value, int width, int decimals) {
     EXPECT_EQ(Ours(value, width, decimals), Printf(value, width, decimals))
         << "value " << Exact(value) << " width " << width << " decimals " << decimals;
+    if (width == 1) ExpectAppendedLikePrintf(value, decimals);
+  }
+  // AppendFixed, which writes into a line, with room to spare, just enough
+  // room and too little: printf's text, cut where the room ends.
+  static void ExpectAppendedLikePrintf(double value, int decimals) {
+    const std::string expected = Printf(value, 1, decimals);
+    for (size_t room : {size_t{255}, expected.size(), expected.size() / 2}) {
+      char line[300];
+      const size_t length = AppendFixed(line, room, value, decimals);
+      EXPECT_EQ(std::string(line, length), expected.substr(0, room))
+          << "value " << Exact(value) << " decimals " << decimals << " room " << room;
+    }
   }
   static std::string Exact(double value) {
     char text[64];

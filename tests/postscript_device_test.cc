@@ -44,7 +44,7 @@ class PostScriptDevice : public ::testing::Test {
   // Buffered drawing lines without the line-width lines.
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
-    for (const std::string& line : dev.writer().PsLineBuffer) {
+    for (const std::string& line : dev.writer().BufferedLines()) {
       if (line.find("SLW") == std::string::npos) lines.push_back(line);
     }
     return lines;
@@ -86,7 +86,7 @@ TEST_F(PostScriptDevice, StyledLinesFitTheirDashesToTheLength) {
   };
   for (const Case& test : cases) {
     c.factor = test.factor;
-    dev.writer().PsLineBuffer.clear();
+    dev.writer().Ps_CopyBuffer();
     switch (test.style) {
       case kValley:
         dev.DrawValleyFold(0, 0, test.length, 0, 0.35, test.length);
@@ -202,14 +202,14 @@ TEST_F(PostScriptDevice, PolygonDropsRepeatsAndPointsBeyondItsCapacity) {
 TEST_F(PostScriptDevice, ShortPolylinesAndBadColoursAreReported) {
   c.source.lineText.Set("FC 9");
   dev.SetFillColor(9);
-  EXPECT_EQ(dev.writer().PsLineBuffer.back(), "0.0000 0.0000 1.0000 COLOR");
+  EXPECT_EQ(dev.writer().BufferedLines().back(), "0.0000 0.0000 1.0000 COLOR");
   dev.PointToPoly(0, 0, ' ');
   dev.DrawPolyPoints(4, 1, 1);
   EXPECT_EQ(dev.ErrorCount, 2);
   const std::string console = Console();
   EXPECT_NE(console.find(">> FillColor must be in range 0..7\n"), std::string::npos);
   EXPECT_NE(console.find(">> PolyLine with length 1\n"), std::string::npos);
-  EXPECT_EQ(dev.writer().PsLineBuffer.back(), "24.0 467.0 NPMT  stroke");
+  EXPECT_EQ(dev.writer().BufferedLines().back(), "24.0 467.0 NPMT  stroke");
 }
 
 TEST_F(PostScriptDevice, ErrorLineIsShownAroundThePosition) {
@@ -289,8 +289,8 @@ TEST_F(PostScriptDevice, HeaderLinesAdvanceThePaperPosition) {
   EXPECT_EQ(c.PaperY, 140);
   const vek::DiagramRecord& heading = c.DiagramTable[0];
   EXPECT_EQ(heading.lines, 2);
-  EXPECT_DOUBLE_EQ(heading.lineLengths[2], 20.7 * 0.062);
-  EXPECT_GT(heading.len, heading.lineLengths[2]);
+  EXPECT_DOUBLE_EQ(vek::CaptionLineLength(c, 0, 2), 20.7 * 0.062);
+  EXPECT_GT(heading.len, vek::CaptionLineLength(c, 0, 2));
 }
 
 TEST_F(PostScriptDevice, ConsoleKeepsOneLinePerDiagram) {

@@ -1,7 +1,9 @@
 #include "postscript/postscript_writer.h"
+#include "postscript/line_spill.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +68,7 @@ class PostScriptWriter : public ::testing::Test {
 
 TEST_F(PostScriptWriter, NumbersNeverShowNegativeZero) {
   w.PsWriteLine(-0.3, -0.6, 10, -0.5);
-  EXPECT_EQ(w.PsLineBuffer.back(), "0.0 -0.6 10.0 -0.5 LS");
+  EXPECT_EQ(w.BufferedLines().back(), "0.0 -0.6 10.0 -0.5 LS");
   EXPECT_EQ(w.Ps_XyStrToString(-0.3, -0.6, "t", 1), "0 -1 moveto (t) SH");
   EXPECT_EQ(w.Ps_XyStrToString(0.4, 12.5, "t", 1), "0 12 moveto (t) SH");
 }
@@ -74,7 +76,7 @@ TEST_F(PostScriptWriter, NumbersNeverShowNegativeZero) {
 TEST_F(PostScriptWriter, NonFiniteNumbersStayReadable) {
   const double inf = std::numeric_limits<double>::infinity();
   w.PsWriteLine(std::nan(""), inf, -inf, 1e300);
-  EXPECT_EQ(w.PsLineBuffer.back(), "0.0 1000000.0 -1000000.0 1000000.0 LS");
+  EXPECT_EQ(w.BufferedLines().back(), "0.0 1000000.0 -1000000.0 1000000.0 LS");
 }
 
 TEST_F(PostScriptWriter, LineWidthIsWrittenOnceAndAgainPerDiagram) {
@@ -88,7 +90,7 @@ TEST_F(PostScriptWriter, LineWidthIsWrittenOnceAndAgainPerDiagram) {
   const std::vector<std::string> expected = {
       "0.75 SLW",           "1.0 2.0 3.0 4.0 LS", "1.0 2.0 3.0 4.0 LS", "1.50 SLW",
       "1.0 2.0 3.0 4.0 LS", "1.50 SLW",           "1.0 2.0 3.0 4.0 LS"};
-  EXPECT_EQ(w.PsLineBuffer, expected);
+  EXPECT_EQ(w.BufferedLines(), expected);
 }
 
 // The pen of a new diagram is set after its start; a width that happens to
@@ -103,7 +105,7 @@ TEST_F(PostScriptWriter, NewDiagramWritesItsWidthWhateverTheOldOne) {
   w.PsWriteLine(1, 2, 3, 4);
   const std::vector<std::string> expected = {"0.38 SLW", "1.0 2.0 3.0 4.0 LS", "0.75 SLW",
                                              "1.0 2.0 3.0 4.0 LS"};
-  EXPECT_EQ(w.PsLineBuffer, expected);
+  EXPECT_EQ(w.BufferedLines(), expected);
 }
 
 TEST_F(PostScriptWriter, TextIsEscapedAndCleaned) {
@@ -115,18 +117,18 @@ TEST_F(PostScriptWriter, TextIsEscapedAndCleaned) {
       {"a(b)\\c", 0, "SF 10 20 moveto (a\\(b\\)\\\\c) SH"},
       {"  bold  ", 1, "SFB 10 20 moveto (bold) SH"},
       {"caf\xe9\x7f\tx", 0, "SF 10 20 moveto (cafx) SH"},
-      {"  \t\x01  ", 0, "SF "},
+      {"  \t\x01  ", 0, "SF"},  // the bare font selection, its blank stripped
   };
   for (const Case& test : cases) {
     w.PsWriteString(10, 20, test.text, test.bold);
-    EXPECT_EQ(w.PsLineBuffer.back(), test.line) << test.text;
+    EXPECT_EQ(w.BufferedLines().back(), test.line) << test.text;
   }
 }
 
 TEST_F(PostScriptWriter, LongEscapedTextIsShortenedToAWholeCommand) {
   const std::string text(200, '(');
   w.PsWriteString(10, 20, text.c_str(), 0);
-  const std::string& line = w.PsLineBuffer.back();
+  const std::string line = w.BufferedLines().back();
   EXPECT_LE(line.size(), 255u);
   ASSERT_GE(line.size(), 4u);
   EXPECT_EQ(line.substr(line.size() - 4), ") SH");
@@ -135,35 +137,35 @@ TEST_F(PostScriptWriter, LongEscapedTextIsShortenedToAWholeCommand) {
 
 TEST_F(PostScriptWriter, DashArraysLeaveOutNegativeValues) {
   w.PsWriteDashLine(1, 2, 3, 4, 2.5, 2.5, -1, -1);
-  EXPECT_EQ(w.PsLineBuffer.back(), "1.0 2.0 3.0 4.0 [2.50 2.50 ] DSL");
+  EXPECT_EQ(w.BufferedLines().back(), "1.0 2.0 3.0 4.0 [2.50 2.50 ] DSL");
   w.PsWriteDashLine(1, 2, 3, 4, 2.5, 2.5, 0, 0);
-  EXPECT_EQ(w.PsLineBuffer.back(), "1.0 2.0 3.0 4.0 [2.50 2.50 0.00 0.00 ] DSL");
+  EXPECT_EQ(w.BufferedLines().back(), "1.0 2.0 3.0 4.0 [2.50 2.50 0.00 0.00 ] DSL");
   w.PsWriteBezier(0, 0, 1, 1, 2, 2, 3, 3, 0, 0);
-  EXPECT_EQ(w.PsLineBuffer.back(), "0.0 0.0 NPMT 1.0 1.0 2.0 2.0 3.0 3.0 [] BS");
+  EXPECT_EQ(w.BufferedLines().back(), "0.0 0.0 NPMT 1.0 1.0 2.0 2.0 3.0 3.0 [] BS");
   w.PsWriteBezier(0, 0, 1, 1, 2, 2, 3, 3, 1, 5.5);
-  EXPECT_EQ(w.PsLineBuffer.back(), "0.0 0.0 NPMT 1.0 1.0 2.0 2.0 3.0 3.0 [1.00 5.50 ] BS");
+  EXPECT_EQ(w.BufferedLines().back(), "0.0 0.0 NPMT 1.0 1.0 2.0 2.0 3.0 3.0 [1.00 5.50 ] BS");
 }
 
 TEST_F(PostScriptWriter, PolygonPathsBreakAfterFiveItems) {
   c.PolygonCount = 12;
   for (int i = 1; i <= 12; ++i) c.PolygonBuffer[i] = vek::PolyPoint{int16_t(10 * i), 0, ' '};
   w.PsWriteLine(0, 0, 0, 0);  // the width line is out of the way
-  w.PsLineBuffer.clear();
+  w.Ps_CopyBuffer();  // no document is open: only empties the buffer
   w.PsWritePolyPoints(1, 1, 0);
   const std::vector<std::string> expected = {
       "1.0 0.0 NPMT 2.0 0.0 LT 3.0 0.0 LT 4.0 0.0 LT 5.0 0.0 LT",
       "6.0 0.0 LT 7.0 0.0 LT 8.0 0.0 LT 9.0 0.0 LT 10.0 0.0 LT", "11.0 0.0 LT 12.0 0.0 LT  stroke"};
-  EXPECT_EQ(w.PsLineBuffer, expected);
+  EXPECT_EQ(w.BufferedLines(), expected);
 
   c.PolygonCount = 3;
   c.PolygonBuffer[1] = {100, 100, ' '};
   c.PolygonBuffer[2] = {200, 100, ' '};
   c.PolygonBuffer[3] = {150, 200, ' '};
   w.PsWritePolyPoints(3, 1, 1);
-  EXPECT_EQ(w.PsLineBuffer.back(),
+  EXPECT_EQ(w.BufferedLines().back(),
             "10.0 10.0 NPMT 20.0 10.0 LT 15.0 20.0 LT closepath 0.500 GRAY FD");
   w.PsWritePolyPoints(9, 0, 1);
-  EXPECT_EQ(w.PsLineBuffer.back(),
+  EXPECT_EQ(w.BufferedLines().back(),
             "10.0 10.0 NPMT 20.0 10.0 LT 15.0 20.0 LT closepath 0.000 GRAY F");
 }
 
@@ -175,7 +177,7 @@ TEST_F(PostScriptWriter, FillColours) {
   };
   for (const auto& [code, line] : cases) {
     w.PsSetFillColor(code);
-    EXPECT_EQ(w.PsLineBuffer.back(), line) << code;
+    EXPECT_EQ(w.BufferedLines().back(), line) << code;
   }
 }
 
@@ -223,8 +225,84 @@ TEST_F(PostScriptWriter, CopiedDiagramCollapsesEmptyLines) {
     w.Ps_CopyBuffer();
   });
   EXPECT_NE(doc.find("\na\n\nb\n\nc\n\n"), std::string::npos);
-  EXPECT_TRUE(w.PsLineBuffer.empty());
+  EXPECT_TRUE(w.BufferedLines().empty());
   EXPECT_EQ(c.MaxDiagramLines, 7);
+}
+
+// A diagram larger than the buffer waits in an unnamed temporary file; the
+// document is the same as from memory, runs of empty lines collapse across
+// the spills too, and no file is left in the temporary folder or beside the
+// document.
+TEST_F(PostScriptWriter, SpilledDiagramGivesTheSameDocument) {
+  const std::string tmp = dir.path() + "/tmp";
+  std::filesystem::create_directory(tmp);
+  c.io.getenv = [&](const char* name) -> const char* {
+    const std::string key = name;
+    if (key == "SOURCE_DATE_EPOCH") return "946684800";
+    return key == "TMPDIR" ? tmp.c_str() : nullptr;
+  };
+  auto diagrams = [&] {
+    for (int diagram = 0; diagram < 2; ++diagram) {
+      w.PsStartDiagramGraphics();
+      for (int i = 0; i < 20; ++i) {
+        w.Ps_WriteLnBuffer(i % 7 < 3 ? "  " : "");
+        w.PsWriteLine(i, 2, 3, 4);
+      }
+      w.Ps_CopyBuffer();
+    }
+  };
+  const std::string inMemory = Document(diagrams);
+  EXPECT_EQ(Console().find("Buffer to file ..."), std::string::npos);
+  w.PsBufferCapacity = 3;
+  const std::string spilled = Document(diagrams);
+  EXPECT_EQ(spilled, inMemory);
+  EXPECT_NE(Console().find("\r    0 " "     3   Buffer to file ..."), std::string::npos);
+  EXPECT_EQ(w.SpillDescriptor(), -1);
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  std::vector<std::string> files = FilesInDir();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"model.ps", "tmp"}));
+}
+
+// The spill's lines reach the document after what the stream holds, in
+// order: by the kernel into a file, block by block into a stream without a
+// descriptor; and the spill is empty for the next diagram either way.
+TEST(LineSpill, CopiesAfterTheStreamsOwnTextInBothRoads) {
+  using vek::LineSpill;
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  std::string lines;
+  for (int i = 0; i < 30000; ++i) lines += std::to_string(i) + " 1.5 2.5 LS\n";
+  auto copyThrough = [&](std::FILE* out) {
+    LineSpill spill;
+    EXPECT_TRUE(spill.Append(lines.substr(0, 1000), folder));
+    EXPECT_TRUE(spill.Append(lines.substr(1000), folder));
+    std::fputs("head\n", out);
+    EXPECT_TRUE(spill.CopyTo(out));
+    EXPECT_TRUE(spill.empty());
+    std::fputs("tail\n", out);
+    EXPECT_TRUE(spill.Append("next\n", folder));
+    EXPECT_TRUE(spill.CopyTo(out));
+  };
+  const std::string expected = "head\n" + lines + "tail\nnext\n";
+
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  copyThrough(file);
+  std::fflush(file);
+  std::rewind(file);
+  std::string back(expected.size() + 1, '\0');
+  back.resize(std::fread(back.data(), 1, back.size(), file));
+  std::fclose(file);
+  EXPECT_TRUE(back == expected) << back.size() << " bytes";
+
+  char* memory = nullptr;
+  size_t size = 0;
+  std::FILE* stream = open_memstream(&memory, &size);
+  ASSERT_NE(stream, nullptr);
+  copyThrough(stream);
+  std::fclose(stream);
+  EXPECT_TRUE(std::string(memory, size) == expected) << size << " bytes";
+  std::free(memory);
 }
 
 TEST_F(PostScriptWriter, PaperAndColourSettings) {

@@ -369,6 +369,54 @@ TEST(Raster, PaletteGivesRgb) {
   EXPECT_EQ(std::vector<uint8_t>(rgb.end() - 3, rgb.end()), (std::vector<uint8_t>{255, 255, 255}));
 }
 
+std::vector<uint8_t> ReadBackRgb(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> back(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, back.data(), 0, nullptr)) return {};
+  return back;
+}
+
+// The snapshot's palette file shows the pixels the RGB rows show: every
+// colour, a changed palette register, both halves of a packed byte.
+TEST(Raster, PalettePngShowsTheSamePixelsAsRgb) {
+  Raster r(NoFonts());
+  r.SetRgbPalette(0, 63, 63, 63);
+  r.SetRgbPalette(20, 10, 20, 30);
+  for (int color = 0; color < 16; ++color) {
+    r.SetColor(color);
+    r.Line(color * 3, 0, color * 3 + 40, 479);
+    r.Line(color, 7, color, 7);  // neighbours in one packed byte
+  }
+  r.SetColor(6);
+  r.Line(639, 479, 639, 479);
+  const testing::TempDir dir;
+  const fs::path path = fs::path(dir.path()) / "palette.png";
+  ASSERT_TRUE(WritePalettePng(path.string(), 640, 480, r.Pixels(), r.PaletteRgb()));
+  EXPECT_TRUE(ReadBackRgb(path) == r.ToRgb());
+  EXPECT_LT(fs::file_size(path), 640u * 480u / 2);
+  fs::remove(path);
+
+  // An odd width pads the last byte of each row.
+  const std::vector<uint8_t> three = {1, 2, 15, 4, 5, 6};
+  ASSERT_TRUE(WritePalettePng(path.string(), 3, 2, three, r.PaletteRgb()));
+  std::vector<uint8_t> expected;
+  for (uint8_t k : three) {
+    const auto color = r.PaletteRgb()[k];
+    expected.insert(expected.end(), color.begin(), color.end());
+  }
+  EXPECT_TRUE(ReadBackRgb(path) == expected);
+  fs::remove(path);
+
+  EXPECT_FALSE(WritePalettePng(path.string(), 640, 479, r.Pixels(), r.PaletteRgb()));
+  EXPECT_FALSE(fs::exists(path));
+  if (fs::exists("/dev/full")) {
+    EXPECT_FALSE(WritePalettePng("/dev/full", 640, 480, r.Pixels(), r.PaletteRgb()));
+  }
+}
+
 TEST(Raster, PngRoundTrip) {
   Raster r(NoFonts());
   r.SetRgbPalette(0, 63, 63, 63);
