@@ -1,6 +1,7 @@
 #include "device/status_dump.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "state/coordinates.h"
 #include "device/device.h"
 #include "state/state.h"
+#include "support/own_files.h"
 
 namespace vek {
 
@@ -36,9 +38,12 @@ std::FILE* DumpFileStart(Context& c) {
   c.io.Trace(kDumpModule, "DumpFileStart", 1, trace_level::kDevice);
   if (c.DumpCount < INT16_MAX) c.DumpCount++;
   const bool first = c.DumpCount == 1;
-  std::FILE* file = std::fopen(c.DumpFileName.c_str(), first ? "w" : "a");
+  // The name is fixed but the folder is the user's: a planted link there
+  // is refused rather than written through.
+  std::string reason;
+  std::FILE* file = OpenWithoutFollowingLinks(c.DumpFileName.c_str(), !first, reason);
   if (file == nullptr) {
-    ShowTextLine(c, "Can't open dump file %s", c.DumpFileName.c_str());
+    ShowTextLine(c, "Can't open dump file %s: %s", c.DumpFileName.c_str(), reason.c_str());
     return nullptr;
   }
   if (first) {
@@ -70,6 +75,12 @@ std::FILE* DumpFileStart(Context& c) {
   std::fprintf(file, "\nMaximum used:\n");
   std::fprintf(file, "   StrLength of a text line: %d\n", c.MaxTextLineLength);
   return file;
+}
+
+void DumpFileFinish(Context& c, std::FILE* file) {
+  if (CloseWrittenFile(file)) return;
+  const std::string reason = SystemReason(errno);
+  ShowTextLine(c, "Can't write dump file %s: %s", c.DumpFileName.c_str(), reason.c_str());
 }
 
 void DumpEnvironmentStatus(Context& c, std::FILE* file, int unit) {

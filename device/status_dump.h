@@ -12,6 +12,9 @@ struct Context;
 /// writes the interpreter part and returns it open; null when it cannot be
 /// opened (reported). The caller finishes and closes it.
 std::FILE* DumpFileStart(Context& c);
+/// Closes a dump file from DumpFileStart; a failed write or close is
+/// reported with the system's reason.
+void DumpFileFinish(Context& c, std::FILE* file);
 void DumpEnvironmentStatus(Context& c, std::FILE* file, int unit);
 void DumpDiagramStatus(Context& c, std::FILE* file);
 /// The run statistics through ShowTextLine.

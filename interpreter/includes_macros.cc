@@ -8,12 +8,14 @@
 // runs side by side do not replay each other's macros.
 #include "interpreter/includes_macros.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ constexpr const char* kIncludeOperation = "IncludeFile";
 constexpr const char* kMacroOperation = "MacroExecute";
 constexpr const char* kIncludeExtension = ".vek";
 constexpr const char* kMacroFileFormat = "VEKMAC_%c.tmp";
+/// The same name for the clean-up on a signal: '?' stands for the letter.
+constexpr const char* kMacroFilePattern = "VEKMAC_?.tmp";
 constexpr const char* kMacroDirectoryPattern = "vekmac_XXXXXX";
 constexpr const char* kDefaultTemporaryDirectory = "/tmp";
 /// The line that ends a macro definition.
@@ -213,11 +217,15 @@ bool MakeMacroDirectory(Context& c) {
   std::string base = c.io.GetSymbol("TMPDIR");
   if (base.empty()) base = kDefaultTemporaryDirectory;
   while (base.size() > 1 && base.back() == kSlash) base.pop_back();
-  std::string pattern = base + kSlash + kMacroDirectoryPattern;
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) return false;
-  c.MacroDirectory = buffer.data();
+  // The name is complete before the folder exists, so that nothing (not
+  // even memory that runs out) comes between making it and knowing it.
+  c.MacroDirectory = base + kSlash + kMacroDirectoryPattern;
+  if (mkdtemp(c.MacroDirectory.data()) == nullptr) {
+    c.MacroDirectory.clear();
+    return false;
+  }
+  // An interrupted run must not leave the folder and its files behind.
+  c.MacroDirectoryRegistration.RegisterFolder(c.MacroDirectory.c_str(), kMacroFilePattern);
   return true;
 }
 
@@ -231,11 +239,16 @@ std::string MacroPath(const Context& c, char letter) {
 
 // The names of the files in the run's macro directory, sorted, each after
 // a blank; "" when there are none.
+// (Read with readdir: the non-throwing directory_iterator of the standard
+// library ends the program when memory runs out inside it.)
 std::string MacroFileNames(const Context& c) {
   std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(c.MacroDirectory, error)) {
-    names.push_back(entry.path().filename().string());
+  std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(c.MacroDirectory.c_str()), closedir);
+  while (folder != nullptr) {
+    const dirent* entry = readdir(folder.get());
+    if (entry == nullptr) break;
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names.emplace_back(entry->d_name);
   }
   std::sort(names.begin(), names.end());
   std::string list;
@@ -253,14 +266,19 @@ void RemoveActiveMacro(Context& c, char letter) {
   DelChars(c.io, c.ActiveMacros.data(), static_cast<int16_t>(at - c.ActiveMacros.c_str()), 1);
 }
 
-// Writes one recorded line; false (reported on the definition's line)
-// when the write failed.
-bool WriteMacroLine(Context& c, std::FILE* out, const char* line, char letter,
-                    const SourcePosition& defineLine) {
-  if (std::fputs(line, out) >= 0 && std::fputc('\n', out) != EOF) return true;
-  ReportingAt at(c, defineLine);
-  ReportError(c, "Can't write macrofile %c", letter);
-  return false;
+// A macro that cannot be recorded whole would drop its drawings from a run
+// that otherwise ends well, so a failed open, write or close of its file is
+// the fatal stop; the previous document then stays as it was.
+[[noreturn]] void MacroFileFailed(Context& c, const char* format, char letter) {
+  c.io.StopProgram(format, letter);
+}
+
+/// A macro file being written; closed on every way out.
+using MacroFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+void WriteMacroLine(Context& c, const MacroFile& out, const char* line, char letter) {
+  if (std::fputs(line, out.get()) >= 0 && std::fputc('\n', out.get()) != EOF) return;
+  MacroFileFailed(c, "Can't write macrofile %c", letter);
 }
 
 // Runs the macro file once per parameter letter, the first letter count
@@ -326,8 +344,8 @@ void MacroDefine(Context& c, TextFile& file) {
     ReportError(c, "Macro %c already active", letter);
     return;
   }
-  // The body's lines are read on; what concerns the macro file (opening,
-  // writing, a missing end) is reported on the "M+" line.
+  // The body's lines are read on; a missing end is reported on the "M+"
+  // line.
   const SourcePosition defineLine = c.source;
   CheckedString<255> line;
   // ReadLine loads the next line; the text read stood on this one.
@@ -337,12 +355,8 @@ void MacroDefine(Context& c, TextFile& file) {
   StripTrailing(c.io, line.data());
 
   const std::string path = FilenameOfMacro(c, letter);
-  std::FILE* out = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
-  if (out == nullptr) {
-    ReportingAt at(c, defineLine);
-    ReportError(c, "Can't open macrofile %c for write", letter);
-  }
-  bool writing = out != nullptr;
+  MacroFile out(path.empty() ? nullptr : std::fopen(path.c_str(), "w"), std::fclose);
+  if (out == nullptr) MacroFileFailed(c, "Can't open macrofile %c for write", letter);
 
   Context::MacroSource* source =
       IsPointLetter(letter) ? &c.MacroSources[PointIndex(letter)] : nullptr;
@@ -362,19 +376,17 @@ void MacroDefine(Context& c, TextFile& file) {
       break;
     }
     if (EofData(file)) break;
-    if (writing && !line.empty()) {
-      writing = WriteMacroLine(c, out, line.c_str(), letter, defineLine);
+    if (!line.empty()) {
+      WriteMacroLine(c, out, line.c_str(), letter);
       if (source != nullptr) source->lineNumbers.push_back(textLine);
     }
     textLine = file.lineNumber;
     ReadLine(c, file, line.data());
     StripTrailing(c.io, line.data());
   }
+  if (std::fclose(out.release()) != 0) MacroFileFailed(c, "Can't write macrofile %c", letter);
   ReportingAt at(c, defineLine);
   if (!closed) ReportError(c, "Macro definition of macrofile %c not closed", letter);
-  if (out != nullptr && std::fclose(out) != 0 && writing) {
-    ReportError(c, "Can't write macrofile %c", letter);
-  }
 }
 
 void MacroExecute(Context& c, TextFile& file, char letter) {
@@ -473,6 +485,16 @@ void DeleteMacroFiles(Context& c) {
   }
   std::remove(c.MacroDirectory.c_str());
   c.MacroDirectory.clear();
+  c.MacroDirectoryRegistration.Unregister();
+}
+
+void DeleteMacroFilesOnStop(Context& c) noexcept {
+  try {
+    DeleteMacroFiles(c);
+  } catch (const std::bad_alloc&) {
+    c.MacroDirectoryRegistration.RemoveNow();
+    c.MacroDirectory.clear();
+  }
 }
 
 }  // namespace vek

@@ -25,5 +25,8 @@ std::string FilenameOfMacro(Context& c, char letter);
 /// Deletes the macro files A..Z and their directory; in test mode keeps
 /// them and prints one line naming the directory and the files in it.
 void DeleteMacroFiles(Context& c);
+/// DeleteMacroFiles on a program's way out after a stop: should memory run
+/// out there too, the folder and its files still go, and nothing is thrown.
+void DeleteMacroFilesOnStop(Context& c) noexcept;
 
 }  // namespace vek

@@ -56,6 +56,8 @@ void ApplyKeyword(Context& c, const char* keyword, const char* value) {
     int16_t error = 0;
     DoubleFromString(c.io, value, &error);
     c.ColorSaturation = kColorSaturation;
+  } else if (std::strcmp(keyword, "STRICT") == 0) {
+    c.StrictMode = 1;
   }
 }
 
@@ -115,11 +117,17 @@ void InitializeVekLGlbl(Context& c, int argc, const char* const* argv) {
 void ScanProgramParameters(Context& c, int argc, const char* const* argv) {
   Trace(c, "ScanProgramParameters");
   bool haveFile = false;
+  // After "--" every argument is a file name, also one that begins with '-'.
+  bool onlyNames = false;
   for (int i = 1; i < argc; ++i) {
     if (argv == nullptr || argv[i] == nullptr || argv[i][0] == '\0') continue;
     CheckedString<255> argument;
     argument.Set(&c.io, argv[i]);
-    if (argument[0] != '-') {
+    if (!onlyNames && argument == "--") {
+      onlyNames = true;
+      continue;
+    }
+    if (onlyNames || argument[0] != '-') {
       if (!haveFile) {
         c.mainFile.name.Set(&c.io, argument.c_str());
         haveFile = true;

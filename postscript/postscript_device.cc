@@ -224,7 +224,7 @@ void PostScriptDevice::DumpStatus() {
   std::fprintf(file, "   PostScript lines in a diagram: %d\n", c_.MaxDiagramLines);
   std::fprintf(file, "   StrLength of a text line in a diagram: %d\n", c_.MaxPsLineLength);
   std::fprintf(file, "\n\n");
-  std::fclose(file);
+  DumpFileFinish(c_, file);
 }
 
 }  // namespace vek

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "state/state.h"
 #include "support/conversions.h"
+#include "support/own_files.h"
 #include "support/string_editing.h"
 
 namespace vek {
@@ -191,7 +193,8 @@ void PostScriptWriter::ShowProgress(const char* format, ...) {
 }
 
 void PostScriptWriter::WriteFailed() {
-  c_.io.PrintMessage("Can't write PostScript file %s\n", PsFileName.c_str());
+  const std::string reason = SystemReason(errno);
+  c_.io.PrintMessage("Can't write PostScript file %s: %s\n", PsFileName.c_str(), reason.c_str());
   Discard();
   PsFileName.clear();
   throw ProgramExit{1};
@@ -211,6 +214,7 @@ void PostScriptWriter::Discard() {
   PsFile = nullptr;
   if (!tempName_.empty()) std::remove(tempName_.c_str());
   tempName_.clear();
+  tempRegistration_.Unregister();
   pagesOffset_ = -1;
 }
 
@@ -574,6 +578,7 @@ void PostScriptWriter::PsCloseFile() {
   if (std::fclose(file) != 0) WriteFailed();
   if (std::rename(tempName_.c_str(), PsFileName.c_str()) != 0) WriteFailed();
   tempName_.clear();
+  tempRegistration_.Unregister();
   pagesOffset_ = -1;
   PsFileName.clear();
 }

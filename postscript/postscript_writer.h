@@ -19,6 +19,7 @@
 
 #include "postscript/line_spill.h"
 #include "support/checked_string.h"
+#include "support/temporary_paths.h"
 
 namespace vek {
 
@@ -147,6 +148,8 @@ class PostScriptWriter {
   Context& c_;
   /// Where the document is written until PsCloseFile renames it.
   std::string tempName_;
+  /// Lets a signal that ends the run remove tempName_.
+  RegisteredPath tempRegistration_;
   /// File offset of the page-count placeholder of the header.
   long pagesOffset_ = -1;
   /// Length of the text in PsLine.

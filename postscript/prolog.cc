@@ -98,22 +98,38 @@ constexpr double kAuthorColumn = 1200.2692307692307;
 
 }  // namespace
 
+namespace {
+
+// A new document gets 0666 less the umask; one that replaces a previous
+// document keeps that one's permission bits (a read-only one stays so).
+mode_t ModeOfDocument(const char* name) {
+  struct stat previous;
+  if (stat(name, &previous) == 0 && S_ISREG(previous.st_mode)) return previous.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
 void PostScriptWriter::Ps_StartFile() {
   if (c_.io.Tracing(trace_level::kDevice)) {
     c_.io.Trace("VekLpost", "Ps_StartFile", 1, trace_level::kDevice, "%s", PsFileName.c_str());
   }
   // The document grows under a name of its own next to the final one;
   // PsCloseFile renames it once it is complete.
-  std::vector<char> pattern(PsFileName.begin(), PsFileName.end());
-  const char suffix[] = ".tmpXXXXXX";
-  pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) WriteFailed();
-  tempName_ = pattern.data();
-  const mode_t mask = umask(0);
-  umask(mask);
+  // The name is complete before the file exists, so that nothing (not even
+  // memory that runs out) comes between making the file and knowing it.
+  tempName_ = PsFileName + ".tmpXXXXXX";
+  const int fd = mkstemp(tempName_.data());
+  if (fd < 0) {
+    tempName_.clear();
+    WriteFailed();
+  }
+  // An interrupted run must not leave the half-written document behind.
+  tempRegistration_.RegisterFile(tempName_.c_str());
   PsFile = fdopen(fd, "w");
-  if (PsFile == nullptr || fchmod(fd, 0666 & ~mask) != 0) {
+  if (PsFile == nullptr || fchmod(fd, ModeOfDocument(PsFileName.c_str())) != 0) {
     if (PsFile == nullptr) close(fd);
     WriteFailed();
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #ifndef VEK_CONSOLE_FONT
@@ -118,11 +119,18 @@ bool Raster::SetViewport(int x1, int y1, int x2, int y2, bool clip) {
   return true;
 }
 
+// The viewer clears the whole screen several times a run, so this is one
+// memset when the viewport spans whole rows (they lie end to end) and one
+// per row otherwise; a plain loop here cost a third of a headless run.
 void Raster::ClearViewport() {
-  for (int y = viewport_.y1; y <= viewport_.y2; ++y) {
-    auto row = pixels_.begin() + static_cast<int64_t>(y) * kWidth;
-    std::fill(row + viewport_.x1, row + viewport_.x2 + 1, 0);
+  uint8_t* first = pixels_.data() + static_cast<size_t>(viewport_.y1) * kWidth + viewport_.x1;
+  const size_t width = static_cast<size_t>(viewport_.x2 - viewport_.x1 + 1);
+  const size_t rows = static_cast<size_t>(viewport_.y2 - viewport_.y1 + 1);
+  if (width == static_cast<size_t>(kWidth)) {
+    std::memset(first, 0, width * rows);
+    return;
   }
+  for (size_t row = 0; row < rows; ++row) std::memset(first + row * kWidth, 0, width);
 }
 
 void Raster::Put(int x, int y, Paint paint) {
@@ -521,19 +529,14 @@ void Raster::DrawBitmapText(int64_t left, int64_t top, std::string_view text) {
       Stroke(x2, y2, x1, y2, ink, 0xFFFF, 1);
       Stroke(x1, y2, x1, y1, ink, 0xFFFF, 1);
     } else {
-      for (int gy = 0; gy < 8; ++gy) {
-        for (int gx = 0; gx < 8; ++gx) {
-          if (!(rows[gy] & (0x80 >> gx))) continue;
-          int64_t px = left + gx * textSize_, py = top + gy * textSize_;
-          if (px > clip_.x2 || py > clip_.y2 || px + textSize_ <= clip_.x1 ||
-              py + textSize_ <= clip_.y1) {
-            continue;
-          }
-          for (int sy = 0; sy < textSize_; ++sy) {
-            for (int sx = 0; sx < textSize_; ++sx) {
-              Put(static_cast<int>(px + sx), static_cast<int>(py + sy), ink);
-            }
-          }
+      // The cell lies inside the clipping box, so its pixels are written
+      // straight into the rows: the viewer's messages are mostly text.
+      for (int64_t y = 0; y < cell; ++y) {
+        const uint8_t bits = rows[y / textSize_];
+        if (bits == 0) continue;
+        uint8_t* row = pixels_.data() + (top + y) * kWidth + left;
+        for (int64_t x = 0; x < cell; ++x) {
+          if (bits & (0x80 >> (x / textSize_))) row[x] = color_;
         }
       }
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "support/conversions.h"
 
@@ -25,7 +26,9 @@ constexpr size_t kPsf2HeaderBytes = 32;
 
 // The whole file; gzread passes a file that is not compressed through as is.
 bool ReadWholeFile(const std::string& path, std::string* data, std::string* error) {
-  gzFile file = gzopen(path.c_str(), "rb");
+  // Closed on every way out, memory that runs out in append included.
+  std::unique_ptr<gzFile_s, int (*)(gzFile)> owner(gzopen(path.c_str(), "rb"), gzclose);
+  gzFile file = owner.get();
   if (file == nullptr) {
     *error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
@@ -49,7 +52,6 @@ bool ReadWholeFile(const std::string& path, std::string* data, std::string* erro
       break;
     }
   }
-  gzclose(file);
   return ok;
 }
 

@@ -402,7 +402,7 @@ void ScreenDevice::DumpStatus() {
   if (file == nullptr) return;
   std::fprintf(file, "   Number of points in polygon: %d\n", c_.MaxPolygonPoints);
   std::fprintf(file, "\n");
-  std::fclose(file);
+  DumpFileFinish(c_, file);
 }
 
 }  // namespace vek

@@ -20,16 +20,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "state/state.h"
-#include "interpreter/includes_macros.h"
 #include "screen/backend.h"
 #include "screen/preview_session.h"
 #include "screen/screen_device.h"
 #include "screen/viewer.h"
 #include "support/info_switches.h"
+#include "support/prog_io.h"
+#include "support/temporary_paths.h"
 
 namespace {
 
@@ -127,10 +129,15 @@ std::vector<std::string> ConversionSwitches(const std::vector<const char*>& args
 /// interpreter's.
 std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions& options) {
   std::vector<const char*> rest;
+  bool onlyNames = false;
   for (int i = 0; i < argc; ++i) {
     const char* argument = argv[i];
     std::string value;
-    if (i == 0 || argument == nullptr) {
+    if (i == 0 || argument == nullptr || onlyNames) {
+      rest.push_back(argument);
+    } else if (std::strcmp(argument, "--") == 0) {
+      // What follows are file names, for the interpreter to see as such.
+      onlyNames = true;
       rest.push_back(argument);
     } else if (std::strcmp(argument, "-headless") == 0) {
       options.headless = true;
@@ -152,12 +159,9 @@ std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions&
   return rest;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (auto status = vek::AnswerInfoRequest(argc, argv, "vekdraw", kHelpHead, kHelpTail)) {
-    return *status;
-  }
+// Everything up to the viewer's own run; memory that runs out here is the
+// fatal stop as well.
+int StartAndRun(int argc, char** argv) {
   ScreenOptions options;
   std::vector<const char*> args = TakeScreenOptions(argc, argv, options);
   const int argCount = static_cast<int>(args.size()) - 1;
@@ -172,18 +176,23 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  vek::Context c;
-  vek::ScreenDevice screen(c, std::move(backend));
-  screen.viewer().startInPreview = options.preview;
-  vek::InstallPagePreview(c, screen, ConversionSwitches(args));
+  auto c = std::make_unique<vek::Context>();
+  auto screen = std::make_unique<vek::ScreenDevice>(*c, std::move(backend));
+  screen->viewer().startInPreview = options.preview;
+  vek::InstallPagePreview(*c, *screen, ConversionSwitches(args));
+  return vek::RunVekDrawToTheEnd(*c, *screen, argCount, args.data());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto status = vek::AnswerInfoRequest(argc, argv, "vekdraw", kHelpHead, kHelpTail)) {
+    return *status;
+  }
+  vek::CleanUpTemporaryPathsOnSignals();
   try {
-    return vek::RunVekDraw(c, screen, argCount, args.data());
-  } catch (const vek::ProgramExit& exit) {
-    std::fflush(stdout);
-    screen.ResetTextModeAndColors();
-    if (!c.MacroDirectory.empty()) vek::DeleteMacroFiles(c);
-    if (c.mainFile.stream != nullptr) std::fclose(c.mainFile.stream);
-    c.mainFile.stream = nullptr;
-    return exit.status;
+    return StartAndRun(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return vek::StopForLackOfMemory(stdout, "VekDraw");
   }
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "state/state.h"
@@ -62,12 +63,19 @@ void InitializeVekDraw(Context& c, ScreenDevice& screen, int argc, const char* c
 void StartVekDraw(Context& c, ScreenDevice& /*screen*/) {
   Trace(c, "StartVekDraw");
   TextFile& file = c.mainFile;
+  const std::string given = file.name.c_str();
   if (!PathExist(c.io, file.name.c_str())) file.name.Append(&c.io, ".vek");
   if (PathExist(c.io, file.name.c_str())) {
     // A name found in another letter case is opened under its real spelling.
     CheckedString<kDefaultCapacity> found;
     if (ResolvePath(c.io, file.name.c_str(), found.data())) file.name.Set(&c.io, found.c_str());
     return;
+  }
+  // A folder or a FIFO is no description, and no new one is made over it.
+  for (const std::string& name : {given, std::string(file.name.c_str())}) {
+    if (const char* what = NotARegularFile(name.c_str())) {
+      c.io.StopProgram("File %s %s", name.c_str(), what);
+    }
   }
   std::fprintf(c.io.out, "\aFile <%s> doesn't exist ...\a\n", file.name.c_str());
   if (AskIf(c.io, "Create file", 1) == 0) throw ProgramExit{1};
@@ -204,6 +212,24 @@ int RunVekDraw(Context& c, ScreenDevice& screen, int argc, const char* const* ar
   } while (c.QuitRunRequested == 0);
   ExitProcedure(c, screen);
   return 0;
+}
+
+int RunVekDrawToTheEnd(Context& c, ScreenDevice& screen, int argc, const char* const* argv) {
+  try {
+    // Memory may run out in any container; that is the fatal stop too.
+    try {
+      return RunVekDraw(c, screen, argc, argv);
+    } catch (const std::bad_alloc&) {
+      c.io.StopProgram("Not enough memory");
+    }
+  } catch (const ProgramExit& exit) {
+    std::fflush(c.io.out);
+    screen.ResetTextModeAndColors();
+    DeleteMacroFilesOnStop(c);
+    if (c.mainFile.stream != nullptr) std::fclose(c.mainFile.stream);
+    c.mainFile.stream = nullptr;
+    return exit.status;
+  }
 }
 
 }  // namespace vek

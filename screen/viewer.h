@@ -31,4 +31,9 @@ void ExitProcedure(Context& c, ScreenDevice& screen);
 /// user quits, and the end. Returns the exit status; ProgramExit passes.
 int RunVekDraw(Context& c, ScreenDevice& screen, int argc, const char* const* argv);
 
+/// RunVekDraw with every way out taken: a ProgramExit or exhausted memory
+/// (the fatal stop, 255) returns its status after the screen is back in
+/// text mode and the macro files are gone.
+int RunVekDrawToTheEnd(Context& c, ScreenDevice& screen, int argc, const char* const* argv);
+
 }  // namespace vek

@@ -15,6 +15,7 @@
 #include "state/text_file.h"
 #include "support/checked_string.h"
 #include "support/prog_io.h"
+#include "support/temporary_paths.h"
 
 namespace vek {
 
@@ -184,6 +185,8 @@ struct Context {
   char Language = 'E';
   int16_t DumpAtEnd = 0;
   int16_t FastMode = 0;
+  /// -strict: the converter keeps the previous document after any error.
+  int16_t StrictMode = 0;
   int16_t PaperSize = 0;
   double ColorSaturation = 0;
   CheckedString<255> DefineKeys;
@@ -202,6 +205,8 @@ struct Context {
   CheckedString<255> ActiveMacros;
   /// Private directory of this run's macro files; made on first use.
   std::string MacroDirectory;
+  /// The directory and its files, removed should a signal end the run.
+  RegisteredPath MacroDirectoryRegistration;
   /// Where each macro's recorded lines came from, so that an error in a
   /// replayed line can name the line an editor can open.
   struct MacroSource {

@@ -6,7 +6,9 @@
 #include "support/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,14 +51,16 @@ std::optional<std::string> MatchInDirectory(const std::string& directory, const 
   return match;
 }
 
-// Opens as fopen "r" does; a directory opens on this system but is no file.
+// Opens for reading as fopen "r" does, and is a regular file: a directory
+// opens on this system but is no file, and a FIFO or a device is no
+// description (the open does not wait for a FIFO's writer).
 bool OpensForReading(const char* name) {
-  std::FILE* file = std::fopen(name, "r");
-  if (file == nullptr) return false;
+  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat info;
-  const bool isDirectory = fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
-  std::fclose(file);
-  return !isDirectory;
+  const bool isRegular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  close(fd);
+  return isRegular;
 }
 
 // Copies at most 255 characters; out needs room for 256 bytes.
@@ -140,6 +144,12 @@ int ResolvePath(ProgIo& io, const char* name, char* found) {
   const int exists = Resolve(io, name, spelling);
   CopyPath(found, spelling);
   return exists;
+}
+
+const char* NotARegularFile(const char* name) {
+  struct stat info;
+  if (name == nullptr || stat(name, &info) != 0 || S_ISREG(info.st_mode)) return nullptr;
+  return S_ISDIR(info.st_mode) ? "is a folder" : "is not a regular file";
 }
 
 }  // namespace vek

@@ -18,10 +18,14 @@ void FormatSlashes(ProgIo& io, char* text, char slash);
 /// Returns false when some component has no such match.
 bool FindPathIgnoringCase(ProgIo& io, const char* path, char* out);
 /// Nonzero when the file opens for reading under its name or under the
-/// spelling that FindPathIgnoringCase finds. Directories do not count.
+/// spelling that FindPathIgnoringCase finds. Only regular files count:
+/// folders, FIFOs and devices do not.
 int PathExist(ProgIo& io, const char* name);
 /// PathExist that also gives the spelling that opened (capacity 255); the
 /// name as given when none did.
 int ResolvePath(ProgIo& io, const char* name, char* found);
+/// For a name that exists but is no regular file, what it is ("is a folder",
+/// "is not a regular file"); null for a regular file or a missing name.
+const char* NotARegularFile(const char* name);
 
 }  // namespace vek

@@ -2,9 +2,11 @@
 // messages, the fatal stop and the program's header and trailer lines.
 #include "support/prog_io.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "support/own_files.h"
 #include "support/string_editing.h"
 
 namespace vek {
@@ -82,6 +84,8 @@ void ProgIo::Initialize(const char* name, const char* date, const char* version,
 
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == nullptr || argv[i][0] == '\0') continue;
+    // What follows "--" are file names, not switches.
+    if (std::strcmp(argv[i], "--") == 0) break;
     CheckedString<255> argument(argv[i]);
     LowString(argument.data());
     for (const RunSwitch& runSwitch : kRunSwitches) {
@@ -135,17 +139,33 @@ void ProgIo::WriteTrace(const char* module, const char* operation, int initializ
     std::vfprintf(traceFile_, format, *args);
   }
   std::fputc('\n', traceFile_);
-  std::fflush(traceFile_);
+  if (std::fflush(traceFile_) != 0 || std::ferror(traceFile_) != 0) TraceFileFailed();
 }
 
-// A trace file that cannot be made turns tracing off without a word: the run
-// itself must not suffer from it.
+// A trace that cannot be written whole is said so once, and tracing stops;
+// the run itself goes on.
+void ProgIo::TraceFileFailed() {
+  const std::string reason = SystemReason(errno);
+  std::fclose(traceFile_);
+  traceFile_ = nullptr;
+  traceEnabled_ = 0;
+  PrintMessage("Can't write trace file %s: %s\n", traceFileName_.c_str(), reason.c_str());
+}
+
+// A trace file that cannot be made turns tracing off without a word: the
+// run itself must not suffer from it. A link in its place is not followed,
+// so that a planted one cannot turn the trace onto another file; that
+// refusal is said, since the user asked for a trace.
 void ProgIo::OpenTraceFile() {
-  std::string name = GetSymbol("TRACEFILE");
-  if (name.empty()) name = kDefaultTraceFile;
-  traceFile_ = std::fopen(name.c_str(), "w");
+  traceFileName_ = GetSymbol("TRACEFILE");
+  if (traceFileName_.empty()) traceFileName_ = kDefaultTraceFile;
+  std::string reason;
+  traceFile_ = OpenWithoutFollowingLinks(traceFileName_.c_str(), false, reason);
   if (traceFile_ == nullptr) {
     traceEnabled_ = 0;
+    if (IsSymbolicLink(traceFileName_.c_str())) {
+      PrintMessage("Can't open trace file %s: %s\n", traceFileName_.c_str(), reason.c_str());
+    }
     return;
   }
   std::fprintf(traceFile_, "Trace level is %d\n", TraceLevel);
@@ -179,6 +199,17 @@ void ProgIo::StopProgram(const char* format, ...) {
   PrintMessage("%s", reason.c_str());
   PrintMessage("\n");
   throw ProgramExit{255};
+}
+
+int StopForLackOfMemory(std::FILE* out, const char* programName) {
+  ProgIo io;
+  io.out = out;
+  io.ProgramName.Set(&io, programName);
+  try {
+    io.StopProgram("Not enough memory");
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
 }
 
 std::string ProgIo::GetSymbol(const char* name) const {

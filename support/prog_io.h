@@ -19,6 +19,10 @@ struct ProgramExit {
   int status;
 };
 
+/// The fatal stop "Not enough memory" of a program whose own state could
+/// not be made; returns the status 255. For the programs' outermost frame.
+int StopForLackOfMemory(std::FILE* out, const char* programName);
+
 /// The name this library traces under.
 inline constexpr char kProgIoModule[] = "TzProgIo";
 
@@ -105,6 +109,7 @@ class ProgIo {
 
  private:
   void OpenTraceFile();
+  void TraceFileFailed();
   /// The record itself; without `format` it has no message.
   void WriteTrace(const char* module, const char* operation, int initializedFlag, int level,
                   const char* format, std::va_list* args);
@@ -112,6 +117,7 @@ class ProgIo {
   int16_t initialized_ = 0;
   int16_t traceEnabled_ = 1;
   std::FILE* traceFile_ = nullptr;
+  std::string traceFileName_;
   CheckedString<255> headerLine_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -246,15 +247,30 @@ TEST_F(IncludesMacrosTest, ADefinitionReplacesTheOldOneAndKeepsWhatReachedTheEnd
             "L 3 3 3 3\nL 4 4 4 4\n");
 }
 
-TEST_F(IncludesMacrosTest, AnUnwritableMacroDirectoryIsReported) {
+// A macro that cannot be recorded would drop its drawings from a run that
+// ends well: opening, writing and closing the file are fatal when they fail.
+TEST_F(IncludesMacrosTest, AnUnwritableMacroDirectoryIsTheFatalStop) {
   in.env["TMPDIR"] = dir.path() + "/missing";
   const InterpreterRun run = Run("M+A\nL 1 1 1 1\nM=\nN 1\nMA\n");
-  EXPECT_EQ(Messages(run),
-            (std::vector<std::string>{"Can't open macrofile A for write", "Macro A not defined"}));
-  // Each on its command's line: the definition's 7, the call's 11.
-  ASSERT_EQ(run.errors.size(), 2u);
-  EXPECT_EQ(run.errors[0].rfind("line 7 ", 0), 0u) << run.errors[0];
-  EXPECT_EQ(run.errors[1].rfind("line 11 ", 0), 0u) << run.errors[1];
+  EXPECT_EQ(run.exitStatus, 255);
+  EXPECT_NE(run.console.find("stopped because of:\nCan't open macrofile A for write\n"),
+            std::string::npos)
+      << run.console;
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(IncludesMacrosTest, AMacroFileThatCannotBeWrittenWholeIsTheFatalStop) {
+  // The macro file leads to /dev/full, a disk that is always full; the lines
+  // fit the stream's buffer, so the failure shows when the file is closed.
+  const std::string macros = dir.path() + "/macros";
+  ASSERT_EQ(mkdir(macros.c_str(), 0700), 0);
+  ASSERT_EQ(symlink("/dev/full", (macros + "/VEKMAC_A.tmp").c_str()), 0);
+  const InterpreterRun run =
+      in.Run(Description("main.vek", "M+A\nL 1 1 1 1\nM=\nN 1\nMA\n"), {},
+             [&](Context& c) { c.MacroDirectory = macros; });
+  EXPECT_EQ(run.exitStatus, 255);
+  EXPECT_NE(run.console.find("stopped because of:\nCan't write macrofile A\n"), std::string::npos)
+      << run.console;
   EXPECT_TRUE(Lines().empty());
 }
 

@@ -424,7 +424,7 @@ TEST_F(PostScriptWriter, FailedOpenIsReportedWithTheName) {
   } catch (const vek::ProgramExit& exit) {
     EXPECT_EQ(exit.status, 1);
   }
-  EXPECT_NE(Console().find("Can't write PostScript file " + dir.path() + "/missing/model.ps\n"),
+  EXPECT_NE(Console().find("Can't write PostScript file " + dir.path() + "/missing/model.ps: No such file or directory\n"),
             std::string::npos);
   EXPECT_FALSE(w.IsOpen());
 }
@@ -433,7 +433,7 @@ TEST_F(PostScriptWriter, FailedRenameLeavesNothingBehind) {
   std::filesystem::create_directory(dir.path() + "/model.ps");
   w.PsOpenFile((dir.path() + "/model.vek").c_str());
   EXPECT_THROW(w.PsCloseFile(), vek::ProgramExit);
-  EXPECT_NE(Console().find("Can't write PostScript file " + dir.path() + "/model.ps\n"),
+  EXPECT_NE(Console().find("Can't write PostScript file " + dir.path() + "/model.ps: Is a directory\n"),
             std::string::npos);
   EXPECT_EQ(FilesInDir(), std::vector<std::string>{"model.ps"});
 }

@@ -107,6 +107,17 @@ TEST(SupportProgIo, UncreatableTraceFileTurnsTracingOffSilently) {
   EXPECT_EQ(h.err.Text(), "");
 }
 
+// A trace that cannot be written is said once, then tracing stops.
+TEST(SupportProgIo, TraceThatCannotBeWrittenIsReportedOnce) {
+  ProgIoHarness h;
+  h.env["TRACEFILE"] = "/dev/full";
+  h.Init({"-trace9"});
+  h.io.Trace("VekDraw", "main", 1, 1);
+  h.io.Trace("VekDraw", "main", 1, 1);
+  EXPECT_EQ(h.out.Text(), "Can't write trace file /dev/full: No space left on device\n");
+  EXPECT_FALSE(h.io.Tracing(1));
+}
+
 TEST(SupportProgIo, UseBeforeInitializeIsTheFatalStop) {
   ProgIoHarness h;
   EXPECT_EQ(ExitStatus([&] { h.io.CheckNonAscii(0); }), 255);

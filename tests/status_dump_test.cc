@@ -165,7 +165,19 @@ TEST_F(StatusDump, NoKeywords) {
 TEST_F(StatusDump, DumpFileThatCannotBeOpenedIsReported) {
   c.DumpFileName.Set("nodir/x.dmp");
   EXPECT_EQ(DumpFileStart(c), nullptr);
-  EXPECT_EQ(Shown(), std::vector<std::string>{"Can't open dump file nodir/x.dmp"});
+  EXPECT_EQ(Shown(),
+            std::vector<std::string>{"Can't open dump file nodir/x.dmp: No such file or directory"});
+}
+
+// A dump that does not reach the disk whole says so (/dev/full is a disk
+// that is always full).
+TEST_F(StatusDump, DumpThatCannotBeWrittenIsReported) {
+  c.DumpFileName.Set("/dev/full");
+  std::FILE* file = DumpFileStart(c);
+  ASSERT_NE(file, nullptr);
+  DumpFileFinish(c, file);
+  EXPECT_EQ(Shown(), std::vector<std::string>{
+                         "Can't write dump file /dev/full: No space left on device"});
 }
 
 TEST_F(StatusDump, StatisticsNameDoubleAndMissingDiagrams) {

@@ -8,6 +8,8 @@
 //   VEK_UPDATE_GOLDEN=1 ./build/vek_tests --gtest_filter='VekToPs/GoldenDocument.*'
 // and read the difference before committing it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,7 +277,7 @@ TEST_F(VekToPs, ReadOnlyFolderIsReportedWithTheName) {
   const RunResult run = Convert("model.vek", prefix);
   chmod(work.path().c_str(), 0755);
   EXPECT_EQ(run.status, 1) << run.console;
-  EXPECT_NE(run.console.find("Can't write PostScript file model.ps\n"), std::string::npos)
+  EXPECT_NE(run.console.find("Can't write PostScript file model.ps: Permission denied\n"), std::string::npos)
       << run.console;
   EXPECT_EQ(FilesInWork(), std::vector<std::string>{"model.vek"});
 }
@@ -285,7 +287,7 @@ TEST_F(VekToPs, OutputNameTakenByAFolder) {
   fs::create_directory(work.path() + "/model.ps");
   const RunResult run = Convert("model.vek");
   EXPECT_EQ(run.status, 1) << run.console;
-  EXPECT_NE(run.console.find("Can't write PostScript file model.ps\n"), std::string::npos)
+  EXPECT_NE(run.console.find("Can't write PostScript file model.ps: Is a directory\n"), std::string::npos)
       << run.console;
   EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"model.ps", "model.vek"}));
   EXPECT_TRUE(fs::is_directory(work.path() + "/model.ps"));
@@ -312,6 +314,166 @@ TEST_F(VekToPs, ConversionsAtOnceInOneFolderDoNotMeet) {
   EXPECT_NE(alone.find("from the subdiagram"), std::string::npos);
   for (const std::string& name : names) EXPECT_EQ(Work(name + ".ps"), alone) << name;
   EXPECT_EQ(FilesInWork().size(), 2 * names.size());
+}
+
+// A folder or a FIFO given as the description is named for what it is; a
+// FIFO is not opened, so the converter does not wait for a writer.
+TEST_F(VekToPs, WhatIsNoRegularFileIsRefused) {
+  fs::create_directory(work.path() + "/d.vek");
+  ASSERT_EQ(mkfifo((work.path() + "/f.vek").c_str(), 0644), 0);
+  const struct {
+    const char* argument;
+    const char* reason;
+  } cases[] = {{"d.vek", "File d.vek is a folder\n"},
+               {"d", "File d.vek is a folder\n"},
+               {"f.vek", "File f.vek is not a regular file\n"}};
+  for (const auto& each : cases) {
+    const RunResult run = Convert(each.argument, "timeout 20 ");
+    EXPECT_EQ(run.status, 255) << each.argument << "\n" << run.console;
+    EXPECT_NE(run.console.find(std::string("stopped because of:\n") + each.reason),
+              std::string::npos)
+        << run.console;
+  }
+  EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"d.vek", "f.vek"}));
+}
+
+// A macro that cannot be recorded would drop its drawings: the run stops
+// with the fatal stop, and the previous document stays.
+TEST_F(VekToPs, MacroFileThatCannotBeMadeStopsTheRun) {
+  work.Write("model.vek", std::string(kGoodFile) + "M+A\nLV 0 0 1 1\nM=\nMA\n");
+  work.Write("model.ps", "previous\n");
+  const RunResult run = Convert("model.vek", "TMPDIR=" + Quoted(work.path() + "/missing") + " ");
+  EXPECT_EQ(run.status, 255) << run.console;
+  EXPECT_NE(run.console.find("stopped because of:\nCan't open macrofile A for write\n"),
+            std::string::npos)
+      << run.console;
+  EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"model.ps", "model.vek"}));
+  EXPECT_EQ(Work("model.ps"), "previous\n");
+}
+
+// After "--" every argument is a file name, one that begins with '-' too.
+TEST_F(VekToPs, DoubleDashEndsTheSwitches) {
+  work.Write("-dash.vek", kGoodFile);
+  const RunResult run = Convert("-A5 -- -dash.vek");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_NE(run.console.find("Open file: -dash.vek\n"), std::string::npos) << run.console;
+  EXPECT_NE(run.console.find("A5 paper\n"), std::string::npos) << run.console;
+  EXPECT_NE(Work("-dash.ps").find("\n/PaperType (A5) def\n"), std::string::npos);
+}
+
+// A new document replaces the previous one with that one's permission bits.
+TEST_F(VekToPs, ReplacedDocumentKeepsItsPermissionBits) {
+  work.Write("model.vek", kGoodFile);
+  for (mode_t mode : {0444, 0600, 0640}) {
+    const std::string document = work.Write("model.ps", "old\n");
+    ASSERT_EQ(chmod(document.c_str(), mode), 0);
+    ASSERT_EQ(Convert("model.vek").status, 0);
+    struct stat info {};
+    ASSERT_EQ(stat(document.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    EXPECT_NE(Work("model.ps"), "old\n");
+  }
+}
+
+// With -strict one error is enough to fail the run and keep the previous
+// document; without it the same description converts with status 0.
+TEST_F(VekToPs, StrictFailsOnAnyReportedError) {
+  work.Write("model.vek", std::string(kGoodFile) + "UR 6\n");
+  const RunResult lenient = Convert("model.vek");
+  EXPECT_EQ(lenient.status, 0) << lenient.console;
+  const std::string previous = Work("model.ps");
+  work.Write("model.vek", std::string(kGoodFile) + "LV 0 0 1 1\nUR 6\n");
+  const RunResult strict = Convert("-strict model.vek");
+  EXPECT_EQ(strict.status, 1) << strict.console;
+  EXPECT_NE(strict.console.find(">> Unit 6 is never saved\n"), std::string::npos)
+      << strict.console;
+  EXPECT_NE(strict.console.find("-strict: 1 error(s) found; model.ps not written\n"),
+            std::string::npos)
+      << strict.console;
+  EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"model.ps", "model.vek"}));
+  EXPECT_EQ(Work("model.ps"), previous);
+  work.Write("model.vek", kGoodFile);
+  EXPECT_EQ(Convert("-strict model.vek").status, 0);
+}
+
+// The trace and dump files are written under fixed names in the user's
+// folder: a link planted there is refused, its target stays untouched.
+TEST_F(VekToPs, TraceAndDumpFilesDoNotFollowLinks) {
+  work.Write("model.vek", kGoodFile);
+  const std::string victim = scratch.Write("victim.txt", "precious\n");
+  const struct {
+    const char* arguments;
+    const char* linkName;
+    const char* message;
+  } cases[] = {
+      {"-trace model.vek", "trace.tmp", "Can't open trace file trace.tmp: is a symbolic link\n"},
+      {"-DUMPATEND model.vek", "vektops_.dmp",
+       "Can't open dump file vektops_.dmp: is a symbolic link"},
+  };
+  for (const auto& each : cases) {
+    const std::string link = work.path() + "/" + each.linkName;
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    const RunResult run = Convert(each.arguments);
+    EXPECT_EQ(run.status, 0) << run.console;
+    EXPECT_NE(run.console.find(each.message), std::string::npos) << run.console;
+    EXPECT_EQ(ReadWholeFile(victim), "precious\n");
+    fs::remove(link);
+  }
+}
+
+// SIGINT, SIGTERM and SIGHUP take the half-written document and the macro
+// folder with them and end the program as the signal does; the previous
+// document stays. The run is held still by a console pipe nobody reads.
+TEST_F(VekToPs, SignalLeavesNothingBehind) {
+  std::string description = std::string(kGoodFile) + "M+A\nLV 0 0 2 2\nM=\n";
+  for (int i = 2; i < 20000; ++i) description += "N " + std::to_string(i) + "\nMA\n";
+  const std::string path = work.Write("book.vek", description);
+  const std::string temporary = scratch.path() + "/tmp";
+  fs::create_directory(temporary);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    work.Write("book.ps", "previous\n");
+    int console[2];
+    ASSERT_EQ(pipe(console), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, console[1], 1);
+    posix_spawn_file_actions_addclose(&actions, console[0]);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int each : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, each);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const std::string tmpdir = "TMPDIR=" + temporary;
+    char* argv[] = {const_cast<char*>(kVekToPs), const_cast<char*>(path.c_str()), nullptr};
+    char* envp[] = {const_cast<char*>(tmpdir.c_str()), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, kVekToPs, &actions, &attributes, argv, envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(console[1]);
+
+    // Both temporaries exist once the macro is recorded and a page is out.
+    bool both = false;
+    for (int wait = 0; wait < 2000 && !both; ++wait) {
+      const std::vector<std::string> files = FilesInWork();
+      const bool document = std::any_of(files.begin(), files.end(), [](const std::string& name) {
+        return name.rfind("book.ps.tmp", 0) == 0;
+      });
+      both = document && !fs::is_empty(temporary);
+      if (!both) usleep(10000);
+    }
+    EXPECT_TRUE(both);
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(console[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
+    EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"book.ps", "book.vek"})) << signal;
+    EXPECT_EQ(Work("book.ps"), "previous\n");
+    EXPECT_TRUE(fs::is_empty(temporary)) << signal;
+  }
 }
 
 // Every description file among the fixtures and examples converts, and

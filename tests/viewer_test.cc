@@ -291,6 +291,25 @@ TEST_F(Viewer, HelpPagesThroughALongTopic) {
   EXPECT_TRUE(SnapshotExists(dir, 4)) << "back in the closing menu after 0";
 }
 
+// A folder or a FIFO is no description: the viewer names it and makes no
+// new file over it (nor waits for a FIFO's writer).
+TEST_F(Viewer, WhatIsNoRegularFileIsRefused) {
+  std::filesystem::create_directory(dir.path() + "/d.vek");
+  ASSERT_EQ(mkfifo((dir.path() + "/f.vek").c_str(), 0644), 0);
+  const struct {
+    const char* argument;
+    const char* reason;
+  } cases[] = {{"d", "File d.vek is a folder\n"}, {"f.vek", "File f.vek is not a regular file\n"}};
+  for (const auto& each : cases) {
+    const ViewerRun run = RunViewer(dir, {each.argument}, "\\p", "\n");
+    EXPECT_EQ(run.status, 255) << run.console;
+    EXPECT_NE(run.console.find(std::string("stopped because of:\n") + each.reason),
+              std::string::npos)
+        << run.console;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/d.vek"));
+}
+
 TEST_F(Viewer, MissingFileIsCreatedOnlyWhenTheUserAgrees) {
   struct Case {
     const char* answer;
