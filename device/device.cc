@@ -47,13 +47,6 @@ int16_t StoredTenths(double pageValue) {
 
 }  // namespace
 
-BezierPolynomial::BezierPolynomial(Point p0, Point p1, Point p2, Point p3)
-    : start(p0), c1(3 * (p1 - p0)), c2(3 * (p2 - 2 * p1 + p0)), c3(p3 - p0 - 3 * (p2 - p1)) {}
-
-Point BezierPolynomial::At(double t) const {
-  return {((c3.x * t + c2.x) * t + c1.x) * t + start.x, ((c3.y * t + c2.y) * t + c1.y) * t + start.y};
-}
-
 void Device::Trace(const char* operation) { c_.io.Trace(traceModule_, operation, 1, kLevel); }
 
 void Device::InitializeVekLXxxx(int argc, const char* const* argv) {
@@ -77,22 +70,14 @@ void Device::ClosePoly(const char* name) {
 }
 
 PlottedPoint Device::Plot(double x, double y) {
-  PlottedPoint p;
-  ConvertXY(c_, x, y, p.ix, p.iy, p.px, p.py);
-  CheckXyDraw(c_, p.px, p.py);
+  const PlottedPoint p = ConvertXY(c_, {x, y});
+  CheckXyDraw(c_, p.Page());
   return p;
 }
 
 PolyPoint Device::PolygonPoint(double x, double y, char kind) {
-  double px, py;
-  if (kind == ' ') {
-    const PlottedPoint p = Plot(x, y);
-    px = p.px;
-    py = p.py;
-  } else {
-    ConvertBZ(c_, x, y, px, py);
-  }
-  return PolyPoint{StoredTenths(px), StoredTenths(py), kind};
+  const Point page = kind == ' ' ? Plot(x, y).Page() : ConvertBZ(c_, {x, y});
+  return PolyPoint{StoredTenths(page.x), StoredTenths(page.y), kind};
 }
 
 bool Device::SamePolygonPoint(const PolyPoint& last, const PolyPoint& next) const {
@@ -145,7 +130,7 @@ void Device::DrawBezierCurve(double x0, double y0, double x1, double y1, double 
   int64_t n = 0;
   double period = 0;
   if (walk || dotted) {
-    const double length = BezierCurveLength(x0, y0, x1, y1, x2, y2, x3, y3);
+    const double length = BezierCurveLength(points);
     n = CurveDotIntervals(distance, length);
     period = DotPeriod(length, n);
     if (tracing) {
@@ -200,8 +185,7 @@ int Device::DrawString(double x, double y, const char* text, int bold) {
   if (!Drawing() || text[0] == '\0') return 0;
   const double w = CentringWidth(text);
   const double h = text[1] == '\0' ? kTextHeight / c_.PaperFactor : 0;
-  PlottedPoint anchor;
-  ConvertXY(c_, x, y, anchor.ix, anchor.iy, anchor.px, anchor.py);
+  PlottedPoint anchor = ConvertXY(c_, {x, y});
   anchor.px -= w / 2;
   anchor.py += h / 2;
   WriteText(anchor, text, bold);
@@ -216,8 +200,8 @@ double Device::CentringWidth(const char* text) const {
 void Device::MarkTextExtent(double px, double py, const char* text) {
   double unused = 0;
   const double m = MeasureTextLength(c_, unused, text);
-  CheckXyDraw(c_, px, py);
-  CheckXyDraw(c_, px + m * kTextLengthScale / c_.PaperFactor, py - kTextHeight / c_.PaperFactor);
+  CheckXyDraw(c_, {px, py});
+  CheckXyDraw(c_, {px + m * kTextLengthScale / c_.PaperFactor, py - kTextHeight / c_.PaperFactor});
 }
 
 void Device::NextHeaderLine(const char* text) {

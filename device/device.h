@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "state/coordinates.h"
 #include "state/point.h"
 #include "state/text_file.h"
 
@@ -21,24 +22,6 @@ namespace vek {
 
 struct Context;
 struct PolyPoint;
-
-/// A description point converted for drawing: the device point (screen
-/// pixels) and the page point (page units, y growing downward).
-struct PlottedPoint {
-  int ix = 0;
-  int iy = 0;
-  double px = 0;
-  double py = 0;
-};
-
-/// The cubic polynomial of a Bezier curve: At(0) is the start point, At(1)
-/// the end point.
-struct BezierPolynomial {
-  BezierPolynomial(Point p0, Point p1, Point p2, Point p3);
-  Point At(double t) const;
-
-  Point start, c1, c2, c3;
-};
 
 /// A source line as an error shows it: shifted left while the error
 /// position lies far to the right, cut to fit one console line, and its

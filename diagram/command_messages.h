@@ -2,6 +2,7 @@
 #pragma once
 
 #include "device/device.h"
+#include "state/point.h"
 
 namespace vek {
 
@@ -11,8 +12,8 @@ struct Context;
 inline constexpr char kNotPermitted[] = " not permitted";
 
 /// Two points too close together to give a direction or a length.
-inline void ReportDistanceTooSmall(Context& c, double x1, double y1, double x2, double y2) {
-  ReportError(c, "Distance between points (%f %f) and (%f %f) is too small", x1, y1, x2, y2);
+inline void ReportDistanceTooSmall(Context& c, Point a, Point b) {
+  ReportError(c, "Distance between points (%f %f) and (%f %f) is too small", a.x, a.y, b.x, b.y);
 }
 
 }  // namespace vek

@@ -67,28 +67,21 @@ void CaptionText(Context& c, TextFile& file) {
 void PolyLine(Context& c, TextFile& file) {
   c.io.Trace(kModule, "PolyLine", 1, kLevel);
   const char style = ReadChar(c, file, 1);
-  double x0, y0, x1, y1;
-  ReadPoint(c, file, x0, y0);
+  Point from = ReadPoint(c, file);
   SkipSeparators(c, file);
-  if (IsOneOf(NextChar(file), kPointStart)) {
-    ReadPoint(c, file, x1, y1);
-  } else {
-    x1 = x0;
-    y1 = y0;
-  }
+  Point to = IsOneOf(NextChar(file), kPointStart) ? ReadPoint(c, file) : from;
   // Each segment is drawn as soon as its end point is read, while the
   // reader still stands on that point's line, so that a message about the
   // segment names it; only then do the blanks lead on to the next line to
   // show whether more points follow.
-  DrawLineInStyle(c, x0, y0, x1, y1, style);
+  DrawLineInStyle(c, from, to, style);
   SkipSeparators(c, file);
   while (IsOneOf(NextChar(file), kPointStart)) {
     // A long polyline must not lock the viewer's user out.
     if (c.device->KeyPressed()) c.device->Interaction(1);
-    x0 = x1;
-    y0 = y1;
-    ReadPoint(c, file, x1, y1);
-    DrawLineInStyle(c, x0, y0, x1, y1, style);
+    from = to;
+    to = ReadPoint(c, file);
+    DrawLineInStyle(c, from, to, style);
     SkipSeparators(c, file);
   }
   if (NextChar(file) == '*') SkipChar(c, file);
@@ -97,31 +90,27 @@ void PolyLine(Context& c, TextFile& file) {
 void RectangleCommand(Context& c, TextFile& file) {
   c.io.Trace(kModule, "RectangleCommand", 1, kLevel);
   const char style = ReadChar(c, file, 1);
-  double x1, y1, x2, y2;
-  ReadDouble4(c, file, x1, y1, x2, y2);
-  DrawLineInStyle(c, x1, y1, x1, y2, style);
-  DrawLineInStyle(c, x1, y2, x2, y2, style);
-  DrawLineInStyle(c, x2, y2, x2, y1, style);
-  DrawLineInStyle(c, x2, y1, x1, y1, style);
+  const auto [p1, p2] = ReadPoints<2>(c, file);
+  DrawLineInStyle(c, p1, {p1.x, p2.y}, style);
+  DrawLineInStyle(c, {p1.x, p2.y}, p2, style);
+  DrawLineInStyle(c, p2, {p2.x, p1.y}, style);
+  DrawLineInStyle(c, {p2.x, p1.y}, p1, style);
 }
 
 void BezierCurveCommand(Context& c, TextFile& file) {
   c.io.Trace(kModule, "BezierCurveCommand", 1, kLevel);
   const char style = ReadChar(c, file, 1);
-  double x0, y0, x1, y1, x2, y2, x3, y3;
-  ReadDouble4(c, file, x0, y0, x1, y1);
-  ReadDouble4(c, file, x2, y2, x3, y3);
-  DrawBezierCurveInStyle(c, x0, y0, x1, y1, x2, y2, x3, y3, style);
+  const auto [p0, p1, p2, p3] = ReadPoints<4>(c, file);
+  DrawBezierCurveInStyle(c, p0, p1, p2, p3, style);
 }
 
 void EllipsCommand(Context& c, TextFile& file) {
   c.io.Trace(kModule, "EllipsCommand", 1, kLevel);
-  double cx, cy, rx, ry;
-  ReadDouble4(c, file, cx, cy, rx, ry);
+  const auto [centre, radii] = ReadPoints<2>(c, file);
   double angle = 0;
   SkipSeparators(c, file);
   if (IsOneOf(NextChar(file), kAngleStart)) angle = ReadDouble(c, file);
-  DrawEllips(c, cx, cy, rx, ry, angle);
+  DrawEllips(c, centre, radii, angle);
 }
 
 void ArcArrowCommand(Context& c, TextFile& file) {
@@ -132,9 +121,9 @@ void ArcArrowCommand(Context& c, TextFile& file) {
     ReadItem(c, file, item.data());
     options.Set(&c.io, item.c_str());
   }
-  double x1, y1, x2, y2, curvature;
-  ReadDouble5(c, file, x1, y1, x2, y2, curvature);
-  DrawArcArrowInStyle(c, x1, y1, x2, y2, curvature, c.DeltaD, options.c_str());
+  const auto [from, to] = ReadPoints<2>(c, file);
+  const double curvature = ReadDouble(c, file);
+  DrawArcArrowInStyle(c, from, to, curvature, c.DeltaD, options.c_str());
 }
 
 void FillCommand(Context& c, TextFile& file) {
@@ -189,8 +178,7 @@ void TextCommand(Context& c, TextFile& file) {
     SkipChar(c, file);
     bold = 1;
   }
-  double x, y;
-  ReadPoint(c, file, x, y);
+  const Point at = ReadPoint(c, file);
   // The blanks before the text, on the command's line only: without a text
   // the reader stays there, and a message about the command names it.
   SkipBlanks(c, file);
@@ -214,7 +202,7 @@ void TextCommand(Context& c, TextFile& file) {
       ReportError(c, "Text style (%c) %s", style, kNotPermitted);
       return;
   }
-  c.device->DrawString(x, y, text.c_str(), bold);
+  c.device->DrawString(at.x, at.y, text.c_str(), bold);
 }
 
 }  // namespace vek

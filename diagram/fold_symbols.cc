@@ -42,45 +42,39 @@ struct SymbolEnds {
 
 // The ends, or nothing (with the message) when they are too close to give
 // a direction. NaN counts as too close.
-std::optional<SymbolEnds> SymbolEndsOk(Context& c, double x1, double y1, double x2, double y2,
-                                       double share) {
-  const double paper = share * PointDistance(x1, y1, x2, y2) * c.factor;
-  if (paper >= kMinSymbolPaperLength) return SymbolEnds{{x1, y1}, {x2, y2}, paper};
-  ReportDistanceTooSmall(c, x1, y1, x2, y2);
+std::optional<SymbolEnds> SymbolEndsOk(Context& c, Point p1, Point p2, double share) {
+  const double paper = share * PointDistance(p1, p2) * c.factor;
+  if (paper >= kMinSymbolPaperLength) return SymbolEnds{p1, p2, paper};
+  ReportDistanceTooSmall(c, p1, p2);
   return std::nullopt;
 }
 
-void Line(Context& c, Point a, Point b) { c.device->DrawLine(a.x, a.y, b.x, b.y); }
-
-void Polyline(Context& c, Point a, Point b, Point d) {
-  DrawToPoint3(c, a.x, a.y, b.x, b.y, d.x, d.y, 1);
-}
+void Polyline(Context& c, Point a, Point b, Point d) { DrawToPoint3(c, a, b, d, 1); }
 
 void Arc(Context& c, Point from, Point to, double curvature, double size) {
-  DrawArcArrowInStyle(c, from.x, from.y, to.x, to.y, curvature, size, kPlainArc);
+  DrawArcArrowInStyle(c, from, to, curvature, size, kPlainArc);
 }
 
 void SymbolArrow(Context& c, Point from, Point to) {
-  DrawArcArrowInStyle(c, from.x, from.y, to.x, to.y, 0, kSymbolHeadShare * c.DeltaD, kSymbolArrow);
+  DrawArcArrowInStyle(c, from, to, 0, kSymbolHeadShare * c.DeltaD, kSymbolArrow);
 }
 
 void Bezier(Context& c, Point p0, Point p1, Point p2, Point p3) {
-  c.device->DrawBezierCurve(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, c.DeltaD, 0);
+  DeviceCurve(c, p0, p1, p2, p3, c.DeltaD, 0);
 }
 
 Point TurnedAndMoved(Point p, double degrees, Point centre) {
-  PointTurn(p.x, p.y, degrees);
-  return p + centre;
+  return PointTurn(p, degrees) + centre;
 }
 
 }  // namespace
 
-void DrawEllips(Context& c, double cx, double cy, double rx, double ry, double angle) {
+void DrawEllips(Context& c, Point centre, Point radii, double angle) {
   Enter(c, "DrawEllips");
   // With controls at 4/3 of the half-axis each cubic passes through the end
   // of the other axis at its middle.
+  const auto [rx, ry] = radii;
   double k = rx * 4 / 3;
-  Point centre{cx, cy};
   Point top = TurnedAndMoved({0, ry}, angle, centre);
   Point bottom = TurnedAndMoved({0, -ry}, angle, centre);
   StartDrawingUnit(c);
@@ -91,8 +85,7 @@ void DrawEllips(Context& c, double cx, double cy, double rx, double ry, double a
   StopDrawingUnit(c);
 }
 
-void DrawRepeatArrow(Context& c, double x1, double y1, double x2, double y2, char symbol,
-                     const char* text) {
+void DrawRepeatArrow(Context& c, Point from, Point to, char symbol, const char* text) {
   Enter(c, "DrawRepeatArrow");
   int ticks = 1;
   bool labelled = false;
@@ -102,7 +95,7 @@ void DrawRepeatArrow(Context& c, double x1, double y1, double x2, double y2, cha
     ticks = symbol - 'A' + 1;
     labelled = true;
   }
-  const std::optional<SymbolEnds> ends = SymbolEndsOk(c, x1, y1, x2, y2, 0.5);
+  const std::optional<SymbolEnds> ends = SymbolEndsOk(c, from, to, 0.5);
   if (!ends) return;
   const auto [p1, p2, paper] = *ends;
   c.device->ClosePoly("RepeatArrow (lines)");
@@ -113,7 +106,7 @@ void DrawRepeatArrow(Context& c, double x1, double y1, double x2, double y2, cha
   StartDrawingUnit(c);
   Point m = p;
   for (int i = 0; i < ticks; ++i) {
-    Line(c, m - across, m + across);
+    DeviceLine(c, m - across, m + across);
     m = m + d * 0.25;
   }
   SymbolArrow(c, m, p2);
@@ -124,9 +117,9 @@ void DrawRepeatArrow(Context& c, double x1, double y1, double x2, double y2, cha
   StopDrawingUnit(c);
 }
 
-void DrawZigZagFold(Context& c, double x1, double y1, double x2, double y2, char symbol) {
+void DrawZigZagFold(Context& c, Point from, Point to, char symbol) {
   Enter(c, "DrawZigZagFold");
-  const std::optional<SymbolEnds> ends = SymbolEndsOk(c, x1, y1, x2, y2, 1);
+  const std::optional<SymbolEnds> ends = SymbolEndsOk(c, from, to, 1);
   if (!ends) return;
   const auto [p1, p2, paper] = *ends;
   Point p = p2 + (p1 - p2) * (2.0 / paper);
@@ -141,9 +134,9 @@ void DrawZigZagFold(Context& c, double x1, double y1, double x2, double y2, char
   StopDrawingUnit(c);
 }
 
-void DrawRollOverFold(Context& c, double x1, double y1, double x2, double y2) {
+void DrawRollOverFold(Context& c, Point from, Point to) {
   Enter(c, "DrawRollOverFold");
-  const std::optional<SymbolEnds> ends = SymbolEndsOk(c, x1, y1, x2, y2, 1);
+  const std::optional<SymbolEnds> ends = SymbolEndsOk(c, from, to, 1);
   if (!ends) return;
   const auto [p1, p2, paper] = *ends;
   Point u = (p2 - p1) / paper;
@@ -170,9 +163,9 @@ void DrawRollOverFold(Context& c, double x1, double y1, double x2, double y2) {
   StopDrawingUnit(c);
 }
 
-void DrawAnEye(Context& c, double x1, double y1, double x2, double y2) {
+void DrawAnEye(Context& c, Point from, Point to) {
   Enter(c, "DrawAnEye");
-  const std::optional<SymbolEnds> ends = SymbolEndsOk(c, x1, y1, x2, y2, 1);
+  const std::optional<SymbolEnds> ends = SymbolEndsOk(c, from, to, 1);
   if (!ends) return;
   const auto [p1, p2, paper] = *ends;
   Point p = p2 + (p1 - p2) * (2.0 / paper);
@@ -192,12 +185,12 @@ void DrawAnEye(Context& c, double x1, double y1, double x2, double y2) {
   StopDrawingUnit(c);
 }
 
-void DrawDouble(Context& c, double x, double y, double value) {
+void DrawDouble(Context& c, Point at, double value) {
   Enter(c, "DrawDouble");
   // Room for the widest whole number a double can hold.
   char text[400];
   DoubleToString(c.io, text, value, 1, 0);
-  c.device->DrawString(x, y, text, 1);
+  c.device->DrawString(at.x, at.y, text, 1);
 }
 
 void DrawTurnOver(Context& c) {
@@ -208,7 +201,7 @@ void DrawTurnOver(Context& c) {
   Bezier(c, {0.2, 1}, {0.25, -0.25}, {1.5, -0.5}, {1.8, -0.1});
   Bezier(c, {1.8, -0.1}, {3.7, 1.5}, {0.1, 1.5}, {1.8, -0.1});
   Bezier(c, {1.8, -0.1}, {2.4, -0.5}, {3.1, -0.35}, {3.3, 0.2});
-  DrawToPoint2(c, 3.3, 0.2, 3.5, 0.75, 1);
+  DrawToPoint2(c, {3.3, 0.2}, {3.5, 0.75}, 1);
   Polyline(c, {3.1, 0.2}, {3.5, 0.75}, {3.45, 0});
   StopDrawingUnit(c);
 }
@@ -217,9 +210,9 @@ void DrawEnlarge(Context& c) {
   Enter(c, "DrawEnlarge");
   StartDrawingUnit(c);
   // One outline of nine points; the device drops the repeated corner.
-  DrawToPoint4(c, 1, 0.5, 0, 0.5, 0, 1.25, 1, 1.25, 0);
-  DrawToPoint3(c, 1, 1.25, 1, 1.75, 1.875, 0.875, 0);
-  DrawToPoint2(c, 1, 0, 1, 0.5, 1);
+  DrawToPoint4(c, {1, 0.5}, {0, 0.5}, {0, 1.25}, {1, 1.25}, 0);
+  DrawToPoint3(c, {1, 1.25}, {1, 1.75}, {1.875, 0.875}, 0);
+  DrawToPoint2(c, {1, 0}, {1, 0.5}, 1);
   StopDrawingUnit(c);
 }
 
@@ -231,11 +224,11 @@ void DrawUnfold(Context& c, double value) {
   Arc(c, {0, 0.45}, {1, 0.45}, 0.6, 0.1);
   Arc(c, {1, 0.45}, {1.6, 0.45}, -0.9, 0.1);
   // The arrow head: one five-point outline.
-  DrawToPoint3(c, 1.6, 0.45, 1.5, 0.7, 2.1, 0.5, 0);
-  DrawToPoint2(c, 1.55, 0, 1.6, 0.25, 1);
+  DrawToPoint3(c, {1.6, 0.45}, {1.5, 0.7}, {2.1, 0.5}, 0);
+  DrawToPoint2(c, {1.55, 0}, {1.6, 0.25}, 1);
   Arc(c, {1.6, 0.25}, {0.9, 0.1}, 0.6, 0.1);
   Arc(c, {0.9, 0.1}, {0.1, 0}, -0.9, 0.1);
-  if (value > 0) DrawDouble(c, 2.5, 0.4, value);
+  if (value > 0) DrawDouble(c, {2.5, 0.4}, value);
   c.MaxArcSegmentAngle = kStandardArcSegment;
   StopDrawingUnit(c);
 }
@@ -245,8 +238,8 @@ void DrawFoldInsideOut(Context& c) {
   c.margin.y += 0.6;
   c.device->ClosePoly("xxx");
   StartDrawingUnit(c);
-  Line(c, {0.7, 0}, {1.3, 0});
-  Line(c, {0.7, 0.04}, {1.3, 0.04});
+  DeviceLine(c, {0.7, 0}, {1.3, 0});
+  DeviceLine(c, {0.7, 0.04}, {1.3, 0.04});
   c.MaxArcSegmentAngle = kSingleSegmentArc;
   Arc(c, {1, 0}, {2, -0.3}, 2, 0.15);
   Arc(c, {2, -0.3}, {1, -0.5}, 2, 0.1);
@@ -254,7 +247,7 @@ void DrawFoldInsideOut(Context& c) {
   Arc(c, {0, -0.3}, {1, -0.5}, -2, 0.1);
   Polyline(c, {1.8, 0}, {2, -0.3}, {2.2, 0});
   Polyline(c, {0.2, 0}, {0, -0.3}, {-0.2, 0});
-  Line(c, {1, -0.5}, {1, -0.15});
+  DeviceLine(c, {1, -0.5}, {1, -0.15});
   Polyline(c, {0.8, -0.6}, {1, -0.15}, {1.2, -0.6});
   c.MaxArcSegmentAngle = kStandardArcSegment;
   StopDrawingUnit(c);
@@ -267,7 +260,7 @@ void DrawRotate(Context& c, double value) {
   c.MaxArcSegmentAngle = kSingleSegmentArc;
   Arc(c, {0, 0.5}, {1, -0.5}, 1.4, 0.05);
   Polyline(c, {0.75, -0.2}, {1, -0.5}, {1.15, -0.2});
-  DrawDouble(c, 1.6, 0, value);
+  DrawDouble(c, {1.6, 0}, value);
   c.MaxArcSegmentAngle = kStandardArcSegment;
   StopDrawingUnit(c);
 }

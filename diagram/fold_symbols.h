@@ -2,17 +2,20 @@
 // point symbols between two points and frame symbols.
 #pragma once
 
+#include "state/point.h"
+
 namespace vek {
 
 struct Context;
 
-void DrawEllips(Context& c, double cx, double cy, double rx, double ry, double angle);
-void DrawRepeatArrow(Context& c, double x1, double y1, double x2, double y2, char symbol,
-                     const char* text);
-void DrawZigZagFold(Context& c, double x1, double y1, double x2, double y2, char symbol);
-void DrawRollOverFold(Context& c, double x1, double y1, double x2, double y2);
-void DrawAnEye(Context& c, double x1, double y1, double x2, double y2);
-void DrawDouble(Context& c, double x, double y, double value);
+/// radii: the half-axes along x and y before the ellipse is turned by
+/// angle degrees.
+void DrawEllips(Context& c, Point centre, Point radii, double angle);
+void DrawRepeatArrow(Context& c, Point p1, Point p2, char symbol, const char* text);
+void DrawZigZagFold(Context& c, Point p1, Point p2, char symbol);
+void DrawRollOverFold(Context& c, Point p1, Point p2);
+void DrawAnEye(Context& c, Point p1, Point p2);
+void DrawDouble(Context& c, Point at, double value);
 void DrawTurnOver(Context& c);
 void DrawEnlarge(Context& c);
 void DrawUnfold(Context& c, double value);

@@ -1,5 +1,6 @@
 #include "diagram/layout_commands.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -59,7 +60,6 @@ void CoordinateSystemAngle(Context& c, TextFile& file) {
 /// CX, CY (margin), CE, CD (delta) and CO (object).
 void CoordinateSystemXY(Context& c, TextFile& file, char letter) {
   c.io.Trace(kModule, "CoordinateSystemXY", 1, kLevel, "%c", letter);
-  double x, y;
   switch (letter) {
     case 'X':
       c.margin.x = ReadDouble(c, file);
@@ -70,27 +70,20 @@ void CoordinateSystemXY(Context& c, TextFile& file, char letter) {
       c.margin.y = ReadDouble(c, file);
       break;
     case 'E':
-      ReadPoint(c, file, x, y);
-      c.delta = {x, y};
+      c.delta = ReadPoint(c, file);
       break;
     case 'D':
-      ReadPoint(c, file, x, y);
-      c.delta.x += x;
-      c.delta.y += y;
+      c.delta = c.delta + ReadPoint(c, file);
       break;
     case 'O':
-      ReadPoint(c, file, x, y);
-      c.object = {x, y};
+      c.object = ReadPoint(c, file);
       break;
   }
 }
 
 void CoordinateSystemPlus(Context& c, TextFile& file) {
   c.io.Trace(kModule, "CoordinateSystemPlus", 1, kLevel);
-  double x, y;
-  ReadPoint(c, file, x, y);
-  c.object.x += x;
-  c.object.y += y;
+  c.object = c.object + ReadPoint(c, file);
 }
 
 void CoordinateSystemMirror(Context& c, TextFile& file) {
@@ -110,6 +103,16 @@ void CoordinateSystemMirror(Context& c, TextFile& file) {
   }
 }
 
+/// The projection along (a, b, cc), whose axes are the matrix entries at
+/// `order` (the identity order for a view along z).
+void ProjectAlong(Context& c, double a, double b, double cc, const std::array<int, 6>& order) {
+  double* m = c.ProjectionMatrix;
+  ProjectionRows rows;
+  for (int i = 0; i < 6; ++i) rows[i] = m[order[i]];
+  rows = ComputeProjection(c, a, b, cc, rows);
+  for (int i = 0; i < 6; ++i) m[order[i]] = rows[i];
+}
+
 void CoordinateSystemProjection(Context& c, TextFile& file) {
   c.io.Trace(kModule, "CoordinateSystemProjection", 1, kLevel);
   char axis = ReadChar(c, file, 1);
@@ -118,7 +121,10 @@ void CoordinateSystemProjection(Context& c, TextFile& file) {
   c.ProjectionOn = 0;
   double p = 0, q = 0, r = 0;
   if (axis == 'X' || axis == 'Y' || axis == 'Z') {
-    ReadDouble3(c, file, p, q, r);
+    const Point pq = ReadPoint(c, file);
+    p = pq.x;
+    q = pq.y;
+    r = ReadDouble(c, file);
     if (std::fabs(p) < kZeroDirection && std::fabs(q) < kZeroDirection &&
         std::fabs(r) < kZeroDirection) {
       ReportError(c, "Projection command (=PZ 0 0 0) %s", kNotPermitted);
@@ -126,19 +132,18 @@ void CoordinateSystemProjection(Context& c, TextFile& file) {
     }
   }
   NormalProjection(c);
-  double* m = c.ProjectionMatrix;
   // X and Y relabel the axes cyclically so that one computation serves all.
   switch (axis) {
     case 'N':
       break;
     case 'Z':
-      ComputeProjection(c, p, q, r, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+      ProjectAlong(c, p, q, r, {0, 1, 2, 3, 4, 5});
       break;
     case 'X':
-      ComputeProjection(c, q, r, p, &m[1], &m[2], &m[0], &m[4], &m[5], &m[3]);
+      ProjectAlong(c, q, r, p, {1, 2, 0, 4, 5, 3});
       break;
     case 'Y':
-      ComputeProjection(c, r, p, q, &m[2], &m[0], &m[1], &m[5], &m[3], &m[4]);
+      ProjectAlong(c, r, p, q, {2, 0, 1, 5, 3, 4});
       break;
     default:
       ReportError(c, "Projection command (=%c) %s", axis, kNotPermitted);
@@ -253,8 +258,7 @@ void PaperLayoutCommand(Context& c, TextFile& file) {
       ReadPaperValue(c, file);
       break;
     case 'B':
-      ReadPoint(c, file, x, y);
-      CheckBorderPoint(c, x, y);
+      CheckBorderPoint(c, ReadPoint(c, file));
       break;
     case 'D':
       c.DeltaD = ReadDouble(c, file);

@@ -73,17 +73,7 @@ void RestorePen(Context& c, double saved) {
   }
 }
 
-void RegisterPoint(Context& c, double x, double y) {
-  int ix, iy;
-  double px, py;
-  ConvertXY(c, x, y, ix, iy, px, py);
-  CheckXyDraw(c, px, py);
-}
-
-Point Turned(Point v, double degrees) {
-  PointTurn(v.x, v.y, degrees);
-  return v;
-}
+void RegisterPoint(Context& c, Point p) { CheckXyDraw(c, ConvertXY(c, p).Page()); }
 
 double HalfWidthOfHead(char style) {
   switch (style) {
@@ -96,10 +86,16 @@ double HalfWidthOfHead(char style) {
   }
 }
 
-// Chord curvature brought into -2..2; a big arc is remembered so that the
-// complement of the arc is drawn. NaN and infinity count as out of range.
-double NormalizeCurvature(Context& c, double k, int& bigArc) {
-  bigArc = 0;
+// A chord curvature in -2..2, and whether the arc is the big one, whose
+// complement is drawn.
+struct ArcCurvature {
+  double k = 0;
+  int bigArc = 0;
+};
+
+// NaN and infinity count as out of range.
+ArcCurvature NormalizeCurvature(Context& c, double k) {
+  int bigArc = 0;
   if (!(std::fabs(k) <= kMaxCurvature)) {
     ReportError(c, "Curvature should be between -4 and +4");
     k = 0;
@@ -113,7 +109,7 @@ double NormalizeCurvature(Context& c, double k, int& bigArc) {
       k = k > 0 ? k - kMaxCurvature : k + kMaxCurvature;
     }
   }
-  return std::clamp(k, -kCurvatureClamp, kCurvatureClamp);
+  return {std::clamp(k, -kCurvatureClamp, kCurvatureClamp), bigArc};
 }
 
 struct ArrowOptions {
@@ -161,18 +157,18 @@ void DrawStraightArrow(Context& c, Point p1, Point p2, double length, double alp
   if (o.dotted) {
     c.device->DrawDottedLine(p1.x, p1.y, p2.x, p2.y, kDottedDashFactor * size, length);
   } else {
-    c.device->DrawLine(p1.x, p1.y, p2.x, p2.y);
+    DeviceLine(c, p1, p2);
   }
   if (o.heads < 1) return;
   size = std::min(size, kStraightHeadShare * length / c.factor);
-  DrawArrowHead(c, p1.x, p1.y, p2.x, p2.y, alpha, size, o.style);
-  if (o.heads == 2) DrawArrowHead(c, p2.x, p2.y, p1.x, p1.y, -alpha, size, o.style);
+  DrawArrowHead(c, p1, p2, alpha, size, o.style);
+  if (o.heads == 2) DrawArrowHead(c, p2, p1, -alpha, size, o.style);
 }
 
 void DrawCurvedArrow(Context& c, Point p1, Point p2, Point centre, double k, double r, double alpha,
                      int bigArc, double size, const ArrowOptions& o) {
   if (bigArc) alpha = k > 0 ? alpha - 2 * kPi : alpha + 2 * kPi;
-  DrawArcViaBezier(c, centre.x, centre.y, p1.x, p1.y, alpha, size, o.dotted);
+  DrawArcViaBezier(c, centre, p1, alpha, size, o.dotted);
   if (o.heads < 1) return;
   double d = kArcHeadShare * std::fabs(r * alpha);
   c.io.Trace(kModule, "DrawArcArrowInStyle", 1, trace_level::kLanguage,
@@ -182,12 +178,11 @@ void DrawCurvedArrow(Context& c, Point p1, Point p2, Point centre, double k, dou
   if (alpha < 0) headAngle = -headAngle;
   c.io.Trace(kModule, "DrawArcArrowInStyle", 1, trace_level::kLanguage,
              "d=%f  dltd=%f  r=%f  alfa=%f  xyfactor=%f", headAngle, size, r, alpha, c.factor);
-  double ox, oy;
-  FindArrowOrigin(c, centre.x, centre.y, p2.x, p2.y, alpha, size, ox, oy, k, bigArc);
-  DrawArrowHead(c, ox, oy, p2.x, p2.y, alpha, size, o.style);
+  DrawArrowHead(c, FindArrowOrigin(c, centre, p2, alpha, size, k, bigArc), p2, alpha, size,
+                o.style);
   if (o.heads == 2) {
-    FindArrowOrigin(c, centre.x, centre.y, p1.x, p1.y, -alpha, -size, ox, oy, k, bigArc);
-    DrawArrowHead(c, ox, oy, p1.x, p1.y, -alpha, size, o.style);
+    DrawArrowHead(c, FindArrowOrigin(c, centre, p1, -alpha, -size, k, bigArc), p1, -alpha, size,
+                  o.style);
   }
 }
 
@@ -201,6 +196,14 @@ void InitializeVekLDraw(Context& c, int argc, const char* const* argv) {
              __DATE__, __TIME__);
 }
 
+void DeviceLine(Context& c, Point from, Point to) {
+  c.device->DrawLine(from.x, from.y, to.x, to.y);
+}
+
+void DeviceCurve(Context& c, Point p0, Point p1, Point p2, Point p3, double distance, int dotted) {
+  c.device->DrawBezierCurve(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, distance, dotted);
+}
+
 void StartDrawingUnit(Context& c) {
   if (!c.PolygonOpen) c.device->StartStopUnit(1);
 }
@@ -209,12 +212,14 @@ void StopDrawingUnit(Context& c) {
   if (!c.PolygonOpen) c.device->StartStopUnit(0);
 }
 
-void DrawLineInStyle(Context& c, double x1, double y1, double x2, double y2, char style) {
+void DrawLineInStyle(Context& c, Point from, Point to, char style) {
   Enter(c, "DrawLineInStyle");
   double savedPen = c.PenFactor;
-  RegisterPoint(c, x2, y2);
-  RegisterPoint(c, x1, y1);
-  double length = PointDistance(x1, y1, x2, y2);
+  RegisterPoint(c, to);
+  RegisterPoint(c, from);
+  double length = PointDistance(from, to);
+  const auto [x1, y1] = from;
+  const auto [x2, y2] = to;
   if (style == 'B' || style == 'V' || style == 'M') RaisePen(c);
   // Only plain lines may join a polygon being collected.
   if (style != ' ') c.device->ClosePoly("DrawLineInStyle_not_normal");
@@ -222,7 +227,7 @@ void DrawLineInStyle(Context& c, double x1, double y1, double x2, double y2, cha
   switch (style) {
     case ' ':
     case 'B':
-      c.device->DrawLine(x1, y1, x2, y2);
+      DeviceLine(c, from, to);
       break;
     case 'V':
       c.device->DrawValleyFold(x1, y1, x2, y2, c.DeltaD, length);
@@ -241,14 +246,13 @@ void DrawLineInStyle(Context& c, double x1, double y1, double x2, double y2, cha
   RestorePen(c, savedPen);
 }
 
-void DrawBezierCurveInStyle(Context& c, double x0, double y0, double x1, double y1, double x2,
-                            double y2, double x3, double y3, char style) {
+void DrawBezierCurveInStyle(Context& c, Point p0, Point p1, Point p2, Point p3, char style) {
   Enter(c, "DrawBezierCurveInStyle");
   double savedPen = c.PenFactor;
   // The control points need not lie on the curve, so only the ends widen
   // the drawn extent.
-  RegisterPoint(c, x3, y3);
-  RegisterPoint(c, x0, y0);
+  RegisterPoint(c, p3);
+  RegisterPoint(c, p0);
   if (style == 'B') RaisePen(c);
   // A polygon outline has one line form, so a dotted curve inside it is solid.
   bool started = !c.PolygonOpen;
@@ -258,7 +262,7 @@ void DrawBezierCurveInStyle(Context& c, double x0, double y0, double x1, double 
     dotted = style == 'D';
   }
   if (style == ' ' || style == 'B' || style == 'D') {
-    c.device->DrawBezierCurve(x0, y0, x1, y1, x2, y2, x3, y3, c.DeltaD, dotted);
+    DeviceCurve(c, p0, p1, p2, p3, c.DeltaD, dotted);
   } else {
     ReportError(c, "BezierCurve style (%c) %s", style, " not permitted");
   }
@@ -266,24 +270,23 @@ void DrawBezierCurveInStyle(Context& c, double x0, double y0, double x1, double 
   RestorePen(c, savedPen);
 }
 
-void DrawArrowHead(Context& c, double ax, double ay, double ex, double ey, double angle,
-                   double size, char style) {
+void DrawArrowHead(Context& c, Point from, Point tip, double angle, double size, char style) {
   Enter(c, "DrawArrowHead");
   c.io.Trace(kModule, "DrawArrowHead", 1, trace_level::kLanguage,
-             "a: %f %f  e: %f %f  alfa=%f  dltd=%f  style=%c", ax, ay, ex, ey, angle, size, style);
+             "a: %f %f  e: %f %f  alfa=%f  dltd=%f  style=%c", from.x, from.y, tip.x, tip.y, angle,
+             size, style);
   // The letter is checked before the polygon is opened, so that a wrong one
   // leaves no empty polygon collecting the following lines.
   if (style != 'O' && style != 'M' && style != 'V') {
     ReportError(c, "Arrow style (%c) %s", style, " not permitted");
     return;
   }
-  Point a{ax, ay};
-  Point e{ex, ey};
-  double distance = PointDistance(ax, ay, ex, ey);
-  Point u = (e - a) * (kHeadLength * size / distance);
+  const Point e = tip;
+  double distance = PointDistance(from, e);
+  Point u = (e - from) * (kHeadLength * size / distance);
   // Without a direction there is no head to aim.
   if (!(distance > 0) || !std::isfinite(u.x) || !std::isfinite(u.y)) {
-    ReportDistanceTooSmall(c, ax, ay, ex, ey);
+    ReportDistanceTooSmall(c, from, e);
     return;
   }
   Point base = e - u;
@@ -297,29 +300,28 @@ void DrawArrowHead(Context& c, double ax, double ay, double ex, double ey, doubl
   c.device->InitPoly(label);
   switch (style) {
     case 'O':
-      DrawToPoint3(c, left.x, left.y, e.x, e.y, right.x, right.y, 0);
+      DrawToPoint3(c, left, e, right, 0);
       c.device->DrawPolyPoints(0, 1, 0);
       break;
     case 'M': {
       Point barb = angle > 0 ? left : right;
-      DrawToPoint3(c, shaft.x, shaft.y, barb.x, barb.y, e.x, e.y, 0);
+      DrawToPoint3(c, shaft, barb, e, 0);
       c.device->DrawPolyPoints(0, 1, 0);
       break;
     }
     case 'V':
-      DrawToPoint3(c, left.x, left.y, e.x, e.y, right.x, right.y, 0);
+      DrawToPoint3(c, left, e, right, 0);
       c.device->DrawPolyPoints(1, 1, 1);
       break;
   }
 }
 
-void DrawArcViaBezier(Context& c, double cx, double cy, double sx, double sy, double angle,
-                      double size, int dotted) {
+void DrawArcViaBezier(Context& c, Point centre, Point start, double angle, double size,
+                      int dotted) {
   Enter(c, "DrawArcViaBezier");
   c.io.Trace(kModule, "DrawArcViaBezier", 1, trace_level::kLanguage,
-             "0: %f %f  alfa2=%f  dltd=%f dotted=%d", cx, cy, angle, size, dotted);
-  Point centre{cx, cy};
-  Point v = Point{sx, sy} - centre;
+             "0: %f %f  alfa2=%f  dltd=%f dotted=%d", centre.x, centre.y, angle, size, dotted);
+  Point v = start - centre;
   double right = angle < 0 ? 1 : -1;
   // A dotted arc is one segment so that its dots run evenly.
   int n = 1;
@@ -338,54 +340,47 @@ void DrawArcViaBezier(Context& c, double cx, double cy, double sx, double sy, do
   c.io.Trace(kModule, "DrawArcViaBezier", 1, trace_level::kLanguage, "cos-dalfa=%f sin-dalfa=%f",
              std::cos(step), std::sin(step));
 
-  Point w = Turned(v, stepDegrees);
+  Point w = PointTurn(v, stepDegrees);
   Point c1 = v + v.TurnedLeft() * (right * delta);
   Point c2 = w + w.TurnedRight() * (right * delta);
   StartDrawingUnit(c);
   for (int i = 0; i < n; ++i) {
-    Point p0 = centre + v, p1 = centre + c1, p2 = centre + c2, p3 = centre + w;
-    c.device->DrawBezierCurve(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, size, dotted);
-    v = Turned(v, stepDegrees);
-    c1 = Turned(c1, stepDegrees);
-    c2 = Turned(c2, stepDegrees);
-    w = Turned(w, stepDegrees);
+    DeviceCurve(c, centre + v, centre + c1, centre + c2, centre + w, size, dotted);
+    v = PointTurn(v, stepDegrees);
+    c1 = PointTurn(c1, stepDegrees);
+    c2 = PointTurn(c2, stepDegrees);
+    w = PointTurn(w, stepDegrees);
   }
   StopDrawingUnit(c);
 }
 
-void FindArrowOrigin(Context& c, double cx, double cy, double ex, double ey, double angle,
-                     double length, double& ox, double& oy, double curvature, int bigArc) {
+Point FindArrowOrigin(Context& c, Point centre, Point end, double angle, double length,
+                      double curvature, int bigArc) {
   Enter(c, "FindArrowOrigin");
   c.io.Trace(kModule, "FindArrowOrigin", 1, trace_level::kLanguage,
-             "p: %f %f  e: %f %f  alfa=%f  da=%f", cx, cy, ex, ey, angle, length);
-  Point centre{cx, cy};
-  Point e{ex, ey};
-  double radius = PointDistance(cx, cy, ex, ey);
+             "p: %f %f  e: %f %f  alfa=%f  da=%f", centre.x, centre.y, end.x, end.y, angle, length);
+  double radius = PointDistance(centre, end);
   // An end point on the centre has no arc to follow: the head's own check
   // reports the missing direction.
-  if (!(radius > 0)) {
-    ox = ex;
-    oy = ey;
-    return;
-  }
+  if (!(radius > 0)) return end;
   double phi = length / radius;
   double sn = std::sin(phi);
   double cs = std::cos(phi);
   if (curvature < 0) sn = -sn;
   if (bigArc) sn = -sn;
-  Point v = e - centre;
+  Point v = end - centre;
   // The end point turned back along the arc by one head length.
   Point q = centre + Point{v.x * cs - v.y * sn, v.x * sn + v.y * cs};
   Point t = q - centre;
   if (angle < 0) t = -t;
-  Point o = q + t.TurnedLeft();
-  ox = o.x;
-  oy = o.y;
+  return q + t.TurnedLeft();
 }
 
-void DrawArcArrowInStyle(Context& c, double x1, double y1, double x2, double y2, double curvature,
-                         double size, const char* options) {
+void DrawArcArrowInStyle(Context& c, Point p1, Point p2, double curvature, double size,
+                         const char* options) {
   Enter(c, "DrawArcArrowInStyle");
+  const auto [x1, y1] = p1;
+  const auto [x2, y2] = p2;
   c.io.Trace(kModule, "DrawArcArrowInStyle", 1, trace_level::kLanguage,
              "1: %f %f  2: %f %f  k=%f  dltd=%f  options=%s", x1, y1, x2, y2, curvature, size,
              options ? options : "");
@@ -394,17 +389,16 @@ void DrawArcArrowInStyle(Context& c, double x1, double y1, double x2, double y2,
   if (c.PolygonOpen && o.heads > 0) c.device->ClosePoly("Arrow with head(s)");
   if (o.heads > 0 && o.thicken && !o.dotted) RaisePen(c);
 
-  int bigArc = 0;
-  double k = NormalizeCurvature(c, curvature, bigArc);
-  Point p1{x1, y1};
-  Point p2{x2, y2};
-  double length = PointDistance(x1, y1, x2, y2);
+  const ArcCurvature normalized = NormalizeCurvature(c, curvature);
+  double k = normalized.k;
+  const int bigArc = normalized.bigArc;
+  double length = PointDistance(p1, p2);
   StartDrawingUnit(c);
   // Written as negations so that a NaN distance also counts as too short.
   if (!(length >= kMinArrowLength) ||
       (o.heads > 0 && !(length * c.factor >= kMinHeadedPaperLength))) {
-    ReportDistanceTooSmall(c, x1, y1, x2, y2);
-    c.device->DrawLine(x1, y1, x2, y2);
+    ReportDistanceTooSmall(c, p1, p2);
+    DeviceLine(c, p1, p2);
   } else {
     if (std::fabs(k) < kStraightCurvature) k = kNearlyStraightCurvature;
     double r = length / k;
@@ -422,25 +416,23 @@ void DrawArcArrowInStyle(Context& c, double x1, double y1, double x2, double y2,
   RestorePen(c, savedPen);
 }
 
-void DrawToPoint2(Context& c, double x1, double y1, double x2, double y2, int draw) {
+void DrawToPoint2(Context& c, Point p1, Point p2, int draw) {
   Enter(c, "DrawToPoint2");
-  c.device->PointToPoly(x1, y1, ' ');
-  c.device->PointToPoly(x2, y2, ' ');
+  c.device->PointToPoly(p1.x, p1.y, ' ');
+  c.device->PointToPoly(p2.x, p2.y, ' ');
   if (draw) c.device->DrawPolyPoints(0, 1, 0);
 }
 
-void DrawToPoint3(Context& c, double x1, double y1, double x2, double y2, double x3, double y3,
-                  int draw) {
+void DrawToPoint3(Context& c, Point p1, Point p2, Point p3, int draw) {
   Enter(c, "DrawToPoint3");
-  c.device->PointToPoly(x1, y1, ' ');
-  DrawToPoint2(c, x2, y2, x3, y3, draw);
+  c.device->PointToPoly(p1.x, p1.y, ' ');
+  DrawToPoint2(c, p2, p3, draw);
 }
 
-void DrawToPoint4(Context& c, double x1, double y1, double x2, double y2, double x3, double y3,
-                  double x4, double y4, int draw) {
+void DrawToPoint4(Context& c, Point p1, Point p2, Point p3, Point p4, int draw) {
   Enter(c, "DrawToPoint4");
-  DrawToPoint2(c, x1, y1, x2, y2, 0);
-  DrawToPoint2(c, x3, y3, x4, y4, draw);
+  DrawToPoint2(c, p1, p2, 0);
+  DrawToPoint2(c, p3, p4, draw);
 }
 
 }  // namespace vek

@@ -73,21 +73,25 @@ bool ReadOperatorArguments(Context& c, TextFile& file, PointOperation& op) {
     case '/':
     case 'T':
       if (op.relative) {
-        ReadDouble3(c, file, op.p1x, op.p1y, op.value);
+        op.p1 = ReadPoint(c, file);
+        op.value = ReadDouble(c, file);
       } else {
         op.value = ReadDouble(c, file);
       }
       return true;
     case '+':
     case '-':
-      ReadPoint(c, file, op.dx, op.dy);
+      op.offset = ReadPoint(c, file);
       return true;
     case 'B':
     case 'M':
-      ReadDouble4(c, file, op.p1x, op.p1y, op.p2x, op.p2y);
+      op.p1 = ReadPoint(c, file);
+      op.p2 = ReadPoint(c, file);
       return true;
     case 'X':
-      ReadDouble6(c, file, op.p1x, op.p1y, op.p2x, op.p2y, op.p3x, op.p3y);
+      op.p1 = ReadPoint(c, file);
+      op.p2 = ReadPoint(c, file);
+      op.p3 = ReadPoint(c, file);
       return true;
     default:
       ReportError(c, "PointCommand: %c is unknown operator", op.op);
@@ -130,7 +134,7 @@ void PointCommand(Context& c, TextFile& file) {
     ReportError(c, "Point selector (=%c) should be a letter", op.target);
     return;
   }
-  if (!allPoints) ReadPoint(c, file, op.x, op.y);
+  if (!allPoints) op.base = ReadPoint(c, file);
   // A mistyped operator defines nothing: one clear message is better than a
   // point that silently takes the base point's value.
   if (!ReadOperatorArguments(c, file, op)) return;
@@ -143,8 +147,7 @@ void PointCommand(Context& c, TextFile& file) {
     const PointEntry& entry = c.points[PointIndex(letter)];
     if (!entry.defined) continue;
     op.target = letter;
-    op.x = entry.x;
-    op.y = entry.y;
+    op.base = entry;
     DoPointCommand(c, op);
   }
 }
@@ -152,34 +155,33 @@ void PointCommand(Context& c, TextFile& file) {
 void DoPointCommand(Context& c, PointOperation op) {
   c.io.Trace(kCommandModule, "DoPointCommand", 1, kLevel, "%c%c%c", op.relative ? 'R' : ' ', op.op,
              op.target);
-  double x = op.x;
-  double y = op.y;
+  Point p = op.base;
   if (!IsDivisionByZero(c, op)) {
-    if (op.relative) PointPlus(x, y, -op.p1x, -op.p1y);
+    if (op.relative) p = p - op.p1;
     switch (op.op) {
       case '*':
-        PointTimes(x, y, op.value);
+        p = p * op.value;
         break;
       case '/':
-        PointTimes(x, y, 1 / op.value);
+        p = p * (1 / op.value);
         break;
       case 'T':
-        PointTurn(x, y, op.value);
+        p = PointTurn(p, op.value);
         break;
       case '+':
-        PointPlus(x, y, op.dx, op.dy);
+        p = p + op.offset;
         break;
       case '-':
-        PointPlus(x, y, -op.dx, -op.dy);
+        p = p - op.offset;
         break;
       case 'B':
-        PointBisectrice(c, x, y, op.p1x, op.p1y, op.p2x, op.p2y);
+        p = PointBisectrice(c, p, op.p1, op.p2);
         break;
       case 'M':
-        PointMirrorInLine(c, x, y, op.p1x, op.p1y, op.p2x, op.p2y);
+        p = PointMirrorInLine(c, p, op.p1, op.p2);
         break;
       case 'X':
-        PointCrossLines(c, x, y, op.p1x, op.p1y, op.p2x, op.p2y, op.p3x, op.p3y);
+        p = PointCrossLines(c, p, op.p1, op.p2, op.p3);
         break;
       case ' ':
       case 'W':
@@ -189,14 +191,14 @@ void DoPointCommand(Context& c, PointOperation op) {
         ReportError(c, "PointCommand: <%c> internal error", op.op);
         break;
     }
-    if (op.relative) PointPlus(x, y, op.p1x, op.p1y);
+    if (op.relative) p = p + op.p1;
   }
-  CheckMaxCoordinate(c, 'X', x);
-  CheckMaxCoordinate(c, 'Y', y);
+  CheckMaxCoordinate(c, 'X', p.x);
+  CheckMaxCoordinate(c, 'Y', p.y);
   if (!IsPointLetter(op.target)) return;  // no table entry to receive it
   PointEntry& entry = c.points[PointIndex(op.target)];
-  entry.x = x;
-  entry.y = y;
+  entry.x = p.x;
+  entry.y = p.y;
   entry.defined = 1;
 }
 
@@ -210,65 +212,44 @@ void MarkAllPoints(Context& c) {
   }
 }
 
-void PointPlus(double& x, double& y, double a, double b) {
-  x += a;
-  y += b;
-}
-
-void PointTimes(double& x, double& y, double f) {
-  x *= f;
-  y *= f;
-}
-
-void PointTurn(double& x, double& y, double angle) {
+Point PointTurn(Point p, double angle) {
   const double radians = angle * std::numbers::pi / 180;
   const double cs = std::cos(radians);
   const double sn = std::sin(radians);
-  const double turnedX = x * cs - y * sn;
-  y = x * sn + y * cs;
-  x = turnedX;
+  return {p.x * cs - p.y * sn, p.x * sn + p.y * cs};
 }
 
-void PointBisectrice(Context& c, double& x, double& y, double ax, double ay, double bx, double by) {
+Point PointBisectrice(Context& c, Point p, Point a, Point b) {
   c.io.Trace(kGeometryModule, "PointBisectrice", 1, kLevel);
-  const double e = PointDistance(x, y, ax, ay);
-  const double f = PointDistance(ax, ay, bx, by);
+  const double e = PointDistance(p, a);
+  const double f = PointDistance(a, b);
   // Three equal points have no angle; the point then stays where it is.
   const double t = e + f > 0 ? e / (e + f) : 0;
-  x += (bx - x) * t;
-  y += (by - y) * t;
+  return p + (b - p) * t;
 }
 
-void PointMirrorInLine(Context& c, double& x, double& y, double ax, double ay, double bx,
-                       double by) {
+Point PointMirrorInLine(Context& c, Point p, Point a, Point b) {
   c.io.Trace(kGeometryModule, "PointMirrorInLine", 1, kLevel);
-  double footX = ax;
-  double footY = ay;
-  PointCrossLines(c, footX, footY, bx, by, x, y, x + by - ay, y + ax - bx);
-  x = 2 * footX - x;
-  y = 2 * footY - y;
+  // The foot of p on a-b: a-b crossed with the perpendicular through p.
+  const Point foot = PointCrossLines(c, a, b, p, {p.x + b.y - a.y, p.y + a.x - b.x});
+  return 2 * foot - p;
 }
 
-void PointCrossLines(Context& c, double& x, double& y, double x1, double y1, double x2, double y2,
-                     double x3, double y3) {
+Point PointCrossLines(Context& c, Point p0, Point p1, Point p2, Point p3) {
   c.io.Trace(kGeometryModule, "PointCrossLines", 1, kLevel);
-  const double x0 = x;
-  const double y0 = y;
-  const double dx1 = x1 - x0;
-  const double dy1 = y1 - y0;
-  const double dx2 = x3 - x2;
-  const double dy2 = y3 - y2;
+  const double dx1 = p1.x - p0.x;
+  const double dy1 = p1.y - p0.y;
+  const double dx2 = p3.x - p2.x;
+  const double dy2 = p3.y - p2.y;
   const double a = dx2 * dy1;
   const double b = dx1 * dy2;
   const double d = a - b;
   if (std::fabs(d) > kParallelLimit) {
-    x = ((y2 - y0) * dx1 * dx2 - x2 * b + x0 * a) / d;
-    y = ((x0 - x2) * dy1 * dy2 - y0 * b + y2 * a) / d;
-    return;
+    return {((p2.y - p0.y) * dx1 * dx2 - p2.x * b + p0.x * a) / d,
+            ((p0.x - p2.x) * dy1 * dy2 - p0.y * b + p2.y * a) / d};
   }
   ReportError(c, "PointCrossLines: Lines are parallel");
-  x = (x0 + x1 + x2 + x3) * 0.25;
-  y = (y0 + y1 + y2 + y3) * 0.25;
+  return {(p0.x + p1.x + p2.x + p3.x) * 0.25, (p0.y + p1.y + p2.y + p3.y) * 0.25};
 }
 
 }  // namespace vek

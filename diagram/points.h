@@ -3,6 +3,8 @@
 // description units; stored points are not transformed.
 #pragma once
 
+#include "state/point.h"
+
 namespace vek {
 
 struct Context;
@@ -14,10 +16,14 @@ struct PointOperation {
   /// blank, '*', '/', 'T', '+', '-', 'B', 'M', 'X' or 'r' (R form with a wrong operator)
   char op = ' ';
   int relative = 0;
-  double x = 0, y = 0;
-  double p1x = 0, p1y = 0, p2x = 0, p2y = 0, p3x = 0, p3y = 0;
+  /// The point operated on.
+  Point base;
+  /// The centre of an R form, the line of B and M; X crosses base-p1 with
+  /// p2-p3.
+  Point p1, p2, p3;
   double value = 0;
-  double dx = 0, dy = 0;
+  /// The offset of + and -.
+  Point offset;
 };
 
 /// At start-up, once per program: brings up the drawing module and the
@@ -30,17 +36,13 @@ void DoPointCommand(Context& c, PointOperation op);
 /// Draws the letter of every defined point at its position.
 void MarkAllPoints(Context& c);
 
-void PointPlus(double& x, double& y, double a, double b);
-void PointTimes(double& x, double& y, double f);
 /// Turns about the origin by degrees, counter-clockwise.
-void PointTurn(double& x, double& y, double angle);
-void PointBisectrice(Context& c, double& x, double& y, double ax, double ay, double bx,
-                     double by);
-void PointMirrorInLine(Context& c, double& x, double& y, double ax, double ay, double bx,
-                       double by);
-/// Intersection of (x, y)-(x1, y1) with (x2, y2)-(x3, y3); parallel lines are
-/// reported and give the average of the four points.
-void PointCrossLines(Context& c, double& x, double& y, double x1, double y1, double x2,
-                     double y2, double x3, double y3);
+Point PointTurn(Point p, double angle);
+/// Where the bisector of the angle p-a-b meets the line from p to b.
+Point PointBisectrice(Context& c, Point p, Point a, Point b);
+Point PointMirrorInLine(Context& c, Point p, Point a, Point b);
+/// Intersection of p0-p1 with p2-p3; parallel lines are reported and give
+/// the average of the four points.
+Point PointCrossLines(Context& c, Point p0, Point p1, Point p2, Point p3);
 
 }  // namespace vek

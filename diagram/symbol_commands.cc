@@ -37,12 +37,11 @@ constexpr const char* kLabelLetters = "ABCDEFGHI";
 
 void SymbolSimple(Context& c, TextFile& file, char letter) {
   c.io.Trace(kModule, "SymbolSimple", 1, kLevel, "%c", letter);
-  double x1, y1, x2, y2;
-  ReadDouble4(c, file, x1, y1, x2, y2);
+  const auto [from, to] = ReadPoints<2>(c, file);
   if (letter == 'E') {
-    DrawAnEye(c, x1, y1, x2, y2);
+    DrawAnEye(c, from, to);
   } else if (letter == 'O') {
-    DrawRollOverFold(c, x1, y1, x2, y2);
+    DrawRollOverFold(c, from, to);
   }
 }
 
@@ -51,8 +50,7 @@ void SymbolRepeatArrow(Context& c, TextFile& file) {
   CheckedString<255> label;
   const int32_t commandLine = file.lineNumber;
   const char symbol = ReadChar(c, file, 1);
-  double x1, y1, x2, y2;
-  ReadDouble4(c, file, x1, y1, x2, y2);
+  const auto [from, to] = ReadPoints<2>(c, file);
   const int16_t savedMirrorOn = c.MirrorOn;
   if (!IsOneOf(symbol, kTickDigits)) {
     if (IsOneOf(symbol, kLabelLetters)) {
@@ -65,35 +63,31 @@ void SymbolRepeatArrow(Context& c, TextFile& file) {
       ReportError(c, "SymbolRepeatArrow symbol: %c %s", symbol, kNotPermitted);
     }
   }
-  DrawRepeatArrow(c, x1, y1, x2, y2, symbol, label.c_str());
+  DrawRepeatArrow(c, from, to, symbol, label.c_str());
   c.MirrorOn = savedMirrorOn;
 }
 
 void SymbolZigZagFold(Context& c, TextFile& file) {
   c.io.Trace(kModule, "SymbolZigZagFold", 1, kLevel);
   const char symbol = ReadChar(c, file, 1);
-  double x1, y1, x2, y2;
-  ReadDouble4(c, file, x1, y1, x2, y2);
+  const auto [from, to] = ReadPoints<2>(c, file);
   if (symbol != '/' && symbol != ' ') {
     ReportError(c, "ZigZag fold: %c %s", symbol, kNotPermitted);
   }
-  DrawZigZagFold(c, x1, y1, x2, y2, symbol);
+  DrawZigZagFold(c, from, to, symbol);
 }
 
 void SymbolSinkArrow(Context& c, TextFile& file) {
   c.io.Trace(kModule, "SymbolSinkArrow", 1, kLevel);
-  double x1, y1, x2, y2;
-  ReadDouble4(c, file, x1, y1, x2, y2);
-  const double d = PointDistance(x1, y1, x2, y2);
+  const auto [from, to] = ReadPoints<2>(c, file);
+  const double d = PointDistance(from, to);
   if (!(d >= kMinSinkDistance)) {
-    ReportDistanceTooSmall(c, x1, y1, x2, y2);
+    ReportDistanceTooSmall(c, from, to);
     return;
   }
   // Only the head is drawn: its base lies DeltaD before P2 towards P1.
   const double t = c.DeltaD / d;
-  x1 = x2 + (x1 - x2) * t;
-  y1 = y2 + (y1 - y2) * t;
-  DrawArrowHead(c, x1, y1, x2, y2, 0, c.DeltaD, 'V');
+  DrawArrowHead(c, to + (from - to) * t, to, 0, c.DeltaD, 'V');
 }
 
 // The origin of a frame symbol: a given position of the current coordinate
@@ -110,12 +104,9 @@ SourcePosition PlaceFrameSymbol(Context& c, TextFile& file) {
     c.margin = {kSymbolColumnX, c.SymbolColumnY};
     return commandLineEnd;
   }
-  double px, py;
-  ReadPoint(c, file, px, py);
-  const double ox = px + c.object.x;
-  const double oy = py + c.object.y;
-  const double marginX = (ox * c.CosAngle - oy * c.SinAngle + c.delta.x) * c.factor + c.margin.x;
-  const double marginY = (ox * c.SinAngle + oy * c.CosAngle + c.delta.y) * c.factor + c.margin.y;
+  const Point o = ReadPoint(c, file) + c.object;
+  const double marginX = (o.x * c.CosAngle - o.y * c.SinAngle + c.delta.x) * c.factor + c.margin.x;
+  const double marginY = (o.x * c.SinAngle + o.y * c.CosAngle + c.delta.y) * c.factor + c.margin.y;
   c.margin = {marginX, marginY};
   return c.source;
 }
@@ -129,7 +120,7 @@ void FrameSymbol(Context& c, TextFile& file, char letter) {
   if (letter == 'U' || letter == 'A') number = ReadDouble(c, file);
   const double savedFactor = c.factor;
   const double savedAngle = c.angle;
-  const XY savedMargin = c.margin;
+  const Point savedMargin = c.margin;
   const int16_t savedMirrorOn = c.MirrorOn;
   c.MirrorOn = 0;
   const SourcePosition argumentsEnd = PlaceFrameSymbol(c, file);

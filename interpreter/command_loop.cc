@@ -40,7 +40,7 @@ constexpr int16_t kStartPaperY = -10;
 constexpr double kStartPaperFactor = 2.0;
 constexpr double kStartDeltaD = 0.35;
 constexpr double kStartSymbolColumnY = 1.5;
-constexpr XY kStartMargin = {1.0, 0.5};
+constexpr Point kStartMargin = {1.0, 0.5};
 /// Added to the closed extent so that its last page unit counts whole.
 constexpr double kExtentRounding = 0.9999;
 
@@ -354,7 +354,7 @@ void ResetDefaults(Context& c, int restart) {
   c.device->StartDiagramGraphics();
   SetAngle(c, 0);
   c.AutoRowPlacement = 1;
-  c.delta = XY{0, 0};
+  c.delta = Point{0, 0};
   c.RowHeight = 0;
   c.SymbolColumnY = kStartSymbolColumnY;
   c.MirrorDeviceX2 = 0;
@@ -362,7 +362,7 @@ void ResetDefaults(Context& c, int restart) {
   c.MirrorPageX20 = 0;
   c.CaptionLineCount = 0;
   c.margin = kStartMargin;
-  c.object = XY{0, 0};
+  c.object = Point{0, 0};
   c.PenWidth = c.DefaultPenWidth;
   c.PenFactor = 1;
   if (!restart) c.device->SetPenWidth();

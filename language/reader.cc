@@ -317,8 +317,9 @@ int16_t ReadInteger(Context& c, TextFile& file) {
   return ok ? Cut16(value) : 0;
 }
 
-void ReadPoint(Context& c, TextFile& file, double& x, double& y) {
+Point ReadPoint(Context& c, TextFile& file) {
   Trace(c, "ReadPoint");
+  double x, y;
   SkipSeparators(c, file);
   if (Current(file) == '.') {
     SkipChar(c, file);
@@ -356,43 +357,7 @@ void ReadPoint(Context& c, TextFile& file, double& x, double& y) {
   }
   c.LastPoint.x = x;
   c.LastPoint.y = y;
-}
-
-void ReadDouble3(Context& c, TextFile& file, double& x, double& y, double& r) {
-  Trace(c, "ReadDouble3");
-  ReadPoint(c, file, x, y);
-  r = ReadDouble(c, file);
-}
-
-void ReadDouble4(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2) {
-  Trace(c, "ReadDouble4");
-  ReadPoint(c, file, x1, y1);
-  ReadPoint(c, file, x2, y2);
-}
-
-void ReadDouble5(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2,
-                 double& r) {
-  Trace(c, "ReadDouble5");
-  ReadPoint(c, file, x1, y1);
-  ReadPoint(c, file, x2, y2);
-  r = ReadDouble(c, file);
-}
-
-void ReadDouble6(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2,
-                 double& x3, double& y3) {
-  Trace(c, "ReadDouble6");
-  ReadPoint(c, file, x1, y1);
-  ReadPoint(c, file, x2, y2);
-  ReadPoint(c, file, x3, y3);
-}
-
-void ReadDouble8(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2,
-                 double& x3, double& y3, double& x4, double& y4) {
-  Trace(c, "ReadDouble8");
-  ReadPoint(c, file, x1, y1);
-  ReadPoint(c, file, x2, y2);
-  ReadPoint(c, file, x3, y3);
-  ReadPoint(c, file, x4, y4);
+  return c.LastPoint;
 }
 
 void CheckMaxCoordinate(Context& c, char axis, double& value) {

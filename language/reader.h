@@ -6,8 +6,11 @@
 // (integers); reading goes on after the item.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "state/point.h"
 #include "state/text_file.h"
 
 namespace vek {
@@ -34,15 +37,14 @@ void ReadItem(Context& c, TextFile& file, char* out);
 double ReadDouble(Context& c, TextFile& file);
 int16_t ReadInteger(Context& c, TextFile& file);
 /// Two numbers (projected while the projection is on), ".A" or ".@".
-void ReadPoint(Context& c, TextFile& file, double& x, double& y);
-void ReadDouble3(Context& c, TextFile& file, double& x, double& y, double& r);
-void ReadDouble4(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2);
-void ReadDouble5(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2,
-                 double& r);
-void ReadDouble6(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2,
-                 double& x3, double& y3);
-void ReadDouble8(Context& c, TextFile& file, double& x1, double& y1, double& x2, double& y2,
-                 double& x3, double& y3, double& x4, double& y4);
+Point ReadPoint(Context& c, TextFile& file);
+/// N points one after another, each read as ReadPoint reads it.
+template <std::size_t N>
+std::array<Point, N> ReadPoints(Context& c, TextFile& file) {
+  std::array<Point, N> points;
+  for (Point& point : points) point = ReadPoint(c, file);
+  return points;
+}
 /// Clamps to +-3300 with a message; NaN counts as below the range.
 void CheckMaxCoordinate(Context& c, char axis, double& value);
 void SkipLine(Context& c, TextFile& file);

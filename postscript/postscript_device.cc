@@ -82,22 +82,23 @@ void PostScriptDevice::DrawPolyLine() {
   writer_.PsWritePolyPoints(1, 1, 0);
 }
 
-void PostScriptDevice::StrokeLine(const PlottedPoint& start, const PlottedPoint& end) {
-  writer_.PsWriteLine(start.px, start.py, end.px, end.py);
-  if (c_.MirrorOn) {
-    writer_.PsWriteLine(c_.MirrorPageX2 - start.px, start.py, c_.MirrorPageX2 - end.px, end.py);
-  }
+Point PostScriptDevice::MirroredPage(Point page) const {
+  return {c_.MirrorPageX2 - page.x, page.y};
 }
 
-void PostScriptDevice::DrawPsLine(double x1, double y1, double x2, double y2, double d1, double d2,
-                                  double d3, double d4) {
+void PostScriptDevice::StrokeLine(const PlottedPoint& start, const PlottedPoint& end) {
+  writer_.PsWriteLine(start.Page(), end.Page());
+  if (c_.MirrorOn) writer_.PsWriteLine(MirroredPage(start.Page()), MirroredPage(end.Page()));
+}
+
+void PostScriptDevice::DrawPsLine(Point from, Point to, double d1, double d2, double d3,
+                                  double d4) {
   if (c_.io.Tracing(kLevel)) Trace("DrawPsLine");
-  const PlottedPoint end = Plot(x2, y2);
-  const PlottedPoint start = Plot(x1, y1);
-  writer_.PsWriteDashLine(start.px, start.py, end.px, end.py, d1, d2, d3, d4);
+  const Point end = Plot(to.x, to.y).Page();
+  const Point start = Plot(from.x, from.y).Page();
+  writer_.PsWriteDashLine(start, end, d1, d2, d3, d4);
   if (c_.MirrorOn) {
-    const double axis = c_.MirrorPageX2;
-    writer_.PsWriteDashLine(axis - start.px, start.py, axis - end.px, end.py, d1, d2, d3, d4);
+    writer_.PsWriteDashLine(MirroredPage(start), MirroredPage(end), d1, d2, d3, d4);
   }
 }
 
@@ -106,7 +107,7 @@ void PostScriptDevice::DrawValleyFold(double x1, double y1, double x2, double y2
   Trace("DrawValleyFold");
   const double parts = static_cast<double>(DashParts(period, length));
   const double dash = kPageUnitsPerUnit * c_.factor * length / parts;
-  DrawPsLine(x1, y1, x2, y2, dash, dash, -1, -1);
+  DrawPsLine({x1, y1}, {x2, y2}, dash, dash, -1, -1);
 }
 
 // Long dash, gap, dot, gap: the period of the pattern is two parts.
@@ -115,7 +116,7 @@ void PostScriptDevice::DrawMountainFold(double x1, double y1, double x2, double 
   Trace("DrawMountainFold");
   const double parts = static_cast<double>(DashParts(period, length));
   const double d = (kPageUnitsPerUnit * length + 1) * c_.factor / parts;
-  DrawPsLine(x1, y1, x2, y2, d - c_.factor, d / 2, c_.factor, d / 2);
+  DrawPsLine({x1, y1}, {x2, y2}, d - c_.factor, d / 2, c_.factor, d / 2);
 }
 
 // Dashes as long as the line width are dots, thanks to the round caps.
@@ -123,20 +124,19 @@ void PostScriptDevice::DrawDottedLine(double x1, double y1, double x2, double y2
                                       double length) {
   Trace("DrawDottedLine");
   const double period = DotPeriod(length, DotIntervals(distance, length));
-  DrawPsLine(x1, y1, x2, y2, c_.factor, period - c_.factor, -1, -1);
+  DrawPsLine({x1, y1}, {x2, y2}, c_.factor, period - c_.factor, -1, -1);
 }
 
 void PostScriptDevice::StrokeCurve(const Point (&points)[4], double period, int dotted) {
-  double p[8];
-  for (int k = 0; k < 4; ++k) ConvertBZ(c_, points[k].x, points[k].y, p[2 * k], p[2 * k + 1]);
+  Point page[4];
+  for (int k = 0; k < 4; ++k) page[k] = ConvertBZ(c_, points[k]);
   const double d1 = dotted ? c_.factor : 0;
   const double d2 = dotted ? period - c_.factor : 0;
-  writer_.PsWriteBezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], d1, d2);
-  if (c_.MirrorOn) {
-    const double axis = c_.MirrorPageX2;
-    writer_.PsWriteBezier(axis - p[0], p[1], axis - p[2], p[3], axis - p[4], p[5], axis - p[6],
-                          p[7], d1, d2);
-  }
+  writer_.PsWriteBezier(page, d1, d2);
+  if (!c_.MirrorOn) return;
+  Point mirrored[4];
+  for (int k = 0; k < 4; ++k) mirrored[k] = MirroredPage(page[k]);
+  writer_.PsWriteBezier(mirrored, d1, d2);
 }
 
 void PostScriptDevice::WriteText(const PlottedPoint& anchor, const char* text, int bold) {

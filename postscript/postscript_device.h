@@ -48,8 +48,9 @@ class PostScriptDevice : public Device {
   void ShowVekErrorMessage(const char* message);
   /// One dashed line (negative d2..d4 are left out), mirrored when the
   /// mirror is on.
-  void DrawPsLine(double x1, double y1, double x2, double y2, double d1, double d2, double d3,
-                  double d4);
+  void DrawPsLine(Point from, Point to, double d1, double d2, double d3, double d4);
+  /// The mirror image of a page point.
+  Point MirroredPage(Point page) const;
   /// The collected points as an open stroked path.
   void DrawPolyLine();
 

@@ -405,24 +405,25 @@ void PostScriptWriter::PsStartDiagramGraphics() {
   PsWrittenLineWidth = -1.0;
 }
 
-void PostScriptWriter::PsWriteLine(double x1, double y1, double x2, double y2) {
+void PostScriptWriter::Ps_WriteBufferPoint(Point page) {
+  Ps_WriteBufferDouble(page.x, 1);
+  Ps_WriteBufferDouble(page.y, 1);
+}
+
+void PostScriptWriter::PsWriteLine(Point from, Point to) {
   Trace("PsWriteLine");
   Ps_CheckPenWidth();
-  Ps_WriteBufferDouble(x1, 1);
-  Ps_WriteBufferDouble(y1, 1);
-  Ps_WriteBufferDouble(x2, 1);
-  Ps_WriteBufferDouble(y2, 1);
+  Ps_WriteBufferPoint(from);
+  Ps_WriteBufferPoint(to);
   Ps_WriteLnBuffer("LS");
 }
 
-void PostScriptWriter::PsWriteDashLine(double x1, double y1, double x2, double y2, double d1,
-                                       double d2, double d3, double d4) {
+void PostScriptWriter::PsWriteDashLine(Point from, Point to, double d1, double d2, double d3,
+                                       double d4) {
   Trace("PsWriteDashLine");
   Ps_CheckPenWidth();
-  Ps_WriteBufferDouble(x1, 1);
-  Ps_WriteBufferDouble(y1, 1);
-  Ps_WriteBufferDouble(x2, 1);
-  Ps_WriteBufferDouble(y2, 1);
+  Ps_WriteBufferPoint(from);
+  Ps_WriteBufferPoint(to);
   Ps_WriteBuffer("[");
   Ps_WriteBufferDouble(d1, 2);
   for (double d : {d2, d3, d4}) {
@@ -483,14 +484,12 @@ void PostScriptWriter::PsWritePolyPoints(int pattern, int outline, int fill) {
   Ps_WriteLnBuffer("");
 }
 
-void PostScriptWriter::PsWriteBezier(double x0, double y0, double x1, double y1, double x2,
-                                     double y2, double x3, double y3, double d1, double d2) {
+void PostScriptWriter::PsWriteBezier(const Point (&curve)[4], double d1, double d2) {
   Trace("PsWriteBezier");
   Ps_CheckPenWidth();
-  Ps_WriteBufferDouble(x0, 1);
-  Ps_WriteBufferDouble(y0, 1);
+  Ps_WriteBufferPoint(curve[0]);
   Ps_WriteBuffer("NPMT ");
-  for (double v : {x1, y1, x2, y2, x3, y3}) Ps_WriteBufferDouble(v, 1);
+  for (int k = 1; k < 4; ++k) Ps_WriteBufferPoint(curve[k]);
   Ps_WriteBuffer("[");
   if (d1 > 0) {
     Ps_WriteBufferDouble(d1, 2);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "postscript/line_spill.h"
+#include "state/point.h"
 #include "support/checked_string.h"
 #include "support/temporary_paths.h"
 
@@ -75,15 +76,15 @@ class PostScriptWriter {
   void PsSetPenWidth();
   void Ps_CheckPenWidth();
   void PsStartDiagramGraphics();
-  void PsWriteLine(double x1, double y1, double x2, double y2);
+  /// Points of these writes are page points.
+  void PsWriteLine(Point from, Point to);
   /// d2, d3 and d4 are left out of the dash array when negative.
-  void PsWriteDashLine(double x1, double y1, double x2, double y2, double d1, double d2, double d3,
-                       double d4);
+  void PsWriteDashLine(Point from, Point to, double d1, double d2, double d3, double d4);
   /// The device's collected polygon (tenths of page units) as one path.
   void PsWritePolyPoints(int pattern, int outline, int fill);
-  /// Dotted when d1 > 0 (dash d1, gap d2), else solid.
-  void PsWriteBezier(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
-                     double y3, double d1, double d2);
+  /// Start, control points and end; dotted when d1 > 0 (dash d1, gap d2),
+  /// else solid.
+  void PsWriteBezier(const Point (&curve)[4], double d1, double d2);
   void PsSetFillColor(int code);
 
   // Direct writes into the document.
@@ -139,6 +140,8 @@ class PostScriptWriter {
   void SpillBuffer();
   /// Console progress; flushed only where a terminal shows it.
   void ShowProgress(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  /// A page point's two numbers in the line being built.
+  void Ps_WriteBufferPoint(Point page);
   [[noreturn]] void WriteFailed();
   [[noreturn]] void SpillFailed();
   /// Closes the stream and deletes the temporary file; no trace.

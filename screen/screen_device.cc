@@ -213,14 +213,14 @@ void ScreenDevice::StrokeLine(const PlottedPoint& start, const PlottedPoint& end
   }
 }
 
-void ScreenDevice::DrawPoint(double x, double y, int dx, int dy) {
+void ScreenDevice::DrawPoint(Point p, int dx, int dy) {
   c_.io.Trace(kModule, "DrawPoint", 1, kLevel);
   if (SkipGateClosed()) return;
-  const PlottedPoint p = Plot(x, y);
-  raster_.Line(p.ix - dx, p.iy - dy, p.ix + dx, p.iy + dy);
+  const PlottedPoint plotted = Plot(p.x, p.y);
+  raster_.Line(plotted.ix - dx, plotted.iy - dy, plotted.ix + dx, plotted.iy + dy);
   if (c_.MirrorOn) {
-    const int mx = c_.MirrorDeviceX2 - p.ix;
-    raster_.Line(mx - dx, p.iy - dy, mx + dx, p.iy + dy);
+    const int mx = c_.MirrorDeviceX2 - plotted.ix;
+    raster_.Line(mx - dx, plotted.iy - dy, mx + dx, plotted.iy + dy);
   }
 }
 
@@ -234,18 +234,16 @@ int64_t ScreenDashParts(double period, double length) {
 // the screen; the last dash reaches the end exactly. markGap gets the middle
 // of each gap, after the dash before it.
 template <class MarkGap>
-void DrawDashes(ScreenDevice& screen, double x1, double y1, double x2, double y2, int64_t parts,
-                MarkGap markGap) {
-  const double sx = (x2 - x1) / static_cast<double>(parts);
-  const double sy = (y2 - y1) / static_cast<double>(parts);
-  double x = x1, y = y1;
+void DrawDashes(ScreenDevice& screen, Point from, Point to, int64_t parts, MarkGap markGap) {
+  const Point step = (to - from) / static_cast<double>(parts);
+  Point at = from;
   for (int64_t k = 1; k <= parts / 2; ++k) {
-    screen.DrawLine(x, y, x + sx, y + sy);
-    markGap(x + 1.5 * sx, y + 1.5 * sy);
-    x += 2 * sx;
-    y += 2 * sy;
+    const Point dashEnd = at + step;
+    screen.DrawLine(at.x, at.y, dashEnd.x, dashEnd.y);
+    markGap(at + 1.5 * step);
+    at = at + 2 * step;
   }
-  screen.DrawLine(x, y, x2, y2);
+  screen.DrawLine(at.x, at.y, to.x, to.y);
 }
 
 }  // namespace
@@ -253,8 +251,7 @@ void DrawDashes(ScreenDevice& screen, double x1, double y1, double x2, double y2
 void ScreenDevice::DrawValleyFold(double x1, double y1, double x2, double y2, double period,
                                   double length) {
   c_.io.Trace(kModule, "DrawValleyFold", 1, kLevel);
-  DrawDashes(*this, x1, y1, x2, y2, ScreenDashParts(period, length),
-             [](double, double) {});
+  DrawDashes(*this, {x1, y1}, {x2, y2}, ScreenDashParts(period, length), [](Point) {});
 }
 
 // The dots of a mountain fold are short strokes across the line, so that
@@ -272,21 +269,18 @@ void ScreenDevice::DrawMountainFold(double x1, double y1, double x2, double y2, 
   } else if ((x2 - x1) * (y2 - y1) < 0) {
     dx = -1;
   }
-  DrawDashes(*this, x1, y1, x2, y2, ScreenDashParts(period, length),
-             [this, dx, dy](double x, double y) { DrawPoint(x, y, dx, dy); });
+  DrawDashes(*this, {x1, y1}, {x2, y2}, ScreenDashParts(period, length),
+             [this, dx, dy](Point gap) { DrawPoint(gap, dx, dy); });
 }
 
 void ScreenDevice::DrawDottedLine(double x1, double y1, double x2, double y2, double distance,
                                   double length) {
   c_.io.Trace(kModule, "DrawDottedLine", 1, kLevel);
   const int64_t count = std::min(DotIntervals(distance, length), kMaxDots);
-  const double sx = (x2 - x1) / static_cast<double>(count);
-  const double sy = (y2 - y1) / static_cast<double>(count);
-  for (int64_t k = 0; k < count; ++k) {
-    const double t = static_cast<double>(k);
-    DrawPoint(x1 + t * sx, y1 + t * sy, 0, 0);
-  }
-  DrawPoint(x2, y2, 0, 0);
+  const Point from{x1, y1};
+  const Point step = (Point{x2, y2} - from) / static_cast<double>(count);
+  for (int64_t k = 0; k < count; ++k) DrawPoint(from + static_cast<double>(k) * step, 0, 0);
+  DrawPoint({x2, y2}, 0, 0);
 }
 
 // The screen has no curves: the curve becomes a polyline (or dots) with
@@ -295,7 +289,8 @@ void ScreenDevice::DrawDottedLine(double x1, double y1, double x2, double y2, do
 void ScreenDevice::DrawBezierCurve(double x0, double y0, double x1, double y1, double x2, double y2,
                                    double x3, double y3, double distance, int dotted) {
   c_.io.Trace(kModule, "DrawBezierCurve", 1, kLevel);
-  const double curveLength = BezierCurveLength(x0, y0, x1, y1, x2, y2, x3, y3);
+  const Point points[4] = {{x0, y0}, {x1, y1}, {x2, y2}, {x3, y3}};
+  const double curveLength = BezierCurveLength(points);
   const double spacing = kBezierSpacing * distance;
   double step = std::min(0.1 * spacing / curveLength, kMaxBezierStep);
   if (!(step >= kMinBezierStep)) step = kMinBezierStep;
@@ -303,30 +298,30 @@ void ScreenDevice::DrawBezierCurve(double x0, double y0, double x1, double y1, d
   const int16_t wasOpen = c_.PolygonOpen;
   const bool ownPolyline = !wasOpen && !dotted;
   if (ownPolyline) InitPoly("BezierCurve");
-  auto emit = [&](double x, double y) {
+  auto emit = [&](Point p) {
     if (dotted) {
-      DrawPoint(x, y, 0, 0);
+      DrawPoint(p, 0, 0);
     } else {
-      PointToPoly(x, y, ' ');
+      PointToPoly(p.x, p.y, ' ');
     }
   };
 
-  emit(x0, y0);
-  const BezierPolynomial curve({x0, y0}, {x1, y1}, {x2, y2}, {x3, y3});
-  Point last{x0, y0};
+  emit(points[0]);
+  const BezierPolynomial curve(points[0], points[1], points[2], points[3]);
+  Point last = points[0];
   double sum = 0;
   for (int64_t i = 1;; ++i) {
     const double t = static_cast<double>(i) * step;
     if (!(t < 1)) break;
     const Point b = curve.At(t);
-    sum += PointDistance(last.x, last.y, b.x, b.y);
+    sum += PointDistance(last, b);
     last = b;
     if (sum > spacing) {
-      emit(b.x, b.y);
+      emit(b);
       sum = 0;
     }
   }
-  emit(x3, y3);
+  emit(points[3]);
   if (ownPolyline) DrawPolyPoints(0, 1, 0);
   c_.PolygonOpen = wasOpen;
 }

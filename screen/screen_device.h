@@ -59,7 +59,8 @@ class ScreenDevice : public Device {
 
   // Screen helpers.
   void DrawPolyLine(int closed);
-  void DrawPoint(double x, double y, int dx, int dy);
+  /// A dot, or a short stroke (dx, dy) pixels to either side of the point.
+  void DrawPoint(Point p, int dx, int dy);
   void RectangleOnScreen(int x1, int y1, int x2, int y2, int filled);
   void TextBar(int x, int y, double length);
 

@@ -68,37 +68,35 @@ void CopyMatrix(const double* from, double* to) {
 
 }  // namespace
 
-void ConvertXY(Context& c, double x, double y, int& ix, int& iy, double& px, double& py) {
+PlottedPoint ConvertXY(Context& c, Point p) {
   c.io.Trace(kModule, "ConvertXY", 1, kLevel);
+  PlottedPoint plotted;
   double q;
-  Transform(c, x, y, px, q);
-  px = Clamp(px, kPageMinX, kPageMaxX);
+  Transform(c, p.x, p.y, plotted.px, q);
+  plotted.px = Clamp(plotted.px, kPageMinX, kPageMaxX);
   q = Clamp(q, kPageMinY, kPageMaxY);
-  ix = Round(px * c.DeviceScaleX);
-  iy = Round(c.DeviceMaxY - q * c.DeviceScaleY * c.YAspect);
-  py = kPageBaseY - q;
+  plotted.ix = Round(plotted.px * c.DeviceScaleX);
+  plotted.iy = Round(c.DeviceMaxY - q * c.DeviceScaleY * c.YAspect);
+  plotted.py = kPageBaseY - q;
+  return plotted;
 }
 
-void ConvertBZ(Context& c, double x, double y, double& px, double& py) {
+Point ConvertBZ(Context& c, Point p) {
   c.io.Trace(kModule, "ConvertBZ", 1, kLevel);
+  Point page;
   double q;
-  Transform(c, x, y, px, q);
-  py = kPageBaseY - q;
+  Transform(c, p.x, p.y, page.x, q);
+  page.y = kPageBaseY - q;
+  return page;
 }
 
-void ConvertRM(Context& c, double r, double x, double y, double& pr, double& px, double& py) {
-  c.io.Trace(kModule, "ConvertRM", 1, kLevel);
-  pr = r * c.factor * kPageUnitsPerUnit;
-  ConvertBZ(c, x, y, px, py);
-}
-
-void CheckXyDraw(Context& c, double px, double py) {
+void CheckXyDraw(Context& c, Point page) {
   c.io.Trace(kModule, "CheckXyDraw", 1, kLevel);
   Extent& e = c.DrawnExtent;
-  Widen(px, e.xmin, e.xmax);
-  Widen(py, e.ymin, e.ymax);
+  Widen(page.x, e.xmin, e.xmax);
+  Widen(page.y, e.ymin, e.ymax);
   // The device draws the mirror image too, so the diagram covers it.
-  if (c.MirrorOn) Widen(c.MirrorPageX2 - px, e.xmin, e.xmax);
+  if (c.MirrorOn) Widen(c.MirrorPageX2 - page.x, e.xmin, e.xmax);
 }
 
 void CheckBorderPoints(Context& c, const Point* points, int count) {
@@ -152,23 +150,18 @@ bool InsideDrawnExtent(const Context& c, const Point* points, int count) {
   return true;
 }
 
-void CheckBorderPoint(Context& c, double x, double y) {
+void CheckBorderPoint(Context& c, Point p) {
   c.io.Trace(kModule, "CheckBorderPoint", 1, kLevel);
-  int ix, iy;
-  double px, py;
-  ConvertXY(c, x, y, ix, iy, px, py);
-  CheckXyDraw(c, px, py);
+  CheckXyDraw(c, ConvertXY(c, p).Page());
 }
 
 void SetFactor(Context& c, double f) {
   c.io.Trace(kModule, "SetFactor", 1, kLevel, "%g", f);
   c.factor = f;
   // The axis is fixed here: later rotations and offsets do not move it.
-  int ix, iy;
-  double px, py;
-  ConvertXY(c, c.mirror, 0, ix, iy, px, py);
-  c.MirrorDeviceX2 = static_cast<int16_t>(2 * static_cast<int64_t>(ix));
-  c.MirrorPageX2 = Cut16(Round(2 * px + kMirrorRoundingBias));
+  const PlottedPoint axis = ConvertXY(c, {c.mirror, 0});
+  c.MirrorDeviceX2 = static_cast<int16_t>(2 * static_cast<int64_t>(axis.ix));
+  c.MirrorPageX2 = Cut16(Round(2 * axis.px + kMirrorRoundingBias));
   c.MirrorPageX20 = Cut16(10 * static_cast<int32_t>(c.MirrorPageX2));
 }
 
@@ -229,44 +222,35 @@ void UnitStatusRestore(Context& c, int unit) {
   CopyMatrix(u.projection, c.ProjectionMatrix);
 }
 
-double PointDistance(double x1, double y1, double x2, double y2) {
-  double dx = x1 - x2;
-  double dy = y1 - y2;
+double PointDistance(Point a, Point b) {
+  double dx = a.x - b.x;
+  double dy = a.y - b.y;
   if (std::fabs(dx) >= kFarDistance && std::fabs(dy) >= kFarDistance) return kFarDistance;
   return std::sqrt(dx * dx + dy * dy);
 }
 
-double BezierCurveLength(double x0, double y0, double x1, double y1, double x2, double y2,
-                         double x3, double y3) {
-  double cx = 3 * (x1 - x0);
-  double bx = 3 * (x2 - 2 * x1 + x0);
-  double ax = x3 - x0 - 3 * (x2 - x1);
-  double cy = 3 * (y1 - y0);
-  double by = 3 * (y2 - 2 * y1 + y0);
-  double ay = y3 - y0 - 3 * (y2 - y1);
+double BezierCurveLength(const Point (&curve)[4]) {
+  const BezierPolynomial polynomial(curve[0], curve[1], curve[2], curve[3]);
   double length = 0;
-  double lastX = x0, lastY = y0;
+  Point last = curve[0];
   // Repeated addition, not i * step: the last inner point is t = 0.99.
   for (double t = kBezierStep; t < 1; t += kBezierStep) {
-    double x = ((ax * t + bx) * t + cx) * t + x0;
-    double y = ((ay * t + by) * t + cy) * t + y0;
-    length += PointDistance(lastX, lastY, x, y);
-    lastX = x;
-    lastY = y;
+    const Point next = polynomial.At(t);
+    length += PointDistance(last, next);
+    last = next;
   }
-  return length + PointDistance(lastX, lastY, x3, y3);
+  return length + PointDistance(last, curve[3]);
 }
 
-void ComputeProjection(Context& c, double a, double b, double cc, double* o0, double* o1,
-                       double* o2, double* o3, double* o4, double* o5) {
+ProjectionRows ComputeProjection(Context& c, double a, double b, double cc, ProjectionRows rows) {
   c.io.Trace(kModule, "ComputeProjection", 1, kLevel, "%g %g %g", a, b, cc);
   if (std::fabs(a) < kVerticalView && std::fabs(cc) < kVerticalView) {
     // Seen from above: the depth becomes the (downward) height, the other
     // entries keep the identity set just before.
-    *o4 = 0;
-    *o5 = -1;
+    rows[4] = 0;
+    rows[5] = -1;
     c.ProjectionOn = 1;
-    return;
+    return rows;
   }
   double absA = std::fabs(a);
   double absC = std::fabs(cc);
@@ -279,13 +263,10 @@ void ComputeProjection(Context& c, double a, double b, double cc, double* o0, do
   }
   double r = std::sqrt(a * a + cc * cc);
   double theta = std::atan(b / r);
-  *o0 = std::cos(phi);
-  *o1 = 0;
-  *o2 = -std::sin(phi);
-  *o3 = -std::sin(phi) * std::sin(theta);
-  *o4 = std::cos(theta);
-  *o5 = -std::cos(phi) * std::sin(theta);
   c.ProjectionOn = 1;
+  const double cosPhi = std::cos(phi), sinPhi = std::sin(phi);
+  const double cosTheta = std::cos(theta), sinTheta = std::sin(theta);
+  return {cosPhi, 0, -sinPhi, -sinPhi * sinTheta, cosTheta, -cosPhi * sinTheta};
 }
 
 }  // namespace vek

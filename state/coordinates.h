@@ -3,27 +3,43 @@
 // the eleven saved units and the parallel projection.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "state/point.h"
 
 namespace vek {
 
 struct Context;
-struct Point;
 
 /// Page units per description unit at factor 1.
 constexpr double kPageUnitsPerUnit = 24;
 
+/// A description point converted for drawing: the device point (screen
+/// pixels) and the page point (page units, y growing downward).
+struct PlottedPoint {
+  int ix = 0;
+  int iy = 0;
+  double px = 0;
+  double py = 0;
+
+  Point Page() const { return {px, py}; }
+};
+
+/// The six entries of a parallel projection: page x = m[0] x + m[1] y +
+/// m[2] z, page y = m[3] x + m[4] y + m[5] z.
+using ProjectionRows = std::array<double, 6>;
+
 /// Description point -> integer device point and page point (clamped to
 /// -1600..2400 by -1000..1500 before the device point is made).
-void ConvertXY(Context& c, double x, double y, int& ix, int& iy, double& px, double& py);
-/// As ConvertXY without clamping or device point: Bezier control points.
-void ConvertBZ(Context& c, double x, double y, double& px, double& py);
-/// Page radius r x factor x 24 and page centre as ConvertBZ.
-void ConvertRM(Context& c, double r, double x, double y, double& pr, double& px, double& py);
+PlottedPoint ConvertXY(Context& c, Point p);
+/// As ConvertXY without clamping or device point: the page point of a
+/// Bezier control point.
+Point ConvertBZ(Context& c, Point p);
 /// Widens DrawnExtent by a page point (and its mirror image when mirroring).
-void CheckXyDraw(Context& c, double px, double py);
+void CheckXyDraw(Context& c, Point page);
 /// ConvertXY then CheckXyDraw.
-void CheckBorderPoint(Context& c, double x, double y);
+void CheckBorderPoint(Context& c, Point p);
 /// CheckBorderPoint for each of `count` points, without their per-point trace
 /// records: the extent of a curve's polyline, in the same arithmetic.
 void CheckBorderPoints(Context& c, const Point* points, int count);
@@ -38,10 +54,13 @@ void SetAngle(Context& c, double a);
 void NormalProjection(Context& c);
 void UnitStatusSave(Context& c, int unit, int defpar);
 void UnitStatusRestore(Context& c, int unit);
-double PointDistance(double x1, double y1, double x2, double y2);
-double BezierCurveLength(double x0, double y0, double x1, double y1, double x2, double y2,
-                         double x3, double y3);
-void ComputeProjection(Context& c, double a, double b, double cc, double* o0, double* o1,
-                       double* o2, double* o3, double* o4, double* o5);
+double PointDistance(Point a, Point b);
+/// Length of the polyline through 101 points of the curve (start, two
+/// control points, end).
+double BezierCurveLength(const Point (&curve)[4]);
+/// The projection seen along the direction (a, b, cc), its entries in the
+/// order of a view along z; seen from straight above only the last two
+/// change and the others keep those of rows.
+ProjectionRows ComputeProjection(Context& c, double a, double b, double cc, ProjectionRows rows);
 
 }  // namespace vek

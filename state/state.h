@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "state/keyword_conditions.h"
+#include "state/point.h"
 #include "state/text_file.h"
 #include "support/checked_string.h"
 #include "support/prog_io.h"
@@ -35,9 +36,8 @@ constexpr int kHeadingPitch = 50;
 /// Paper units across the page's heading row; the model date ends there.
 constexpr int kPaperWidth = 2230;
 
-struct PointEntry {
-  double x = 0;
-  double y = 0;
+/// A stored point 'A'..'Z' and whether it has been defined.
+struct PointEntry : Point {
   int16_t defined = 0;
 };
 
@@ -49,16 +49,11 @@ inline char SuffixOrBlank(char suffix) { return suffix == '\0' ? ' ' : suffix; }
 inline int PointIndex(char letter) { return letter - 'A'; }
 inline bool IsPointLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
-struct XY {
-  double x = 0;
-  double y = 0;
-};
-
 /// A saved coordinate environment (commands US / UR, and unit 0 of a dump).
 struct UnitStatus {
   int16_t defined = 0;
   int16_t mirrorOn = 0;
-  XY margin, delta, object;
+  Point margin, delta, object;
   double mirror = 0;
   double yAspect = 1;
   double factor = 1;
@@ -126,13 +121,13 @@ struct Context {
   std::array<UnitStatus, kUnitCount> units{};
   double ProjectionMatrix[6] = {1, 0, 0, 0, 1, 0};
   int16_t ProjectionOn = 0;
-  XY LastPoint;
+  Point LastPoint;
 
   // Coordinate system.
   double factor = 1;
   double angle = 0;
   double CosAngle = 1, SinAngle = 0;
-  XY margin, delta, object;
+  Point margin, delta, object;
   double mirror = 0;
   int16_t MirrorOn = 0;
   int16_t MirrorDeviceX2 = 0, MirrorPageX2 = 0, MirrorPageX20 = 0;

@@ -26,12 +26,7 @@ class CoordinatesTest : public ::testing::Test {
     SetFactor(c, 1);
   }
 
-  XY Page(double x, double y) {
-    int ix, iy;
-    XY p;
-    ConvertXY(c, x, y, ix, iy, p.x, p.y);
-    return p;
-  }
+  Point Page(double x, double y) { return ConvertXY(c, {x, y}).Page(); }
 
   Context c;
 };
@@ -64,7 +59,7 @@ TEST_F(CoordinatesTest, ConvertXYAppliesObjectRotationDeltaScaleMarginAndClamp) 
     c.object = {t.objectX, 0};
     c.delta = {t.deltaX, 0};
     SetFactor(c, t.factor);
-    XY p = Page(t.x, t.y);
+    Point p = Page(t.x, t.y);
     EXPECT_NEAR(p.x, t.px, 1e-9);
     EXPECT_NEAR(p.y, t.py, 1e-9);
   }
@@ -75,40 +70,30 @@ TEST_F(CoordinatesTest, ConvertXYDevicePointUsesScalesAspectAndMaxY) {
   c.DeviceScaleY = 0.75;
   c.YAspect = 2;
   c.DeviceMaxY = 400;
-  int ix, iy;
-  double px, py;
-  ConvertXY(c, 0, 0, ix, iy, px, py);  // page 24, upward 12
-  EXPECT_EQ(ix, 12);
-  EXPECT_EQ(iy, 400 - 18);
-  ConvertXY(c, kNaN, kNaN, ix, iy, px, py);  // clamped before scaling
-  EXPECT_EQ(ix, -800);
-  EXPECT_EQ(iy, 400 + 1500);
+  PlottedPoint p = ConvertXY(c, {0, 0});  // page 24, upward 12
+  EXPECT_EQ(p.ix, 12);
+  EXPECT_EQ(p.iy, 400 - 18);
+  p = ConvertXY(c, {kNaN, kNaN});  // clamped before scaling
+  EXPECT_EQ(p.ix, -800);
+  EXPECT_EQ(p.iy, 400 + 1500);
 }
 
-TEST_F(CoordinatesTest, ConvertBZIsNotClampedAndConvertRMScalesTheRadius) {
-  double px, py;
-  ConvertBZ(c, 207.333333333333333, 100, px, py);  // page x 5000
-  EXPECT_NEAR(px, 5000, 1e-9);
-  EXPECT_NEAR(py, 479 - 2412, 1e-9);
+TEST_F(CoordinatesTest, ConvertBZIsNotClamped) {
+  const Point page = ConvertBZ(c, {207.333333333333333, 100});  // page x 5000
+  EXPECT_NEAR(page.x, 5000, 1e-9);
+  EXPECT_NEAR(page.y, 479 - 2412, 1e-9);
   EXPECT_NEAR(Page(207.333333333333333, 100).x, 2400, 1e-9);
-
-  SetFactor(c, 2);
-  double pr;
-  ConvertRM(c, 1.5, 1, 0, pr, px, py);
-  EXPECT_DOUBLE_EQ(pr, 72);
-  EXPECT_DOUBLE_EQ(px, 72);
-  EXPECT_DOUBLE_EQ(py, 467);
 }
 
 TEST_F(CoordinatesTest, CheckXyDrawWidensTheExtent) {
-  CheckXyDraw(c, 200, 300);
-  CheckXyDraw(c, 100, 400);
+  CheckXyDraw(c, {200, 300});
+  CheckXyDraw(c, {100, 400});
   EXPECT_EQ(c.DrawnExtent.xmin, 100);
   EXPECT_EQ(c.DrawnExtent.xmax, 200);
   EXPECT_EQ(c.DrawnExtent.ymin, 300);
   EXPECT_EQ(c.DrawnExtent.ymax, 400);
 
-  CheckBorderPoint(c, 0, 0);  // page (24, 467)
+  CheckBorderPoint(c, {0, 0});  // page (24, 467)
   EXPECT_EQ(c.DrawnExtent.xmin, 24);
   EXPECT_EQ(c.DrawnExtent.ymax, 467);
 }
@@ -121,7 +106,7 @@ TEST_F(CoordinatesTest, MirrorAxisIsFixedBySetFactorAndWidensTheExtent) {
   EXPECT_EQ(c.MirrorPageX20, 1440);
   EXPECT_EQ(c.MirrorDeviceX2, 144);
 
-  CheckXyDraw(c, 30, 100);
+  CheckXyDraw(c, {30, 100});
   EXPECT_EQ(c.DrawnExtent.xmin, 30);
   EXPECT_EQ(c.DrawnExtent.xmax, 114);
 
@@ -150,7 +135,7 @@ TEST_F(CoordinatesTest, CheckBorderPointsWidensAsCheckBorderPointDoes) {
   for (const bool mirrored : {false, true}) {
     Context single;
     configure(single, mirrored);
-    for (const Point& p : points) CheckBorderPoint(single, p.x, p.y);
+    for (const Point& p : points) CheckBorderPoint(single, p);
     c.DrawnExtent = Extent();
     configure(c, mirrored);
     CheckBorderPoints(c, points, static_cast<int>(std::size(points)));
@@ -167,8 +152,8 @@ TEST_F(CoordinatesTest, CheckBorderPointsWidensAsCheckBorderPointDoes) {
 TEST_F(CoordinatesTest, InsideDrawnExtentAsksForRoomInsideTheBox) {
   const Point far{0, 0};  // page (24, 467)
   EXPECT_FALSE(InsideDrawnExtent(c, &far, 1)) << "empty extent";
-  CheckXyDraw(c, 24, 300);
-  CheckXyDraw(c, 240, 467);
+  CheckXyDraw(c, {24, 300});
+  CheckXyDraw(c, {240, 467});
   struct Case {
     Point point;
     bool inside;
@@ -208,8 +193,8 @@ TEST_F(CoordinatesTest, CurvesInsideTheExtentNeverWidenIt) {
   c.delta = {0.125, 0.375};
   SetAngle(c, 33);
   SetFactor(c, 0.7);
-  CheckBorderPoint(c, -3, -3);
-  CheckBorderPoint(c, 6, 6);
+  CheckBorderPoint(c, {-3, -3});
+  CheckBorderPoint(c, {6, 6});
   uint64_t seed = 12345;
   const auto next = [&seed] {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -237,7 +222,7 @@ TEST_F(CoordinatesTest, CurvesInsideTheExtentNeverWidenIt) {
 TEST_F(CoordinatesTest, MirrorOffDoesNotWiden) {
   c.mirror = 2;
   SetFactor(c, 1);
-  CheckXyDraw(c, 30, 100);
+  CheckXyDraw(c, {30, 100});
   EXPECT_EQ(c.DrawnExtent.xmax, 30);
 }
 
@@ -245,7 +230,7 @@ TEST_F(CoordinatesTest, SetFactorWithHugeValuesStaysDefined) {
   c.mirror = 1;
   for (double f : {kInf, -kInf, kNaN, 1e300}) {
     SetFactor(c, f);
-    XY p = Page(0, 0);
+    Point p = Page(0, 0);
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     EXPECT_GE(p.x, -1600);
     EXPECT_LE(p.x, 2400);
@@ -338,17 +323,17 @@ TEST(CoordinatesDistance, PointDistanceCapsOnlyWhenBothAxesAreFar) {
       {0, 0, 40000, 29999, 49999.4},  // one axis near: measured
   };
   for (const Case& t : cases) {
-    EXPECT_NEAR(PointDistance(t.x1, t.y1, t.x2, t.y2), t.expected, 0.01) << t.x2 << " " << t.y2;
+    EXPECT_NEAR(PointDistance({t.x1, t.y1}, {t.x2, t.y2}), t.expected, 0.01) << t.x2 << " " << t.y2;
   }
 }
 
 TEST(CoordinatesDistance, BezierCurveLengthFollowsTheCurve) {
-  EXPECT_NEAR(BezierCurveLength(0, 0, 1, 0, 2, 0, 3, 0), 3, 1e-9);
+  EXPECT_NEAR(BezierCurveLength({{0, 0}, {1, 0}, {2, 0}, {3, 0}}), 3, 1e-9);
   // Control points bunched at one end: the length is still the chord.
-  EXPECT_NEAR(BezierCurveLength(0, 0, 0, 0, 0, 0, 3, 4), 5, 1e-9);
+  EXPECT_NEAR(BezierCurveLength({{0, 0}, {0, 0}, {0, 0}, {3, 4}}), 5, 1e-9);
   // The usual quarter-circle approximation of radius 10.
   const double k = 5.5228;
-  EXPECT_NEAR(BezierCurveLength(10, 0, 10, k, k, 10, 0, 10), 5 * std::numbers::pi, 0.01);
+  EXPECT_NEAR(BezierCurveLength({{10, 0}, {10, k}, {k, 10}, {0, 10}}), 5 * std::numbers::pi, 0.01);
 }
 
 TEST_F(CoordinatesTest, ComputeProjectionAnglesInEveryQuadrant) {
@@ -367,9 +352,8 @@ TEST_F(CoordinatesTest, ComputeProjectionAnglesInEveryQuadrant) {
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(testing::Message() << t.a << " " << t.b << " " << t.cc);
-    double m[6] = {7, 7, 7, 7, 7, 7};
     c.ProjectionOn = 0;
-    ComputeProjection(c, t.a, t.b, t.cc, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+    const ProjectionRows m = ComputeProjection(c, t.a, t.b, t.cc, {7, 7, 7, 7, 7, 7});
     const double phi = t.phiDegrees * std::numbers::pi / 180;
     const double theta = t.thetaDegrees * std::numbers::pi / 180;
     EXPECT_NEAR(m[0], std::cos(phi), 1e-6);
@@ -383,10 +367,8 @@ TEST_F(CoordinatesTest, ComputeProjectionAnglesInEveryQuadrant) {
 }
 
 TEST_F(CoordinatesTest, ComputeProjectionFromAboveSetsOnlyTheHeightRow) {
-  double m[6] = {7, 7, 7, 7, 7, 7};
-  ComputeProjection(c, 0.005, 3, -0.005, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
-  const double expected[6] = {7, 7, 7, 7, 0, -1};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(m[i], expected[i]) << i;
+  const ProjectionRows m = ComputeProjection(c, 0.005, 3, -0.005, {7, 7, 7, 7, 7, 7});
+  EXPECT_EQ(m, (ProjectionRows{7, 7, 7, 7, 0, -1}));
   EXPECT_EQ(c.ProjectionOn, 1);
 }
 

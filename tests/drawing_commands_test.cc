@@ -110,7 +110,7 @@ TEST_F(DrawingCommandsTest, EllipseAngleIsOptional) {
     SCOPED_TRACE(t.text);
     EllipsCommand(c, Feed(std::string("E") + t.text));
     Lines command = Take();
-    DrawEllips(c, 0, 0, 2, 1, t.angle);
+    DrawEllips(c, {0, 0}, {2, 1}, t.angle);
     EXPECT_EQ(command, Take());
   }
   EllipsCommand(c, Feed("E 0 0 2 1"));
@@ -133,7 +133,7 @@ TEST_F(DrawingCommandsTest, ArcArrowReadsAnOptionWordOnlyRightAfterTheLetter) {
     SCOPED_TRACE(t.text);
     ArcArrowCommand(c, Feed(std::string("A") + t.text));
     Lines command = Take();
-    DrawArcArrowInStyle(c, 0, 0, 4, 0, 0.5, 0.5, t.options);
+    DrawArcArrowInStyle(c, {0, 0}, {4, 0}, 0.5, 0.5, t.options);
     EXPECT_FALSE(command.empty());
     EXPECT_EQ(command, Take());
   }

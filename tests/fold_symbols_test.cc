@@ -34,14 +34,14 @@ class FoldSymbols : public testing::DiagramFixture {
 using testing::Numbers;
 
 TEST_F(FoldSymbols, EllipseIsTwoHalves) {
-  DrawEllips(c, 1, 2, 3, 2, 0);
+  DrawEllips(c, {1, 2}, {3, 2}, 0);
   EXPECT_EQ(dev.calls, (std::vector<std::string>{
                            "StartStopUnit 1", "DrawBezierCurve 1 4 5 4 5 0 1 0 0.35 0",
                            "DrawBezierCurve 1 0 -3 0 -3 4 1 4 0.35 0", "StartStopUnit 0"}));
 }
 
 TEST_F(FoldSymbols, EllipseIsTurnedAboutItsCentre) {
-  DrawEllips(c, 1, 2, 3, 2, 90);
+  DrawEllips(c, {1, 2}, {3, 2}, 90);
   auto curves = CallsNamed("DrawBezierCurve");
   ASSERT_EQ(curves.size(), 2u);
   std::vector<double> right = Numbers(curves[0]);
@@ -59,7 +59,7 @@ TEST_F(FoldSymbols, RepeatArrowTicksAndLabel) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(std::string("symbol '") + tc.symbol + "'");
     dev.calls.clear();
-    DrawRepeatArrow(c, 0, 0, 10, 0, tc.symbol, "x");
+    DrawRepeatArrow(c, {0, 0}, {10, 0}, tc.symbol, "x");
     // One line per tick and the arrow's shaft.
     EXPECT_EQ(Count("DrawLine"), tc.ticks + 1);
     EXPECT_EQ(Count("DrawString"), tc.label ? 1 : 0);
@@ -70,7 +70,7 @@ TEST_F(FoldSymbols, RepeatArrowTicksAndLabel) {
 }
 
 TEST_F(FoldSymbols, RepeatArrowLayout) {
-  DrawRepeatArrow(c, 0, 0, 10, 0, 'C', "x");
+  DrawRepeatArrow(c, {0, 0}, {10, 0}, 'C', "x");
   auto lines = CallsNamed("DrawLine");
   ASSERT_EQ(lines.size(), 4u);
   // Ticks 0.64 long, 0.4 apart, the first 1.6 before the tip.
@@ -95,7 +95,7 @@ TEST_F(FoldSymbols, RepeatArrowSizeIsFixedOnPaper) {
     SCOPED_TRACE(tc.x1);
     dev.calls.clear();
     c.factor = tc.factor;
-    DrawRepeatArrow(c, tc.x1, 0, 10, 0, '2', "");
+    DrawRepeatArrow(c, {tc.x1, 0}, {10, 0}, '2', "");
     auto lines = CallsNamed("DrawLine");
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], tc.firstTick);
@@ -105,7 +105,7 @@ TEST_F(FoldSymbols, RepeatArrowSizeIsFixedOnPaper) {
 TEST_F(FoldSymbols, RepeatArrowClosesACollectedPolygon) {
   dev.InitPoly("test");
   dev.PointToPoly(7, 7, ' ');
-  DrawRepeatArrow(c, 0, 0, 10, 0, '2', "");
+  DrawRepeatArrow(c, {0, 0}, {10, 0}, '2', "");
   ASSERT_EQ(dev.errors.size(), 1u);
   EXPECT_NE(dev.errors[0].find("PolyLine not closed before drawing RepeatArrow (lines)"),
             std::string::npos);
@@ -113,7 +113,7 @@ TEST_F(FoldSymbols, RepeatArrowClosesACollectedPolygon) {
 }
 
 TEST_F(FoldSymbols, ZigZagShape) {
-  DrawZigZagFold(c, 0, 0, 10, 0, ' ');
+  DrawZigZagFold(c, {0, 0}, {10, 0}, ' ');
   auto points = CallsNamed("PointToPoly");
   ASSERT_EQ(points.size(), 6u);
   EXPECT_EQ(points[0], "PointToPoly 8 0  ");
@@ -124,10 +124,10 @@ TEST_F(FoldSymbols, ZigZagShape) {
 }
 
 TEST_F(FoldSymbols, ZigZagWithSlashIsTheMirrorImage) {
-  DrawZigZagFold(c, 0, 0, 10, 0, ' ');
+  DrawZigZagFold(c, {0, 0}, {10, 0}, ' ');
   std::vector<std::string> plain = dev.calls;
   dev.calls.clear();
-  DrawZigZagFold(c, 0, 0, 10, 0, '/');
+  DrawZigZagFold(c, {0, 0}, {10, 0}, '/');
   ASSERT_EQ(dev.calls.size(), plain.size());
   // Along the x axis the mirror across the shaft negates every y; the head's
   // two barbs trade places, so the points are compared as a set.
@@ -155,7 +155,7 @@ TEST_F(FoldSymbols, ZigZagWithSlashIsTheMirrorImage) {
 }
 
 TEST_F(FoldSymbols, RollOverDrawsOneSegmentPerArcAndAOneSidedHead) {
-  DrawRollOverFold(c, 0, 0, 10, 0);
+  DrawRollOverFold(c, {0, 0}, {10, 0});
   EXPECT_EQ(Count("DrawBezierCurve"), 7);
   EXPECT_EQ(c.MaxArcSegmentAngle, kStandardArcSegment);
   auto points = CallsNamed("PointToPoly");
@@ -169,7 +169,7 @@ TEST_F(FoldSymbols, RollOverDrawsOneSegmentPerArcAndAOneSidedHead) {
 }
 
 TEST_F(FoldSymbols, RollOverLoopsCloseIntoCircles) {
-  DrawRollOverFold(c, 0, 0, 10, 0);
+  DrawRollOverFold(c, {0, 0}, {10, 0});
   auto curves = CallsNamed("DrawBezierCurve");
   ASSERT_EQ(curves.size(), 7u);
   // B -> C -> B: the second half circle ends where the first began.
@@ -182,7 +182,7 @@ TEST_F(FoldSymbols, RollOverLoopsCloseIntoCircles) {
 }
 
 TEST_F(FoldSymbols, EyeFillsItsLensAndLeavesNoPolygonOpen) {
-  DrawAnEye(c, 0, 0, 10, 0);
+  DrawAnEye(c, {0, 0}, {10, 0});
   EXPECT_EQ(CallsNamed("DrawPolyPoints"),
             (std::vector<std::string>{"DrawPolyPoints 0 1 0 n=3", "DrawPolyPoints 1 1 1 n=7"}))
       << "the second curve's start repeats the first one's end and is dropped";
@@ -199,18 +199,18 @@ TEST_F(FoldSymbols, EyeFillsItsLensAndLeavesNoPolygonOpen) {
 }
 
 TEST_F(FoldSymbols, PointSymbolsOnOnePointReportAndDrawNothing) {
-  const std::function<void(double, double, double, double)> symbols[] = {
-      [&](double a, double b, double x, double y) { DrawRepeatArrow(c, a, b, x, y, 'C', "t"); },
-      [&](double a, double b, double x, double y) { DrawZigZagFold(c, a, b, x, y, '/'); },
-      [&](double a, double b, double x, double y) { DrawRollOverFold(c, a, b, x, y); },
-      [&](double a, double b, double x, double y) { DrawAnEye(c, a, b, x, y); },
+  const std::function<void(Point, Point)> symbols[] = {
+      [&](Point from, Point to) { DrawRepeatArrow(c, from, to, 'C', "t"); },
+      [&](Point from, Point to) { DrawZigZagFold(c, from, to, '/'); },
+      [&](Point from, Point to) { DrawRollOverFold(c, from, to); },
+      [&](Point from, Point to) { DrawAnEye(c, from, to); },
   };
   for (size_t i = 0; i < std::size(symbols); ++i) {
     SCOPED_TRACE(i);
     for (double y : {2.0, kNaN}) {
       dev.calls.clear();
       dev.errors.clear();
-      symbols[i](3, 2, 3, y);
+      symbols[i]({3, 2}, {3, y});
       ASSERT_EQ(dev.errors.size(), 1u);
       EXPECT_NE(dev.errors[0].find("Distance between points (3.000000 2.000000) and (3.000000 "),
                 std::string::npos)
@@ -225,9 +225,9 @@ TEST_F(FoldSymbols, PointSymbolsOnOnePointReportAndDrawNothing) {
 TEST_F(FoldSymbols, PointSymbolsTooCloseOnPaper) {
   // 0.0015 apart is 0.0015 on paper at factor 1, but 0.00075 for the
   // repeat arrow, which halves its paper length.
-  DrawZigZagFold(c, 0, 0, 0.0015, 0, ' ');
+  DrawZigZagFold(c, {0, 0}, {0.0015, 0}, ' ');
   EXPECT_TRUE(dev.errors.empty());
-  DrawRepeatArrow(c, 0, 0, 0.0015, 0, '2', "");
+  DrawRepeatArrow(c, {0, 0}, {0.0015, 0}, '2', "");
   EXPECT_EQ(dev.errors.size(), 1u);
 }
 
@@ -238,7 +238,7 @@ TEST_F(FoldSymbols, DrawDoubleWritesTheNearestWholeNumber) {
   } cases[] = {{12.6, "13"}, {0, "0"}, {-2.4, "-2"}, {7, "7"}};
   for (const auto& tc : cases) {
     dev.calls.clear();
-    DrawDouble(c, 1, 2, tc.value);
+    DrawDouble(c, {1, 2}, tc.value);
     EXPECT_EQ(dev.calls,
               (std::vector<std::string>{std::string("DrawString 1 2 \"") + tc.text + "\" 1"}));
   }

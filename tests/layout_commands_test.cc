@@ -64,12 +64,7 @@ class LayoutCommandsTest : public ::testing::Test {
     return out;
   }
 
-  XY Page(double x, double y) {
-    int ix, iy;
-    XY p;
-    ConvertXY(c, x, y, ix, iy, p.x, p.y);
-    return p;
-  }
+  Point Page(double x, double y) { return ConvertXY(c, {x, y}).Page(); }
 
   Context c;
   RecordingDevice dev{c};
@@ -133,7 +128,7 @@ TEST_F(LayoutCommandsTest, MirrorCommandSetsTheAxisAndMarginMovesIt) {
   EXPECT_EQ(c.MirrorOn, 1);
   EXPECT_EQ(c.mirror, 2);
   EXPECT_EQ(c.MirrorPageX2, 144);
-  CheckXyDraw(c, 30, 100);
+  CheckXyDraw(c, {30, 100});
   EXPECT_EQ(c.DrawnExtent.xmax, 114);
 
   C("X 2");  // axis now at (2 + 2) x 24
@@ -197,7 +192,7 @@ TEST_F(LayoutCommandsTest, ProjectionDirectionIsReadAsThreePlainNumbers) {
 TEST_F(LayoutCommandsTest, HugeNumbersGiveFiniteClampedPages) {
   C("F 1e999");
   C("A 1e999");
-  for (XY p : {Page(0, 0), Page(1, 1), Page(-1e300, 1e300)}) {
+  for (Point p : {Page(0, 0), Page(1, 1), Page(-1e300, 1e300)}) {
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     EXPECT_GE(p.x, -1600);
     EXPECT_LE(p.x, 2400);
@@ -206,7 +201,7 @@ TEST_F(LayoutCommandsTest, HugeNumbersGiveFiniteClampedPages) {
   }
   C("M 1e999");
   C("X -1e999");
-  CheckXyDraw(c, Page(0, 0).x, 0);
+  CheckXyDraw(c, {Page(0, 0).x, 0});
   EXPECT_TRUE(std::isfinite(c.DrawnExtent.xmin) && std::isfinite(c.DrawnExtent.xmax));
 }
 

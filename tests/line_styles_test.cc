@@ -70,7 +70,7 @@ TEST_F(LineStyles, EachStyleDrawsItsDeviceLineAndRestoresThePen) {
     SCOPED_TRACE(std::string("style '") + tc.style + "' pen " + std::to_string(tc.penFactor));
     dev.calls.clear();
     c.PenFactor = tc.penFactor;
-    DrawLineInStyle(c, 1, 2, 4, 6, tc.style);
+    DrawLineInStyle(c, {1, 2}, {4, 6}, tc.style);
     EXPECT_EQ(dev.calls, tc.calls);
     EXPECT_EQ(c.PenFactor, tc.penFactor);
     EXPECT_TRUE(dev.errors.empty());
@@ -78,7 +78,7 @@ TEST_F(LineStyles, EachStyleDrawsItsDeviceLineAndRestoresThePen) {
 }
 
 TEST_F(LineStyles, LineWidensTheDrawnExtentWithBothEnds) {
-  DrawLineInStyle(c, 1, 2, 4, 6, 'D');
+  DrawLineInStyle(c, {1, 2}, {4, 6}, 'D');
   // Page x = (x + 1) * 24; page y = 479 - (y + 0.5) * 24.
   EXPECT_DOUBLE_EQ(c.DrawnExtent.xmin, 48);
   EXPECT_DOUBLE_EQ(c.DrawnExtent.xmax, 120);
@@ -88,7 +88,7 @@ TEST_F(LineStyles, LineWidensTheDrawnExtentWithBothEnds) {
 
 TEST_F(LineStyles, PlainLineJoinsACollectedPolygon) {
   OpenPolygonWithPoint();
-  DrawLineInStyle(c, 1, 2, 4, 6, ' ');
+  DrawLineInStyle(c, {1, 2}, {4, 6}, ' ');
   EXPECT_EQ(dev.calls, (std::vector<std::string>{"DrawLine 1 2 4 6", "PointToPoly 1 2  ",
                                                  "PointToPoly 4 6  "}));
   EXPECT_EQ(c.PolygonOpen, 1);
@@ -97,7 +97,7 @@ TEST_F(LineStyles, PlainLineJoinsACollectedPolygon) {
 
 TEST_F(LineStyles, WrongLineStyleIsReportedAfterClosingThePolygon) {
   OpenPolygonWithPoint();
-  DrawLineInStyle(c, 1, 2, 4, 6, 'X');
+  DrawLineInStyle(c, {1, 2}, {4, 6}, 'X');
   ASSERT_EQ(dev.errors.size(), 2u);
   EXPECT_NE(dev.errors[0].find("PolyLine not closed before drawing DrawLineInStyle_not_normal"),
             std::string::npos);
@@ -110,15 +110,15 @@ TEST_F(LineStyles, WrongLineStyleIsReportedAfterClosingThePolygon) {
 
 TEST_F(LineStyles, StyledLineEndsPolygonCollection) {
   OpenPolygonWithPoint();
-  DrawLineInStyle(c, 1, 2, 4, 6, 'V');
+  DrawLineInStyle(c, {1, 2}, {4, 6}, 'V');
   EXPECT_EQ(c.PolygonOpen, 0);
   EXPECT_EQ(Count("DrawValleyFold"), 1);
   EXPECT_EQ(Count("StartStopUnit"), 2);
 }
 
 TEST_F(LineStyles, BezierStyles) {
-  DrawBezierCurveInStyle(c, 0, 0, 1, 1, 2, 1, 3, 0, 'D');
-  DrawBezierCurveInStyle(c, 0, 0, 1, 1, 2, 1, 3, 0, 'B');
+  DrawBezierCurveInStyle(c, {0, 0}, {1, 1}, {2, 1}, {3, 0}, 'D');
+  DrawBezierCurveInStyle(c, {0, 0}, {1, 1}, {2, 1}, {3, 0}, 'B');
   EXPECT_EQ(dev.calls,
             (std::vector<std::string>{"StartStopUnit 1", "DrawBezierCurve 0 0 1 1 2 1 3 0 0.35 1",
                                       "StartStopUnit 0", "SetPenWidth 0.075", "StartStopUnit 1",
@@ -131,7 +131,7 @@ TEST_F(LineStyles, BezierFoldStylesAreNotPermitted) {
   for (char style : {'V', 'M'}) {
     dev.calls.clear();
     dev.errors.clear();
-    DrawBezierCurveInStyle(c, 0, 0, 1, 1, 2, 1, 3, 0, style);
+    DrawBezierCurveInStyle(c, {0, 0}, {1, 1}, {2, 1}, {3, 0}, style);
     EXPECT_EQ(Count("DrawBezierCurve"), 0);
     ASSERT_EQ(dev.errors.size(), 1u);
     std::string expected = std::string("BezierCurve style (") + style + ")  not permitted";
@@ -141,7 +141,7 @@ TEST_F(LineStyles, BezierFoldStylesAreNotPermitted) {
 
 TEST_F(LineStyles, DottedBezierInsideAPolygonIsSolidAndStartsNoUnit) {
   OpenPolygonWithPoint();
-  DrawBezierCurveInStyle(c, 0, 0, 1, 1, 2, 1, 3, 0, 'D');
+  DrawBezierCurveInStyle(c, {0, 0}, {1, 1}, {2, 1}, {3, 0}, 'D');
   ASSERT_FALSE(dev.calls.empty());
   EXPECT_EQ(dev.calls[0], "DrawBezierCurve 0 0 1 1 2 1 3 0 0.35 0");
   EXPECT_EQ(Count("StartStopUnit"), 0);
@@ -178,7 +178,7 @@ TEST_F(LineStyles, ArrowHeadGeometry) {
   for (const HeadCase& tc : cases) {
     SCOPED_TRACE(std::string("style ") + tc.style + " angle " + std::to_string(tc.angle));
     dev.calls.clear();
-    DrawArrowHead(c, 0, 0, 10, 0, tc.angle, 0.4, tc.style);
+    DrawArrowHead(c, {0, 0}, {10, 0}, tc.angle, 0.4, tc.style);
     EXPECT_EQ(dev.calls, tc.calls);
     EXPECT_EQ(c.PolygonOpen, 0);
   }
@@ -186,7 +186,7 @@ TEST_F(LineStyles, ArrowHeadGeometry) {
 
 TEST_F(LineStyles, ArrowHeadFlushesAnOpenPolygonFirst) {
   OpenPolygonWithPoint();
-  DrawArrowHead(c, 0, 0, 10, 0, 1, 0.4, 'O');
+  DrawArrowHead(c, {0, 0}, {10, 0}, 1, 0.4, 'O');
   ASSERT_EQ(dev.errors.size(), 1u);
   EXPECT_NE(dev.errors[0].find("PolyLine not closed before drawing ArrowHead O"),
             std::string::npos);
@@ -195,7 +195,7 @@ TEST_F(LineStyles, ArrowHeadFlushesAnOpenPolygonFirst) {
 }
 
 TEST_F(LineStyles, WrongArrowStyleDrawsNothingAndOpensNoPolygon) {
-  DrawArrowHead(c, 0, 0, 10, 0, 1, 0.4, 'X');
+  DrawArrowHead(c, {0, 0}, {10, 0}, 1, 0.4, 'X');
   ASSERT_EQ(dev.errors.size(), 1u);
   EXPECT_NE(dev.errors[0].find("Arrow style (X)  not permitted"), std::string::npos);
   EXPECT_EQ(dev.calls.size(), 1u);
@@ -203,7 +203,7 @@ TEST_F(LineStyles, WrongArrowStyleDrawsNothingAndOpensNoPolygon) {
 }
 
 TEST_F(LineStyles, DefaultArcArrowIsStraightWithOneFilledHead) {
-  DrawArcArrowInStyle(c, 0, 0, 10, 0, 0, c.DeltaD, "");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, "");
   // Head size min(DeltaD, 0.15 x 10) = 0.35: 0.875 long, 0.35 wide.
   EXPECT_EQ(dev.calls,
             (std::vector<std::string>{"SetPenWidth 0.075", "StartStopUnit 1", "DrawLine 0 0 10 0",
@@ -216,14 +216,14 @@ TEST_F(LineStyles, DefaultArcArrowIsStraightWithOneFilledHead) {
 
 TEST_F(LineStyles, ShortStraightArrowHasASmallerHead) {
   // 0.15 x 2 = 0.3 < 0.35: the head is 0.75 long.
-  DrawArcArrowInStyle(c, 0, 0, 2, 0, 0, c.DeltaD, "O");
+  DrawArcArrowInStyle(c, {0, 0}, {2, 0}, 0, c.DeltaD, "O");
   auto points = CallsNamed("PointToPoly");
   ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(points[0], "PointToPoly 1.25 0.1875  ");
 }
 
 TEST_F(LineStyles, TwoHeadsPointAtBothEnds) {
-  DrawArcArrowInStyle(c, 0, 0, 10, 0, 0, c.DeltaD, "2O");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, "2O");
   auto points = CallsNamed("PointToPoly");
   ASSERT_EQ(points.size(), 6u);
   EXPECT_EQ(points[1], "PointToPoly 10 0  ");
@@ -235,7 +235,7 @@ TEST_F(LineStyles, TwoHeadsPointAtBothEnds) {
 
 TEST_F(LineStyles, ArrowWithoutHeadKeepsPenAndPolygon) {
   OpenPolygonWithPoint();
-  DrawArcArrowInStyle(c, 0, 0, 10, 0, 0, c.DeltaD, "0");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, "0");
   EXPECT_EQ(dev.calls, (std::vector<std::string>{"DrawLine 0 0 10 0", "PointToPoly 0 0  ",
                                                  "PointToPoly 10 0  "}));
   EXPECT_EQ(c.PolygonOpen, 1);
@@ -243,13 +243,13 @@ TEST_F(LineStyles, ArrowWithoutHeadKeepsPenAndPolygon) {
 }
 
 TEST_F(LineStyles, HeadStyleWithoutHeadCountGivesOneHead) {
-  DrawArcArrowInStyle(c, 0, 0, 10, 0, 0, c.DeltaD, "0O");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, "0O");
   EXPECT_EQ(CallsNamed("DrawPolyPoints"), (std::vector<std::string>{"DrawPolyPoints 0 1 0 n=3"}));
 }
 
 TEST_F(LineStyles, ArrowWithHeadClosesThePolygonFirst) {
   OpenPolygonWithPoint();
-  DrawArcArrowInStyle(c, 0, 0, 10, 0, 0, c.DeltaD, "");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, "");
   ASSERT_EQ(dev.errors.size(), 1u);
   EXPECT_NE(dev.errors[0].find("PolyLine not closed before drawing Arrow with head(s)"),
             std::string::npos);
@@ -270,7 +270,7 @@ TEST_F(LineStyles, ArrowOptionsForPenAndLine) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.options);
     dev.calls.clear();
-    DrawArcArrowInStyle(c, 0, 0, 10, 0, 0, c.DeltaD, tc.options);
+    DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, tc.options);
     EXPECT_EQ(Count("SetPenWidth"), tc.penCalls);
     ASSERT_GE(dev.calls.size(), 2u);
     EXPECT_EQ(dev.calls[tc.penCalls ? 2 : 1], tc.line);
@@ -279,7 +279,7 @@ TEST_F(LineStyles, ArrowOptionsForPenAndLine) {
 }
 
 TEST_F(LineStyles, UnknownOptionIsReportedAndSkipped) {
-  DrawArcArrowInStyle(c, 0, 0, 10, 0, 0, c.DeltaD, "QO");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, "QO");
   ASSERT_EQ(dev.errors.size(), 1u);
   EXPECT_NE(dev.errors[0].find("Attribute for curved line (Q)  not permitted"), std::string::npos);
   EXPECT_EQ(CallsNamed("DrawPolyPoints"), (std::vector<std::string>{"DrawPolyPoints 0 1 0 n=3"}));
@@ -290,7 +290,7 @@ TEST_F(LineStyles, CurvatureOutsideRangeIsReportedAndDrawnStraight) {
     SCOPED_TRACE(k);
     dev.calls.clear();
     dev.errors.clear();
-    DrawArcArrowInStyle(c, 0, 0, 10, 0, k, c.DeltaD, "0");
+    DrawArcArrowInStyle(c, {0, 0}, {10, 0}, k, c.DeltaD, "0");
     ASSERT_EQ(dev.errors.size(), 1u);
     EXPECT_NE(dev.errors[0].find("Curvature should be between -4 and +4"), std::string::npos);
     EXPECT_EQ(Count("DrawLine"), 1);
@@ -300,7 +300,7 @@ TEST_F(LineStyles, CurvatureOutsideRangeIsReportedAndDrawnStraight) {
 }
 
 TEST_F(LineStyles, FullCircleCurvatureIsStraight) {
-  DrawArcArrowInStyle(c, 0, 0, 10, 0, 4, c.DeltaD, "0");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 4, c.DeltaD, "0");
   EXPECT_TRUE(dev.errors.empty());
   EXPECT_EQ(dev.calls,
             (std::vector<std::string>{"StartStopUnit 1", "DrawLine 0 0 10 0", "StartStopUnit 0"}));
@@ -322,7 +322,7 @@ TEST_F(LineStyles, ArcSegmentCounts) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(std::to_string(tc.k) + " " + tc.options);
     dev.calls.clear();
-    DrawArcArrowInStyle(c, 0, 0, 10, 0, tc.k, c.DeltaD, tc.options);
+    DrawArcArrowInStyle(c, {0, 0}, {10, 0}, tc.k, c.DeltaD, tc.options);
     auto curves = CallsNamed("DrawBezierCurve");
     ASSERT_EQ(static_cast<int>(curves.size()), tc.segments);
     // Each segment starts where the one before ended; the arc runs 1 -> 2.
@@ -358,18 +358,18 @@ double LowestEnd(const std::vector<std::string>& curves) {
 }
 
 TEST_F(LineStyles, ArcBulgesLeftForPositiveCurvature) {
-  DrawArcArrowInStyle(c, 0, 0, 10, 0, 2, c.DeltaD, "0");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 2, c.DeltaD, "0");
   // 1.99999 puts the centre 0.016 below the chord.
   EXPECT_NEAR(HighestEnd(CallsNamed("DrawBezierCurve")), 5, 0.02);
   dev.calls.clear();
-  DrawArcArrowInStyle(c, 0, 0, 10, 0, -2, c.DeltaD, "0");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, -2, c.DeltaD, "0");
   EXPECT_NEAR(LowestEnd(CallsNamed("DrawBezierCurve")), -5, 0.02);
 }
 
 TEST_F(LineStyles, BigArcIsTheRestOfTheSmallArcsCircle) {
   // k = -1: radius 10 about (5, 8.66); the small arc dips to y = -1.34 and
   // k = 3 goes the other way round, over the top at y = 18.66.
-  DrawArcArrowInStyle(c, 0, 0, 10, 0, 3, c.DeltaD, "0");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 3, c.DeltaD, "0");
   auto big = CallsNamed("DrawBezierCurve");
   EXPECT_GT(HighestEnd(big), 17.5);
   for (const std::string& line : big) {
@@ -380,7 +380,7 @@ TEST_F(LineStyles, BigArcIsTheRestOfTheSmallArcsCircle) {
 
 TEST_F(LineStyles, ArcHeadFollowsTheArcDirection) {
   // A half circle above the chord arrives at (10, 0) heading straight down.
-  DrawArcArrowInStyle(c, 0, 0, 10, 0, 2, c.DeltaD, "V");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 2, c.DeltaD, "V");
   auto points = CallsNamed("PointToPoly");
   ASSERT_EQ(points.size(), 3u);
   std::vector<double> left = Numbers(points[0]), tip = Numbers(points[1]),
@@ -396,7 +396,7 @@ TEST_F(LineStyles, ArcHeadFollowsTheArcDirection) {
 }
 
 TEST_F(LineStyles, TooShortArrowIsAPlainLineWithoutHead) {
-  DrawArcArrowInStyle(c, 0, 0, 0.0005, 0, 0, c.DeltaD, "2");
+  DrawArcArrowInStyle(c, {0, 0}, {0.0005, 0}, 0, c.DeltaD, "2");
   ASSERT_EQ(dev.errors.size(), 1u);
   EXPECT_NE(dev.errors[0].find(
                 "Distance between points (0.000000 0.000000) and (0.000500 0.000000) is too small"),
@@ -410,22 +410,21 @@ TEST_F(LineStyles, TooShortArrowIsAPlainLineWithoutHead) {
 
 TEST_F(LineStyles, HeadNeedsPaperLength) {
   // 0.15 units long: fine without a head, too short for one.
-  DrawArcArrowInStyle(c, 0, 0, 0.15, 0, 0, c.DeltaD, "0");
+  DrawArcArrowInStyle(c, {0, 0}, {0.15, 0}, 0, c.DeltaD, "0");
   EXPECT_TRUE(dev.errors.empty());
-  DrawArcArrowInStyle(c, 0, 0, 0.15, 0, 0, c.DeltaD, "1");
+  DrawArcArrowInStyle(c, {0, 0}, {0.15, 0}, 0, c.DeltaD, "1");
   EXPECT_EQ(dev.errors.size(), 1u);
 }
 
 TEST_F(LineStyles, ZeroLengthGeometryNeverReachesTheDeviceAsNaN) {
-  DrawArcArrowInStyle(c, 5, 5, 5, 5, 1, c.DeltaD, "2");
-  DrawArcArrowInStyle(c, 5, 5, 5, 5, 3, c.DeltaD, "0");
-  DrawArrowHead(c, 5, 5, 5, 5, 1, 0.4, 'V');
-  DrawArcViaBezier(c, 5, 5, 6, 5, 0, 0.35, 0);
-  DrawArcViaBezier(c, 5, 5, 5, 5, 1, 0.35, 0);
-  DrawLineInStyle(c, 5, 5, 5, 5, 'V');
-  double ox = -1, oy = -1;
-  FindArrowOrigin(c, 5, 5, 5, 5, 1, 0.35, ox, oy, 1, 0);
-  EXPECT_TRUE(std::isfinite(ox) && std::isfinite(oy));
+  DrawArcArrowInStyle(c, {5, 5}, {5, 5}, 1, c.DeltaD, "2");
+  DrawArcArrowInStyle(c, {5, 5}, {5, 5}, 3, c.DeltaD, "0");
+  DrawArrowHead(c, {5, 5}, {5, 5}, 1, 0.4, 'V');
+  DrawArcViaBezier(c, {5, 5}, {6, 5}, 0, 0.35, 0);
+  DrawArcViaBezier(c, {5, 5}, {5, 5}, 1, 0.35, 0);
+  DrawLineInStyle(c, {5, 5}, {5, 5}, 'V');
+  const Point origin = FindArrowOrigin(c, {5, 5}, {5, 5}, 1, 0.35, 1, 0);
+  EXPECT_TRUE(std::isfinite(origin.x) && std::isfinite(origin.y));
   ExpectNoNonFiniteNumber();
   EXPECT_EQ(dev.errors.size(), 3u);  // two arrows and the head
   EXPECT_EQ(c.PolygonOpen, 0);
@@ -434,7 +433,7 @@ TEST_F(LineStyles, ZeroLengthGeometryNeverReachesTheDeviceAsNaN) {
 
 TEST_F(LineStyles, ArcViaBezierQuarterCircle) {
   // Centre (0, 0), start (1, 0), angle -90 degrees: counter-clockwise to (0, 1).
-  DrawArcViaBezier(c, 0, 0, 1, 0, -std::numbers::pi / 2, 0.35, 0);
+  DrawArcViaBezier(c, {0, 0}, {1, 0}, -std::numbers::pi / 2, 0.35, 0);
   auto curves = CallsNamed("DrawBezierCurve");
   ASSERT_EQ(curves.size(), 2u);
   std::vector<double> first = Numbers(curves[0]);
@@ -451,7 +450,7 @@ TEST_F(LineStyles, ArcViaBezierQuarterCircle) {
 
 TEST_F(LineStyles, TraceRecordsCarryTheArrowValues) {
   c.io.TraceLevel = trace_level::kLanguage;
-  DrawArcArrowInStyle(c, 0, 0, 10, 0, 0, 0.35, "O");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, 0.35, "O");
   std::FILE* trace = std::fopen(tracePath.c_str(), "r");
   ASSERT_NE(trace, nullptr);
   std::vector<std::string> lines;
@@ -473,8 +472,8 @@ TEST_F(LineStyles, TraceRecordsCarryTheArrowValues) {
 }
 
 TEST_F(LineStyles, PolygonPointHelpers) {
-  DrawToPoint4(c, 1, 1, 2, 2, 3, 3, 4, 4, 1);
-  DrawToPoint3(c, 5, 5, 6, 6, 7, 7, 0);
+  DrawToPoint4(c, {1, 1}, {2, 2}, {3, 3}, {4, 4}, 1);
+  DrawToPoint3(c, {5, 5}, {6, 6}, {7, 7}, 0);
   EXPECT_EQ(dev.calls, (std::vector<std::string>{"PointToPoly 1 1  ", "PointToPoly 2 2  ",
                                                  "PointToPoly 3 3  ", "PointToPoly 4 4  ",
                                                  "DrawPolyPoints 0 1 0 n=4", "PointToPoly 5 5  ",

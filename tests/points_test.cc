@@ -198,11 +198,10 @@ TEST_F(PointsTest, MarkAllPointsDrawsTheLetterOfEveryDefinedPoint) {
 }
 
 TEST_F(PointsTest, CrossLinesComputesFromTheIncomingPoint) {
-  double x = 1;
-  double y = 3;
-  PointCrossLines(c, x, y, 1, -1, 0, 0, 4, 0);  // vertical x=1 with the x axis
-  EXPECT_NEAR(x, 1, 1e-12);
-  EXPECT_NEAR(y, 0, 1e-12);
+  // The vertical x=1 with the x axis.
+  const Point p = PointCrossLines(c, {1, 3}, {1, -1}, {0, 0}, {4, 0});
+  EXPECT_NEAR(p.x, 1, 1e-12);
+  EXPECT_NEAR(p.y, 0, 1e-12);
   EXPECT_TRUE(dev.errors.empty());
 }
 

@@ -67,7 +67,7 @@ class PostScriptWriter : public ::testing::Test {
 };
 
 TEST_F(PostScriptWriter, NumbersNeverShowNegativeZero) {
-  w.PsWriteLine(-0.3, -0.6, 10, -0.5);
+  w.PsWriteLine({-0.3, -0.6}, {10, -0.5});
   EXPECT_EQ(w.BufferedLines().back(), "0.0 -0.6 10.0 -0.5 LS");
   EXPECT_EQ(w.Ps_XyStrToString(-0.3, -0.6, "t", 1), "0 -1 moveto (t) SH");
   EXPECT_EQ(w.Ps_XyStrToString(0.4, 12.5, "t", 1), "0 12 moveto (t) SH");
@@ -75,18 +75,18 @@ TEST_F(PostScriptWriter, NumbersNeverShowNegativeZero) {
 
 TEST_F(PostScriptWriter, NonFiniteNumbersStayReadable) {
   const double inf = std::numeric_limits<double>::infinity();
-  w.PsWriteLine(std::nan(""), inf, -inf, 1e300);
+  w.PsWriteLine({std::nan(""), inf}, {-inf, 1e300});
   EXPECT_EQ(w.BufferedLines().back(), "0.0 1000000.0 -1000000.0 1000000.0 LS");
 }
 
 TEST_F(PostScriptWriter, LineWidthIsWrittenOnceAndAgainPerDiagram) {
-  w.PsWriteLine(1, 2, 3, 4);
-  w.PsWriteLine(1, 2, 3, 4);
+  w.PsWriteLine({1, 2}, {3, 4});
+  w.PsWriteLine({1, 2}, {3, 4});
   c.PenFactor = 2;
   w.PsSetPenWidth();
-  w.PsWriteLine(1, 2, 3, 4);
+  w.PsWriteLine({1, 2}, {3, 4});
   w.PsStartDiagramGraphics();
-  w.PsWriteLine(1, 2, 3, 4);
+  w.PsWriteLine({1, 2}, {3, 4});
   const std::vector<std::string> expected = {
       "0.75 SLW",           "1.0 2.0 3.0 4.0 LS", "1.0 2.0 3.0 4.0 LS", "1.50 SLW",
       "1.0 2.0 3.0 4.0 LS", "1.50 SLW",           "1.0 2.0 3.0 4.0 LS"};
@@ -98,11 +98,11 @@ TEST_F(PostScriptWriter, LineWidthIsWrittenOnceAndAgainPerDiagram) {
 TEST_F(PostScriptWriter, NewDiagramWritesItsWidthWhateverTheOldOne) {
   c.PenWidth = 0.015;
   w.PsSetPenWidth();
-  w.PsWriteLine(1, 2, 3, 4);
+  w.PsWriteLine({1, 2}, {3, 4});
   w.PsStartDiagramGraphics();
   c.PenWidth = 0.03;
   w.PsSetPenWidth();
-  w.PsWriteLine(1, 2, 3, 4);
+  w.PsWriteLine({1, 2}, {3, 4});
   const std::vector<std::string> expected = {"0.38 SLW", "1.0 2.0 3.0 4.0 LS", "0.75 SLW",
                                              "1.0 2.0 3.0 4.0 LS"};
   EXPECT_EQ(w.BufferedLines(), expected);
@@ -136,20 +136,20 @@ TEST_F(PostScriptWriter, LongEscapedTextIsShortenedToAWholeCommand) {
 }
 
 TEST_F(PostScriptWriter, DashArraysLeaveOutNegativeValues) {
-  w.PsWriteDashLine(1, 2, 3, 4, 2.5, 2.5, -1, -1);
+  w.PsWriteDashLine({1, 2}, {3, 4}, 2.5, 2.5, -1, -1);
   EXPECT_EQ(w.BufferedLines().back(), "1.0 2.0 3.0 4.0 [2.50 2.50 ] DSL");
-  w.PsWriteDashLine(1, 2, 3, 4, 2.5, 2.5, 0, 0);
+  w.PsWriteDashLine({1, 2}, {3, 4}, 2.5, 2.5, 0, 0);
   EXPECT_EQ(w.BufferedLines().back(), "1.0 2.0 3.0 4.0 [2.50 2.50 0.00 0.00 ] DSL");
-  w.PsWriteBezier(0, 0, 1, 1, 2, 2, 3, 3, 0, 0);
+  w.PsWriteBezier({{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 0, 0);
   EXPECT_EQ(w.BufferedLines().back(), "0.0 0.0 NPMT 1.0 1.0 2.0 2.0 3.0 3.0 [] BS");
-  w.PsWriteBezier(0, 0, 1, 1, 2, 2, 3, 3, 1, 5.5);
+  w.PsWriteBezier({{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 1, 5.5);
   EXPECT_EQ(w.BufferedLines().back(), "0.0 0.0 NPMT 1.0 1.0 2.0 2.0 3.0 3.0 [1.00 5.50 ] BS");
 }
 
 TEST_F(PostScriptWriter, PolygonPathsBreakAfterFiveItems) {
   c.PolygonCount = 12;
   for (int i = 1; i <= 12; ++i) c.PolygonBuffer[i] = vek::PolyPoint{int16_t(10 * i), 0, ' '};
-  w.PsWriteLine(0, 0, 0, 0);  // the width line is out of the way
+  w.PsWriteLine({0, 0}, {0, 0});  // the width line is out of the way
   w.Ps_CopyBuffer();  // no document is open: only empties the buffer
   w.PsWritePolyPoints(1, 1, 0);
   const std::vector<std::string> expected = {
@@ -246,7 +246,7 @@ TEST_F(PostScriptWriter, SpilledDiagramGivesTheSameDocument) {
       w.PsStartDiagramGraphics();
       for (int i = 0; i < 20; ++i) {
         w.Ps_WriteLnBuffer(i % 7 < 3 ? "  " : "");
-        w.PsWriteLine(i, 2, 3, 4);
+        w.PsWriteLine({static_cast<double>(i), 2}, {3, 4});
       }
       w.Ps_CopyBuffer();
     }
@@ -385,7 +385,7 @@ TEST_F(PostScriptWriter, ClosedDiagramIsPlacedScaledAndLabelled) {
       c.PaperX = 100;
       c.PaperY = 500;  // the heading has moved it
       w.PsStartDiagramGraphics();
-      w.PsWriteLine(1, 2, 3, 4);
+      w.PsWriteLine({1, 2}, {3, 4});
       w.PsCloseDiagram(52, 80, 60);
     });
     const std::string block =

@@ -267,10 +267,9 @@ TEST_F(ReaderTest, PointsAreClampedAndRemembered) {
     file = TextFile{};
     dev.errors.clear();
     Open(test.text);
-    double x = 0, y = 0;
-    ReadPoint(c, file, x, y);
-    EXPECT_EQ(x, test.x) << test.text;
-    EXPECT_EQ(y, test.y) << test.text;
+    const Point p = ReadPoint(c, file);
+    EXPECT_EQ(p.x, test.x) << test.text;
+    EXPECT_EQ(p.y, test.y) << test.text;
     EXPECT_EQ(c.LastPoint.x, test.x) << test.text;
     EXPECT_EQ(c.LastPoint.y, test.y) << test.text;
     EXPECT_EQ(Messages(), test.messages) << test.text;
@@ -290,11 +289,7 @@ TEST_F(ReaderTest, MessagesAboutTheLastItemOfALineNameThatLine) {
        "line 1 pos 4 cmd   : Real number expected"},
       {"7x\nL 0 0\n", [](Context& c, TextFile& f) { ReadInteger(c, f); },
        "line 1 pos 3 cmd   : Integer number expected"},
-      {"1 5000\nL 0 0\n",
-       [](Context& c, TextFile& f) {
-         double x, y;
-         ReadPoint(c, f, x, y);
-       },
+      {"1 5000\nL 0 0\n", [](Context& c, TextFile& f) { ReadPoint(c, f); },
        "line 1 pos 7 cmd   : Y coordinate>3300"},
       // Inside a line the message stands after the blanks that end the bad
       // item, on the next item, where reading the item leaves the cursor.
@@ -302,11 +297,7 @@ TEST_F(ReaderTest, MessagesAboutTheLastItemOfALineNameThatLine) {
        "line 1 pos 5 cmd   : Real number expected"},
       {"1.5 L\n", [](Context& c, TextFile& f) { ReadInteger(c, f); },
        "line 1 pos 4 cmd   : Integer number expected"},
-      {"9000 , 1 L\n",
-       [](Context& c, TextFile& f) {
-         double x, y;
-         ReadPoint(c, f, x, y);
-       },
+      {"9000 , 1 L\n", [](Context& c, TextFile& f) { ReadPoint(c, f); },
        "line 1 pos 9 cmd   : X coordinate>3300"},
   };
   for (const Case& test : cases) {
@@ -329,15 +320,9 @@ TEST_F(ReaderTest, NotANumberIsBelowTheRange) {
 TEST_F(ReaderTest, PointSelectionAndLastPoint) {
   Define('A', 5000, -2);  // selected points are taken as stored
   Open(".A .@ .z .@ .1 .@ 9000 8 .@");
-  double x = 0, y = 0;
-  const struct {
-    double x, y;
-  } expected[] = {{5000, -2}, {5000, -2}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {3300, 8}, {3300, 8}};
-  for (const auto& point : expected) {
-    ReadPoint(c, file, x, y);
-    EXPECT_EQ(x, point.x);
-    EXPECT_EQ(y, point.y);
-  }
+  const Point expected[] = {{5000, -2}, {5000, -2}, {1, 1},    {1, 1},
+                            {1, 1},     {1, 1},     {3300, 8}, {3300, 8}};
+  for (const Point& point : expected) EXPECT_EQ(ReadPoint(c, file), point);
   EXPECT_EQ(Messages(), (Strings{"Point Z not (yet) defined",
                                  "Point selector (=1) should be a letter", "X coordinate>3300"}));
 }
@@ -347,27 +332,20 @@ TEST_F(ReaderTest, ProjectionTakesThreeNumbers) {
   const double matrix[6] = {1, 0, 0.5, 0, 1, -0.5};
   std::copy(matrix, matrix + 6, c.ProjectionMatrix);
   Open("2 3 4 8000 0 1");
-  double x = 0, y = 0;
-  ReadPoint(c, file, x, y);
-  EXPECT_EQ(x, 4);
-  EXPECT_EQ(y, 1);
-  ReadPoint(c, file, x, y);
-  EXPECT_EQ(x, 3300);
-  EXPECT_EQ(y, -0.5);
+  EXPECT_EQ(ReadPoint(c, file), (Point{4, 1}));
+  EXPECT_EQ(ReadPoint(c, file), (Point{3300, -0.5}));
   EXPECT_EQ(Messages(), Strings{"X coordinate>3300"});
 }
 
 TEST_F(ReaderTest, MultiPointReadsContinueOnNextLines) {
   Open("1 2\n  3,4 5\n\n 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20");
-  double v[8] = {};
-  ReadDouble5(c, file, v[0], v[1], v[2], v[3], v[4]);
-  EXPECT_EQ((std::vector<double>(v, v + 5)), (std::vector<double>{1, 2, 3, 4, 5}));
-  ReadDouble3(c, file, v[0], v[1], v[2]);
-  EXPECT_EQ((std::vector<double>(v, v + 3)), (std::vector<double>{6, 7, 8}));
-  ReadDouble4(c, file, v[0], v[1], v[2], v[3]);
-  EXPECT_EQ((std::vector<double>(v, v + 4)), (std::vector<double>{9, 10, 11, 12}));
-  ReadDouble8(c, file, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-  EXPECT_EQ((std::vector<double>(v, v + 8)), (std::vector<double>{13, 14, 15, 16, 17, 18, 19, 20}));
+  EXPECT_EQ(ReadPoints<2>(c, file), (std::array<Point, 2>{{{1, 2}, {3, 4}}}));
+  EXPECT_EQ(ReadDouble(c, file), 5);
+  EXPECT_EQ(ReadPoint(c, file), (Point{6, 7}));
+  EXPECT_EQ(ReadDouble(c, file), 8);
+  EXPECT_EQ(ReadPoints<2>(c, file), (std::array<Point, 2>{{{9, 10}, {11, 12}}}));
+  EXPECT_EQ(ReadPoints<4>(c, file),
+            (std::array<Point, 4>{{{13, 14}, {15, 16}, {17, 18}, {19, 20}}}));
   EXPECT_EQ(Item(), "");
   EXPECT_EQ(EofData(file), 1);
   EXPECT_TRUE(dev.errors.empty());

@@ -194,7 +194,7 @@ TEST(ScreenDevice, SkipGateDrawsNothingButEmptiesThePolygon) {
   s.c.DiagramNumber = 2;
   s.c.TargetDiagram = 5;
   s.dev->DrawLine(1, 10, 11, 10);
-  s.dev->DrawPoint(3, 3, 1, 1);
+  s.dev->DrawPoint({3, 3}, 1, 1);
   s.dev->DrawString(10, 10, "AB", 1);
   s.dev->InitPoly("test");
   Square(*s.dev, 5, 5, 10, 10);

@@ -22,7 +22,7 @@ using Lines = std::vector<std::string>;
 
 // What the coordinate system was when the device was asked to draw.
 struct Setting {
-  XY margin;
+  Point margin;
   double factor;
   double angle;
   double deltaD;
@@ -87,7 +87,7 @@ class SymbolCommandsTest : public testing::DiagramFixture {
     return settings.empty() ? Setting{} : settings.front();
   }
 
-  void ExpectRestored(double factor, double angle, XY margin, double deltaD, int mirrorOn) {
+  void ExpectRestored(double factor, double angle, Point margin, double deltaD, int mirrorOn) {
     EXPECT_EQ(c.factor, factor);
     EXPECT_EQ(c.angle, angle);
     EXPECT_EQ(c.margin.x, margin.x);
@@ -207,7 +207,7 @@ TEST_F(SymbolCommandsTest, WrongRepeatAndZigZagCharactersStillDraw) {
 TEST_F(SymbolCommandsTest, SinkArrowIsAHeadAtTheSecondPoint) {
   const Lines sink = Run("S 0 0 2 0");
   dev.calls.clear();
-  DrawArrowHead(c, 1.65, 0, 2, 0, 0, 0.35, 'V');
+  DrawArrowHead(c, {1.65, 0}, {2, 0}, 0, 0.35, 'V');
   EXPECT_EQ(sink, dev.calls);
   EXPECT_EQ(c.PolygonOpen, 0);
 
@@ -222,13 +222,13 @@ TEST_F(SymbolCommandsTest, EyeAndRollOverTakeTwoPoints) {
   const Lines eye = Run("E 0 0 3 1");
   dev.calls.clear();
   dev.InitPoly("Symbol");
-  DrawAnEye(c, 0, 0, 3, 1);
+  DrawAnEye(c, {0, 0}, {3, 1});
   EXPECT_EQ(eye, dev.calls);
 
   const Lines rollOver = Run("o 0 0 3 1");
   dev.calls.clear();
   dev.InitPoly("Symbol");
-  DrawRollOverFold(c, 0, 0, 3, 1);
+  DrawRollOverFold(c, {0, 0}, {3, 1});
   EXPECT_EQ(rollOver, dev.calls);
   EXPECT_NE(eye, rollOver);
 }
