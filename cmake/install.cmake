@@ -8,6 +8,14 @@ file(RELATIVE_PATH VEK_DATA_RELATIVE_DIR
   ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/vek)
 target_compile_definitions(vek PRIVATE
   VEK_VERSION="${PROJECT_VERSION}" VEK_DATA_RELATIVE_DIR="${VEK_DATA_RELATIVE_DIR}")
+# The export module (vek-export.so) lives in lib/vek/modules, found the same
+# way: a private module, one folder deeper than CPack's test for shared
+# libraries looks, so that the package gets no ldconfig scripts.
+set(VEK_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/vek/modules)
+file(RELATIVE_PATH VEK_MODULE_RELATIVE_DIR
+  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${VEK_MODULE_DIR})
+target_compile_definitions(vek_export PRIVATE VEK_MODULE_RELATIVE_DIR="${VEK_MODULE_RELATIVE_DIR}")
+install(TARGETS vek_export_module LIBRARY DESTINATION ${VEK_MODULE_DIR})
 
 foreach(program vektops vekdraw)
   if(TARGET ${program})
@@ -51,7 +59,8 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# dpkg-shlibdeps (dpkg-dev) finds libpng, zlib, SDL2 and the C++ library;
+# dpkg-shlibdeps (dpkg-dev) finds libpng, zlib, SDL2, cairo, Pango (also
+# those of the export module) and the C++ library;
 # the fonts the viewer reads at run time come from these two packages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The programs go into the package without their debugging symbols.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "export/page_drawing.h"
-#include "export/rendered_document.h"
+#include "export/diagnostic.h"
 #include "postscript/postscript_device.h"
 
 namespace vek {

@@ -1,10 +1,6 @@
 #include "export/exporter.h"
 
 #include <cairo-pdf.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -24,15 +20,6 @@ struct ContextRelease {
   void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
 using ContextPtr = std::unique_ptr<cairo_t, ContextRelease>;
-
-std::string LowerExtension(const std::string& name) {
-  const size_t dot = name.find_last_of('.');
-  const size_t slash = name.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string extension = name.substr(dot);
-  for (char& ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return extension;
-}
 
 /// One picture to write: a page, or a diagram cropped to its ink.
 struct Piece {
@@ -77,15 +64,6 @@ std::vector<Piece> Pieces(const PageDrawing& drawing, bool split) {
     }
   }
   return pieces;
-}
-
-// A temporary name beside `name`, reserved by creating the file.
-std::string TemporaryBeside(const std::string& name) {
-  std::string pattern = name + ".tmpXXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return "";
-  close(fd);
-  return pattern;
 }
 
 void Paint(cairo_t* cr, const Piece& piece) {
@@ -136,90 +114,53 @@ bool WriteSvg(const PageDrawing& drawing, const Piece& piece, const std::string&
 
 }  // namespace
 
-std::optional<ExportFormat> FormatOfName(const std::string& name) {
-  const std::string extension = LowerExtension(name);
-  if (extension == ".ps") return ExportFormat::kPostScript;
-  if (extension == ".pdf") return ExportFormat::kPdf;
-  if (extension == ".svg") return ExportFormat::kSvg;
-  if (extension == ".png") return ExportFormat::kPng;
-  return std::nullopt;
-}
-
-const char* KnownFormats() { return ".ps, .pdf, .svg and .png"; }
-
-std::string NumberedName(const std::string& name, int number, int count) {
-  for (size_t i = name.find('%'); i != std::string::npos; i = name.find('%', i + 1)) {
-    size_t end = i + 1;
-    while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end]))) ++end;
-    if (end >= name.size() || name[end] != 'd' || end - i > 4) continue;
-    const std::string spec = name.substr(i + 1, end - i - 1);
-    const int width = spec.empty() ? 0 : std::stoi(spec);
-    std::string digits = std::to_string(number);
-    const char pad = !spec.empty() && spec[0] == '0' ? '0' : ' ';
-    if (static_cast<int>(digits.size()) < width) {
-      digits.insert(0, static_cast<size_t>(width) - digits.size(), pad);
-    }
-    return name.substr(0, i) + digits + name.substr(end + 1);
-  }
-  if (count == 1) return name;
-  const std::string extension = LowerExtension(name);
-  const std::string stem = name.substr(0, name.size() - extension.size());
-  return stem + "-" + std::to_string(number) + name.substr(stem.size());
-}
-
 std::vector<SurfacePtr> RecordPages(const PageDrawing& drawing) {
   std::vector<SurfacePtr> pages;
   for (Piece& piece : Pieces(drawing, false)) pages.push_back(std::move(piece.surface));
   return pages;
 }
 
-bool WriteExport(const PageDrawing& drawing, const ExportOptions& options,
-                 std::vector<std::string>& written, std::string& failedName) {
-  const std::vector<Piece> pieces = Pieces(drawing, options.split);
-  if (pieces.empty()) {
-    failedName = options.output;
-    return false;
+namespace {
+
+class CairoExportPainter : public ExportPainter {
+ public:
+  CairoExportPainter(const PageDrawing& drawing, const ExportOptions& options)
+      : drawing_(drawing), options_(options), pieces_(Pieces(drawing, options.split)) {}
+
+  int FileCount() const override {
+    if (pieces_.empty()) return 0;
+    return OneFile() ? 1 : static_cast<int>(pieces_.size());
   }
-  // A PDF holds all pages in one file; only a split one is cut into files.
-  const bool oneFile = options.format == ExportFormat::kPdf && !options.split;
-  const int files = oneFile ? 1 : static_cast<int>(pieces.size());
-  std::vector<std::string> temporaries;
-  auto fail = [&](const std::string& name) {
-    for (const std::string& temporary : temporaries) std::remove(temporary.c_str());
-    failedName = name;
-    written.clear();
-    return false;
-  };
-  for (int i = 0; i < files; ++i) {
-    const std::string name = NumberedName(options.output, i + 1, files);
-    const std::string temporary = TemporaryBeside(name);
-    if (temporary.empty()) return fail(name);
-    temporaries.push_back(temporary);
-    bool ok = false;
-    switch (options.format) {
+
+  bool WriteFile(int index, const std::string& path) override {
+    const auto i = static_cast<size_t>(index);
+    switch (options_.format) {
       case ExportFormat::kPdf:
-        ok = WritePdf(pieces, oneFile ? 0 : i, oneFile ? pieces.size() : 1, temporary);
-        break;
+        return WritePdf(pieces_, OneFile() ? 0 : i, OneFile() ? pieces_.size() : 1, path);
       case ExportFormat::kPng:
-        ok = WritePng(pieces[i], options.dpi, temporary);
-        break;
+        return WritePng(pieces_[i], options_.dpi, path);
       case ExportFormat::kSvg:
-        ok = WriteSvg(drawing, pieces[i], temporary);
-        break;
+        return WriteSvg(drawing_, pieces_[i], path);
       case ExportFormat::kPostScript:
         break;
     }
-    if (!ok) return fail(name);
-    written.push_back(name);
+    return false;
   }
-  for (size_t i = 0; i < written.size(); ++i) {
-    // The file was created private; it gets the permissions a new file has.
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(temporaries[i].c_str(), 0666 & ~mask);
-    if (std::rename(temporaries[i].c_str(), written[i].c_str()) != 0) return fail(written[i]);
-  }
-  return true;
+
+ private:
+  // A PDF holds all pages in one file; only a split one is cut into files.
+  bool OneFile() const { return options_.format == ExportFormat::kPdf && !options_.split; }
+
+  const PageDrawing& drawing_;
+  ExportOptions options_;
+  std::vector<Piece> pieces_;
+};
+
+}  // namespace
+
+std::unique_ptr<ExportPainter> MakeExportPainter(const PageDrawing& drawing,
+                                                 const ExportOptions& options) {
+  return std::make_unique<CairoExportPainter>(drawing, options);
 }
 
 }  // namespace vek

@@ -16,12 +16,6 @@ DrawOp& PageDrawing::Add(DrawOp::Type type) {
   return op;
 }
 
-int PageDrawing::paperSize() const { return c_.PaperSize == 1 ? 1 : 0; }
-
-double PageDrawing::inColor() const {
-  return std::isfinite(c_.ColorSaturation) ? c_.ColorSaturation : 0;
-}
-
 void PageDrawing::StartPage(int page) {
   while (static_cast<int>(pages_.size()) < page) pages_.emplace_back();
 }

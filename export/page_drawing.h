@@ -5,6 +5,7 @@
 // writer, so that every export format shows the same drawing.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,10 +85,12 @@ class PageDrawing : public PageCanvas {
   void ModelDate(double right, double y, const std::string& date) override;
 
   const std::vector<DrawnPage>& pages() const { return pages_; }
+  // Inline, as everything the export module reads of a drawing: the module
+  // links no converter code.
   /// Paper size of the document: 0 A4, 1 A5.
-  int paperSize() const;
+  int paperSize() const { return c_.PaperSize == 1 ? 1 : 0; }
   /// Colour saturation: below 0.5 the document prints in black and white.
-  double inColor() const;
+  double inColor() const { return std::isfinite(c_.ColorSaturation) ? c_.ColorSaturation : 0; }
 
  private:
   DrawnPage& CurrentPage();

@@ -10,16 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace vek {
+#include "export/diagnostic.h"
 
-/// One error or warning reported while converting, with where it stands.
-struct Diagnostic {
-  std::string file;      ///< the description, or the include or macro file it stands in
-  long line = 0;         ///< 1-based; 0 when not tied to a line
-  int column = 0;        ///< 1-based; 0 when unknown
-  std::string text;      ///< the message as the console report shows it
-  bool warning = false;  ///< a warning rather than an error
-};
+namespace vek {
 
 struct SurfaceRelease {
   void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }

@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "export/conversion.h"
-#include "export/exporter.h"
+#include "export/export_files.h"
+#include "export/export_module.h"
 #include "support/info_switches.h"
 #include "support/temporary_paths.h"
 
@@ -137,6 +139,18 @@ int main(int argc, char** argv) {
                           ? vek::ExportFormat::kPostScript
                           : *vek::FormatOfName(line.output);
   const bool postscript = format == vek::ExportFormat::kPostScript;
+  // The drawing libraries are loaded only for the formats that need them,
+  // and before the conversion, so that a missing module costs no time.
+  vek::MakeExportPainterEntry makePainter = nullptr;
+  if (!postscript) {
+    std::string error;
+    makePainter = vek::LoadExportModule(error);
+    if (makePainter == nullptr) {
+      std::printf("Can't write %s files: the export module %s could not be loaded (%s)\n",
+                  FormatName(format), vek::kExportModuleName, error.c_str());
+      return 1;
+    }
+  }
   vek::Conversion run(!postscript, postscript, postscript ? line.output : "");
   if (line.output == "-") run.c.io.out = stderr;
   const int restCount = static_cast<int>(line.rest.size()) - 1;
@@ -149,7 +163,9 @@ int main(int argc, char** argv) {
   options.dpi = line.dpi;
   std::vector<std::string> written;
   std::string failed;
-  if (!vek::WriteExport(run.drawing, options, written, failed)) {
+  std::unique_ptr<vek::ExportPainter> painter(makePainter(&run.drawing, &options));
+  if (painter == nullptr || !vek::WriteExportFiles(*painter, options, written, failed)) {
+    if (painter == nullptr) failed = options.output;
     std::printf("Can't write %s file %s\n", FormatName(format), failed.c_str());
     return 1;
   }

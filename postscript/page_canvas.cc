@@ -11,19 +11,12 @@ namespace {
 /// below it; a description with absurd numbers still gives a document that
 /// a printer can read.
 constexpr double kMaxWrittenMagnitude = 1e6;
-/// InitPage scales by 1 / FontFactor (times Sqrt2 on A4), then by 0.975.
-constexpr double kPageShrink = 0.975;
 
 }  // namespace
 
 double WrittenNumber(double value) {
   if (std::isnan(value)) return 0;
   return std::clamp(value, -kMaxWrittenMagnitude, kMaxWrittenMagnitude);
-}
-
-double page_setup::PointsPerUnit(int paperSize) {
-  const double a4 = paperSize == 0 ? std::sqrt(2.0) : 1.0;
-  return a4 / kFontFactor * kPageShrink;
 }
 
 DiagramPlacement PlaceDiagram(const Context& c, int width, int height) {

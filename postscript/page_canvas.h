@@ -7,6 +7,8 @@
 // CloseDiagram places it.
 #pragma once
 
+#include <cmath>
+
 #include "state/state.h"
 
 namespace vek {
@@ -21,8 +23,14 @@ constexpr double kFontFactor = 1.4142135623730951 / 0.24;
 /// Paper sizes, in points, as Ghostscript's a4 and a5.
 constexpr double kA4Width = 595, kA4Height = 842;
 constexpr double kA5Width = 420, kA5Height = 595;
-/// Points per page unit for PaperSize 0 (A4) or 1 (A5).
-double PointsPerUnit(int paperSize);
+/// InitPage scales by 1 / FontFactor (times Sqrt2 on A4), then by 0.975.
+constexpr double kPageShrink = 0.975;
+/// Points per page unit for PaperSize 0 (A4) or 1 (A5). Inline: the export
+/// module, which links no converter code, uses it too.
+inline double PointsPerUnit(int paperSize) {
+  const double a4 = paperSize == 0 ? std::sqrt(2.0) : 1.0;
+  return a4 / kFontFactor * kPageShrink;
+}
 }  // namespace page_setup
 
 /// A number as the document writes it: NaN as 0, clamped to +-1e6.

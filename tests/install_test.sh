@@ -46,6 +46,19 @@ cd "$user"
   fail "the two programs name different versions"
 vektops crane >console.txt 2>&1 || fail "installed vektops: status $?: $(cat console.txt)"
 head -c 15 crane.ps | grep -q '^%!PS-Adobe' || fail "installed vektops wrote no document"
+# The export module is loaded from the installed lib folder, and only for
+# the formats that need it.
+vektops crane -o crane.pdf >console.txt 2>&1 || fail "installed vektops -o crane.pdf: $(cat console.txt)"
+head -c 5 crane.pdf | grep -q '^%PDF-' || fail "installed vektops wrote no PDF"
+lib_dir=$(dirname "$(find "$stage" -name vek-export.so | head -n 1)")
+[ -n "$lib_dir" ] && [ "$lib_dir" != . ] || fail "the export module is not installed"
+mv "$lib_dir/vek-export.so" "$work/vek-export.so"
+vektops crane >console.txt 2>&1 || fail "vektops needs the export module for PostScript"
+status=0
+vektops crane -o crane2.pdf >console.txt 2>&1 || status=$?
+[ "$status" -eq 1 ] && grep -q "export module vek-export.so could not be loaded" console.txt &&
+  [ ! -e crane2.pdf ] || fail "a missing export module: status $status, $(cat console.txt)"
+mv "$work/vek-export.so" "$lib_dir/vek-export.so"
 
 # The viewer headless, its help opened from the closing menu (F runs to the
 # menu, H opens the help, 0 leaves it, Q quits). The trace shows whether the

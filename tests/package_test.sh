@@ -39,6 +39,7 @@ as_root=()
   fail "vektops of the unpacked package does not answer --version"
 [ -f "$root/usr/share/vek/vekdraw.hlp" ] || fail "the package lacks the help file"
 [ -f "$root/usr/share/man/man5/vek.5" ] || fail "the package lacks vek(5)"
+[ -n "$(find "$root/usr/lib" -name vek-export.so)" ] || fail "the package lacks the export module"
 
 if [ "$system" = --system ]; then
   cd "$work"

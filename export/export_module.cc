@@ -1,0 +1,15 @@
+// The entry of the export module (see export/export_module.h).
+#include "export/export_module.h"
+
+#include <new>
+
+#include "export/exporter.h"
+
+extern "C" __attribute__((visibility("default"))) vek::ExportPainter* VekMakeExportPainter(
+    const vek::PageDrawing* drawing, const vek::ExportOptions* options) {
+  try {
+    return vek::MakeExportPainter(*drawing, *options).release();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
