@@ -65,10 +65,70 @@ void StrokeBlack(cairo_t* cr) {
   cairo_stroke(cr);
 }
 
-void SetDashes(cairo_t* cr, const double* dashes, int count) {
-  bool any = false;
-  for (int i = 0; i < count; ++i) any = any || dashes[i] > 0;
-  cairo_set_dash(cr, dashes, any ? count : 0, 0);
+/// The black lines of a diagram gathered into one path for as long as they
+/// share the dash pattern and the line width, and stroked at once. Black on
+/// black, with the dashes starting afresh at every line's start (in cairo
+/// as in PostScript and PDF), one stroke of many lines shows what many
+/// strokes show, at a fraction of the cost: far fewer operations in a PDF,
+/// far fewer passes over the clip in a picture.
+class StrokeBatch {
+ public:
+  explicit StrokeBatch(cairo_t* cr) : cr_(cr) {}
+  StrokeBatch(const StrokeBatch&) = delete;
+  StrokeBatch& operator=(const StrokeBatch&) = delete;
+
+  /// A line with these dashes (none when all are 0) follows on the path;
+  /// lines of another pattern are stroked first.
+  void Add(const double* dashes, int count) {
+    bool any = false;
+    for (int i = 0; i < count; ++i) any = any || dashes[i] > 0;
+    if (!any) count = 0;
+    if (pending_ && !SameDashes(dashes, count)) Stroke();
+    dashes_.assign(dashes, dashes + count);
+    pending_ = true;
+  }
+
+  /// Strokes what is gathered: before anything else is drawn or the line
+  /// width changes.
+  void Stroke() {
+    if (!pending_) return;
+    pending_ = false;
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    if (dashes_.empty()) {
+      cairo_stroke(cr_);
+      return;
+    }
+    cairo_set_dash(cr_, dashes_.data(), static_cast<int>(dashes_.size()), 0);
+    cairo_stroke(cr_);
+    cairo_set_dash(cr_, nullptr, 0, 0);
+  }
+
+ private:
+  bool SameDashes(const double* dashes, int count) const {
+    return static_cast<int>(dashes_.size()) == count &&
+           std::equal(dashes_.begin(), dashes_.end(), dashes);
+  }
+
+  cairo_t* cr_;
+  bool pending_ = false;
+  std::vector<double> dashes_;
+};
+
+void AppendPolygonPath(cairo_t* cr, const DrawOp& op) {
+  const std::vector<double>& v = op.values;
+  const size_t n = op.control.size();
+  cairo_move_to(cr, v[0], v[1]);
+  size_t i = 1;
+  while (i < n) {
+    if (op.control[i] && i + 2 < n) {
+      cairo_curve_to(cr, v[2 * i], v[2 * i + 1], v[2 * i + 2], v[2 * i + 3], v[2 * i + 4],
+                     v[2 * i + 5]);
+      i += 3;
+    } else {
+      cairo_line_to(cr, v[2 * i], v[2 * i + 1]);
+      i += 1;
+    }
+  }
 }
 
 }  // namespace
@@ -271,48 +331,36 @@ void CairoPainter::PaintOps(cairo_t* cr, const DiagramDrawing& diagram) const {
   cairo_clip(cr);
   Rgb01 color = diagram.startColor;
   const TextStyle text{false, false, false, at.fontSize * page_setup::kFontFactor};
+  StrokeBatch lines(cr);
   for (const DrawOp& op : diagram.ops) {
     const std::vector<double>& v = op.values;
     switch (op.type) {
       case DrawOp::Type::kLineWidth:
+        lines.Stroke();
         cairo_set_line_width(cr, v[0]);
         break;
       case DrawOp::Type::kFillColor:
         color = Rgb01{v[0], v[1], v[2]};
         break;
       case DrawOp::Type::kLine:
+        lines.Add(v.data() + 4, static_cast<int>(v.size()) - 4);
         cairo_move_to(cr, v[0], v[1]);
         cairo_line_to(cr, v[2], v[3]);
-        SetDashes(cr, v.data() + 4, static_cast<int>(v.size()) - 4);
-        StrokeBlack(cr);
-        cairo_set_dash(cr, nullptr, 0, 0);
         break;
       case DrawOp::Type::kCurve:
+        lines.Add(v.data() + 8, v[8] > 0 ? 2 : 0);
         cairo_move_to(cr, v[0], v[1]);
         cairo_curve_to(cr, v[2], v[3], v[4], v[5], v[6], v[7]);
-        SetDashes(cr, v.data() + 8, v[8] > 0 ? 2 : 0);
-        StrokeBlack(cr);
-        cairo_set_dash(cr, nullptr, 0, 0);
         break;
       case DrawOp::Type::kPolygon: {
-        const size_t n = op.control.size();
-        if (n == 0) break;
-        cairo_move_to(cr, v[0], v[1]);
-        size_t i = 1;
-        while (i < n) {
-          if (op.control[i] && i + 2 < n) {
-            cairo_curve_to(cr, v[2 * i], v[2 * i + 1], v[2 * i + 2], v[2 * i + 3], v[2 * i + 4],
-                           v[2 * i + 5]);
-            i += 3;
-          } else {
-            cairo_line_to(cr, v[2 * i], v[2 * i + 1]);
-            i += 1;
-          }
-        }
+        if (op.control.empty()) break;
         if (!op.fill) {
-          StrokeBlack(cr);
+          lines.Add(nullptr, 0);
+          AppendPolygonPath(cr, op);
           break;
         }
+        lines.Stroke();
+        AppendPolygonPath(cr, op);
         cairo_close_path(cr);
         SetFill(cr, op.grey, color);
         if (op.outline) {
@@ -324,6 +372,7 @@ void CairoPainter::PaintOps(cairo_t* cr, const DiagramDrawing& diagram) const {
         break;
       }
       case DrawOp::Type::kText: {
+        lines.Stroke();
         TextStyle style = text;
         style.bold = op.bold;
         cairo_set_source_rgb(cr, 0, 0, 0);
@@ -332,6 +381,7 @@ void CairoPainter::PaintOps(cairo_t* cr, const DiagramDrawing& diagram) const {
       }
     }
   }
+  lines.Stroke();
   cairo_restore(cr);
 }
 
