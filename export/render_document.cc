@@ -45,6 +45,9 @@ RenderedDocument RenderDocument(const std::string& path, const std::vector<std::
       document.diagnostics.push_back(Diagnostic{path, 0, 0, LastLine(said), false});
     }
     document.inputFiles.push_back(run.c.mainFile.name.c_str());
+    for (const std::string& included : run.c.includedFiles) {
+      if (included != document.inputFiles.front()) document.inputFiles.push_back(included);
+    }
     const CairoPainter painter(run.drawing.paperSize(), run.drawing.inColor());
     document.pageWidth = painter.PageWidth();
     document.pageHeight = painter.PageHeight();

@@ -143,6 +143,9 @@ void RunIncludedFile(Context& c, TextFile& file, const SourcePosition& includeLi
       ReportError(c, "Not enough memory to include file %s at level %d", path, c.IncludeLevel);
       return;
     }
+    if (std::find(c.includedFiles.begin(), c.includedFiles.end(), path) == c.includedFiles.end()) {
+      c.includedFiles.emplace_back(path);
+    }
     saved = SaveKeys(c, kIncludeOperation);
     included->name.Set(&c.io, path);  // for the message of a missing subdiagram
     included->includingFile = &file;

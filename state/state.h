@@ -196,6 +196,10 @@ struct Context {
 
   // Includes and macros.
   int16_t IncludeLevel = 0;
+  /// Every file an include line opened, once each, in the order first
+  /// opened, as the include named it: with the description, the files a
+  /// conversion read (the viewer's preview watches them for changes).
+  std::vector<std::string> includedFiles;
   /// Includes and macros in progress; bounded so that a cycle through a
   /// macro ends with a message instead of exhausting the stack.
   int16_t NestingDepth = 0;

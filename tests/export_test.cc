@@ -567,3 +567,31 @@ TEST(RenderDocument, PagesInPointsAndDiagnostics) {
 }
 
 }  // namespace
+
+namespace {
+
+// The files a conversion read, for the preview's live reload: the
+// description, every file it includes (also from an included file, and
+// twice over) once each, and nothing for a macro, whose lines come from
+// those files.
+TEST(RenderDocument, InputFilesAreTheDescriptionAndEveryIncludedFile) {
+  const TempDir folder;
+  const std::string header =
+      "VekFile\nLevel=3\nModel=* Includes\nAuthor=Tester\nDate=19990331\nEndOfHeader\n";
+  const std::string description = folder.Write(
+      "book.vek", header + "N 1\nM+A\nLV 0 0 2 2\nM=\n>parts/wing\nMA\nN 2\n>parts/wing\n");
+  folder.Write("parts/wing.vek", header + "L 0 0 1 1\n>parts/tip\n");
+  folder.Write("parts/tip.vek", header + "LM 0 1 1 0\n");
+  const vek::RenderedDocument document = vek::RenderDocument(description, {});
+  ASSERT_EQ(document.exitStatus, 0);
+  ASSERT_EQ(document.inputFiles.size(), 3u);
+  EXPECT_EQ(document.inputFiles[0], description);
+  auto ends = [](const std::string& name, const std::string& end) {
+    return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+  };
+  EXPECT_TRUE(ends(document.inputFiles[1], "parts/wing.vek")) << document.inputFiles[1];
+  EXPECT_TRUE(ends(document.inputFiles[2], "parts/tip.vek")) << document.inputFiles[2];
+  for (const std::string& file : document.inputFiles) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+}  // namespace
