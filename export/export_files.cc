@@ -1,10 +1,11 @@
 #include "export/export_files.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "support/temporary_paths.h"
 
@@ -21,23 +22,49 @@ std::string LowerExtension(const std::string& name) {
   return extension;
 }
 
-/// A temporary file beside its final name, reserved by creating it and
-/// registered, so that a signal takes it away with the run.
-struct TemporaryFile {
-  std::string path;
-  RegisteredPath registration;
-};
+/// The private folder beside the output in which the pieces are written,
+/// as 1, 2, ... (the same file system, so that each is renamed into place);
+/// registered with its members, so that a signal takes it away with the
+/// run, however many files the export has.
+class PieceFolder {
+ public:
+  bool Make(const std::string& output) {
+    path_ = output + ".tmpXXXXXX";
+    if (mkdtemp(path_.data()) == nullptr) {
+      path_.clear();
+      return false;
+    }
+    registration_.RegisterNumberedFolder(path_.c_str());
+    return true;
+  }
+  ~PieceFolder() { Remove(); }
+  PieceFolder() = default;
+  PieceFolder(const PieceFolder&) = delete;
+  PieceFolder& operator=(const PieceFolder&) = delete;
 
-// A temporary name beside `name`, reserved by creating the file; "" when it
-// cannot be made. The name is registered before the file exists.
-bool ReserveBeside(const std::string& name, TemporaryFile& file) {
-  file.path = name + ".tmpXXXXXX";
-  const int fd = mkstemp(file.path.data());
-  if (fd < 0) return false;
-  file.registration.RegisterFile(file.path.c_str());
-  close(fd);
-  return true;
-}
+  /// The name of member `number`, registered before the file exists.
+  std::string Member(int number) {
+    created_ = std::max(created_, number);
+    registration_.SetNumberedMembers(created_);
+    return path_ + "/" + std::to_string(number);
+  }
+
+  /// Removes what is left of the folder (nothing once all are renamed).
+  void Remove() {
+    if (path_.empty()) return;
+    for (int number = 1; number <= created_; ++number) {
+      std::remove((path_ + "/" + std::to_string(number)).c_str());
+    }
+    rmdir(path_.c_str());
+    registration_.Unregister();
+    path_.clear();
+  }
+
+ private:
+  std::string path_;
+  int created_ = 0;
+  RegisteredPath registration_;
+};
 
 }  // namespace
 
@@ -75,37 +102,28 @@ std::string NumberedName(const std::string& name, int number, int count) {
 bool WriteExportFiles(ExportPainter& painter, const ExportOptions& options,
                       std::vector<std::string>& written, std::string& failedName) {
   const int files = painter.FileCount();
-  if (files == 0) {
-    failedName = options.output;
-    return false;
-  }
-  std::vector<TemporaryFile> temporaries(static_cast<size_t>(files));
+  written.clear();
+  PieceFolder folder;
   auto fail = [&](const std::string& name) {
-    for (TemporaryFile& temporary : temporaries) {
-      if (!temporary.path.empty()) std::remove(temporary.path.c_str());
-    }
+    folder.Remove();
     failedName = name;
     written.clear();
     return false;
   };
+  if (files == 0 || !folder.Make(options.output)) return fail(options.output);
+  std::vector<std::string> pieces;
   for (int i = 0; i < files; ++i) {
     const std::string name = NumberedName(options.output, i + 1, files);
-    TemporaryFile& temporary = temporaries[static_cast<size_t>(i)];
-    if (!ReserveBeside(name, temporary)) {
-      temporary.path.clear();
-      return fail(name);
-    }
-    if (!painter.WriteFile(i, temporary.path)) return fail(name);
+    pieces.push_back(folder.Member(i + 1));
+    if (!painter.WriteFile(i, pieces.back())) return fail(name);
     written.push_back(name);
   }
-  // The files were created private; they get the permissions a new file has.
-  const mode_t mask = umask(0);
-  umask(mask);
+  // The pieces were made with the permissions a new file has; the folder
+  // kept them private until now.
   for (size_t i = 0; i < written.size(); ++i) {
-    chmod(temporaries[i].path.c_str(), 0666 & ~mask);
-    if (std::rename(temporaries[i].path.c_str(), written[i].c_str()) != 0) return fail(written[i]);
-    temporaries[i].path.clear();
+    if (std::rename(pieces[i].c_str(), written[i].c_str()) != 0) return fail(written[i]);
   }
+  folder.Remove();
   return true;
 }
 

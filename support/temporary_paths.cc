@@ -15,7 +15,7 @@ constexpr size_t kPathCapacity = 4096;
 constexpr size_t kPatternCapacity = 64;
 
 // kClaimed: being written; the handler passes over it.
-enum Kind : int { kClaimed = -1, kFree = 0, kFile = 1, kFolder = 2 };
+enum Kind : int { kClaimed = -1, kFree = 0, kFile = 1, kFolder = 2, kNumberedFolder = 3 };
 
 // A slot is written only while it is free and published by storing its
 // kind last, so the handler never reads a half-written name.
@@ -23,6 +23,8 @@ struct Slot {
   std::atomic<int> kind{kFree};
   char path[kPathCapacity];
   char memberPattern[kPatternCapacity];
+  /// kNumberedFolder: its members are named 1 to this.
+  std::atomic<int> members{0};
 };
 
 Slot slots[kSlotCount];
@@ -53,6 +55,24 @@ void RemoveFolder(const Slot& slot) {
   rmdir(slot.path);
 }
 
+// Unlinks path/1 to path/count, then the folder; only async-signal-safe work.
+void RemoveNumberedFolder(const Slot& slot) {
+  const size_t folderLength = std::strlen(slot.path);
+  char name[kPathCapacity + 16];
+  std::memcpy(name, slot.path, folderLength);
+  name[folderLength] = '/';
+  const int count = slot.members.load();
+  for (int number = 1; number <= count; ++number) {
+    char digits[12];
+    int length = 0;
+    for (int rest = number; rest > 0; rest /= 10) digits[length++] = static_cast<char>('0' + rest % 10);
+    for (int i = 0; i < length; ++i) name[folderLength + 1 + i] = digits[length - 1 - i];
+    name[folderLength + 1 + length] = '\0';
+    unlink(name);
+  }
+  rmdir(slot.path);
+}
+
 extern "C" void CleanUpAndReraise(int signal) {
   const int savedErrno = errno;
   RemoveRegisteredPaths();
@@ -74,6 +94,7 @@ void RemoveSlot(const Slot& slot) {
   const int kind = slot.kind.load();
   if (kind == kFile) unlink(slot.path);
   if (kind == kFolder) RemoveFolder(slot);
+  if (kind == kNumberedFolder) RemoveNumberedFolder(slot);
 }
 
 }  // namespace
@@ -84,7 +105,8 @@ void RemoveRegisteredPaths() {
     if (slot.kind.load() == kFile) RemoveSlot(slot);
   }
   for (Slot& slot : slots) {
-    if (slot.kind.load() == kFolder) RemoveSlot(slot);
+    const int kind = slot.kind.load();
+    if (kind == kFolder || kind == kNumberedFolder) RemoveSlot(slot);
   }
 }
 
@@ -116,6 +138,16 @@ bool RegisteredPath::RegisterFile(const char* path) { return Register(kFile, pat
 
 bool RegisteredPath::RegisterFolder(const char* path, const char* memberPattern) {
   return Register(kFolder, path, memberPattern);
+}
+
+bool RegisteredPath::RegisterNumberedFolder(const char* path) {
+  if (!Register(kNumberedFolder, path, "")) return false;
+  slots[slot_].members.store(0);
+  return true;
+}
+
+void RegisteredPath::SetNumberedMembers(int count) {
+  if (slot_ >= 0) slots[slot_].members.store(count);
 }
 
 bool RegisteredPath::Register(int kind, const char* path, const char* memberPattern) {

@@ -30,6 +30,11 @@ class RegisteredPath {
   /// members named by `memberPattern` with its one '?' replaced by every
   /// byte but NUL and '/' ("" for none).
   bool RegisterFolder(const char* path, const char* memberPattern = "");
+  /// A folder whose members are named 1, 2, ... up to the number given by
+  /// SetNumberedMembers (0 at first): the handler unlinks those, then the
+  /// folder. For any number of files in one slot.
+  bool RegisterNumberedFolder(const char* path);
+  void SetNumberedMembers(int count);
   void Unregister();
   /// Removes the path now, as the signal handler would, and unregisters
   /// it; needs no memory, for a clean-up that ran out of it.

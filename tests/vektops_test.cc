@@ -7,6 +7,7 @@
 // of the output, regenerate them with
 //   VEK_UPDATE_GOLDEN=1 ./build/vek_tests --gtest_filter='VekToPs/GoldenDocument.*'
 // and read the difference before committing it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -421,37 +422,54 @@ TEST_F(VekToPs, TraceAndDumpFilesDoNotFollowLinks) {
   }
 }
 
+// vektops with `arguments`, its standard output on `console`, TMPDIR set
+// and the three signals at their default action, as a shell would start it.
+pid_t SpawnConverter(const std::vector<std::string>& arguments, const std::string& tmpdir,
+                     int console, int unusedEnd) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, console, 1);
+  if (unusedEnd >= 0) posix_spawn_file_actions_addclose(&actions, unusedEnd);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int each : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, each);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  const std::string environment = "TMPDIR=" + tmpdir;
+  std::vector<char*> argv{const_cast<char*>(kVekToPs)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  char* envp[] = {const_cast<char*>(environment.c_str()), nullptr};
+  pid_t child = -1;
+  if (posix_spawn(&child, kVekToPs, &actions, &attributes, argv.data(), envp) != 0) child = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return child;
+}
+
+// A book of 20,000 diagrams, each a macro call: long enough to be caught
+// at work.
+std::string MacroBook() {
+  std::string description = std::string(kGoodFile) + "M+A\nLV 0 0 2 2\nM=\n";
+  for (int i = 2; i < 20000; ++i) description += "N " + std::to_string(i) + "\nMA\n";
+  return description;
+}
+
 // SIGINT, SIGTERM and SIGHUP take the half-written document and the macro
 // folder with them and end the program as the signal does; the previous
 // document stays. The run is held still by a console pipe nobody reads.
 TEST_F(VekToPs, SignalLeavesNothingBehind) {
-  std::string description = std::string(kGoodFile) + "M+A\nLV 0 0 2 2\nM=\n";
-  for (int i = 2; i < 20000; ++i) description += "N " + std::to_string(i) + "\nMA\n";
-  const std::string path = work.Write("book.vek", description);
+  const std::string path = work.Write("book.vek", MacroBook());
   const std::string temporary = scratch.path() + "/tmp";
   fs::create_directory(temporary);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     work.Write("book.ps", "previous\n");
     int console[2];
     ASSERT_EQ(pipe(console), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, console[1], 1);
-    posix_spawn_file_actions_addclose(&actions, console[0]);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int each : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, each);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    const std::string tmpdir = "TMPDIR=" + temporary;
-    char* argv[] = {const_cast<char*>(kVekToPs), const_cast<char*>(path.c_str()), nullptr};
-    char* envp[] = {const_cast<char*>(tmpdir.c_str()), nullptr};
-    pid_t child = -1;
-    ASSERT_EQ(posix_spawn(&child, kVekToPs, &actions, &attributes, argv, envp), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t child = SpawnConverter({path}, temporary, console[1], console[0]);
+    ASSERT_GT(child, 0);
     close(console[1]);
 
     // Both temporaries exist once the macro is recorded and a page is out.
@@ -474,6 +492,43 @@ TEST_F(VekToPs, SignalLeavesNothingBehind) {
     EXPECT_EQ(Work("book.ps"), "previous\n");
     EXPECT_TRUE(fs::is_empty(temporary)) << signal;
   }
+}
+
+// The same for an export: a signal while the pages are painted takes the
+// pieces written so far and their private folder with it (more of them
+// than the clean-up has slots), and the previous first page stays.
+TEST_F(VekToPs, SignalDuringAnExportLeavesNothingBehind) {
+  const std::string path = work.Write("book.vek", MacroBook());
+  const std::string temporary = scratch.path() + "/tmp";
+  fs::create_directory(temporary);
+  const int quiet = open("/dev/null", O_WRONLY);
+  ASSERT_GE(quiet, 0);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    work.Write("book-1.png", "previous\n");
+    const pid_t child =
+        SpawnConverter({path, "-o", work.path() + "/book.png", "-split", "-dpi=600"}, temporary,
+                       quiet, -1);
+    ASSERT_GT(child, 0);
+    // Wait until the pieces' folder holds more files than there are slots.
+    bool busy = false;
+    for (int wait = 0; wait < 6000 && !busy; ++wait) {
+      for (const std::string& name : FilesInWork()) {
+        if (name.rfind("book.png.tmp", 0) != 0) continue;
+        const fs::path folder = fs::path(work.path()) / name;
+        busy = fs::exists(folder / "20");
+      }
+      if (!busy) usleep(5000);
+    }
+    EXPECT_TRUE(busy);
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
+    EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"book-1.png", "book.vek"})) << signal;
+    EXPECT_EQ(Work("book-1.png"), "previous\n");
+    EXPECT_TRUE(fs::is_empty(temporary)) << signal;
+  }
+  close(quiet);
 }
 
 // Every description file among the fixtures and examples converts, and
