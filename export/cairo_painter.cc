@@ -30,34 +30,56 @@ struct LayoutRelease {
 };
 using LayoutPtr = std::unique_ptr<PangoLayout, LayoutRelease>;
 
-// A layout of one line with outline metrics: hinting would move the letters
-// off the places the document's metrics give them.
-LayoutPtr MakeLayout(cairo_t* cr, const std::string& text, const TextStyle& style,
-                     bool kerned = false) {
-  LayoutPtr layout(pango_cairo_create_layout(cr));
+// Outline metrics: hinting would move the letters off the places the
+// document's metrics give them.
+void SetUpContext(PangoContext* context) {
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  PangoContext* context = pango_layout_get_context(layout.get());
   pango_cairo_context_set_font_options(context, options);
   pango_context_set_round_glyph_positions(context, FALSE);
   cairo_font_options_destroy(options);
-  pango_layout_context_changed(layout.get());
+}
+
+void SetFont(PangoLayout* layout, const TextStyle& style) {
   PangoFontDescription* font = pango_font_description_new();
   pango_font_description_set_family(font, FontFamily(style));
   pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
-  pango_layout_set_font_description(layout.get(), font);
+  pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
-  // PostScript's show sets every letter at its advance width: no kerning
-  // and no ligatures, or lines would come out narrower than the document's.
+}
+
+// PostScript's show sets every letter at its advance width: no kerning and
+// no ligatures, or lines would come out narrower than the document's.
+void SetFeatures(PangoLayout* layout, bool kerned) {
   PangoAttrList* attributes = pango_attr_list_new();
   pango_attr_list_insert(attributes, pango_attr_font_features_new(kerned ? "liga 0, clig 0"
                                                                          : "kern 0, liga 0, clig 0"));
-  pango_layout_set_attributes(layout.get(), attributes);
+  pango_layout_set_attributes(layout, attributes);
   pango_attr_list_unref(attributes);
+}
+
+// A layout of one line of `text` for `cr`.
+LayoutPtr MakeLayout(cairo_t* cr, const std::string& text, const TextStyle& style,
+                     bool kerned = false) {
+  LayoutPtr layout(pango_cairo_create_layout(cr));
+  SetUpContext(pango_layout_get_context(layout.get()));
+  pango_layout_context_changed(layout.get());
+  SetFont(layout.get(), style);
+  SetFeatures(layout.get(), kerned);
   pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
   return layout;
+}
+
+bool SameStyle(const TextStyle& a, const TextStyle& b) {
+  return a.mono == b.mono && a.bold == b.bold && a.symbol == b.symbol && a.size == b.size;
+}
+
+void ShowLayout(cairo_t* cr, double x, double y, PangoLayout* layout) {
+  cairo_move_to(cr, x, y);
+  pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
+  cairo_new_path(cr);
 }
 
 void StrokeBlack(cairo_t* cr) {
@@ -164,9 +186,42 @@ std::vector<double> CharacterOffsets(cairo_t* cr, const std::string& text,
 
 void ShowText(cairo_t* cr, double x, double y, const std::string& text, const TextStyle& style) {
   LayoutPtr layout = MakeLayout(cr, text, style);
-  cairo_move_to(cr, x, y);
-  pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout.get(), 0));
-  cairo_new_path(cr);
+  ShowLayout(cr, x, y, layout.get());
+}
+
+struct TextLayouts::Held {
+  PangoContext* context = nullptr;
+  PangoLayout* layout = nullptr;
+  TextStyle style;
+  bool styled = false;
+};
+
+TextLayouts::TextLayouts() : held_(std::make_unique<Held>()) {}
+
+TextLayouts::~TextLayouts() {
+  if (held_->layout != nullptr) g_object_unref(held_->layout);
+  if (held_->context != nullptr) g_object_unref(held_->context);
+}
+
+void TextLayouts::Show(cairo_t* cr, double x, double y, const std::string& text,
+                       const TextStyle& style) {
+  Held& held = *held_;
+  if (held.context == nullptr) {
+    held.context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    SetUpContext(held.context);
+    held.layout = pango_layout_new(held.context);
+    SetFeatures(held.layout, false);
+  }
+  // The drawing's transformation and surface, as a layout made for `cr`.
+  pango_cairo_update_context(cr, held.context);
+  pango_layout_context_changed(held.layout);
+  if (!held.styled || !SameStyle(held.style, style)) {
+    SetFont(held.layout, style);
+    held.style = style;
+    held.styled = true;
+  }
+  pango_layout_set_text(held.layout, text.c_str(), static_cast<int>(text.size()));
+  ShowLayout(cr, x, y, held.layout);
 }
 
 DateLine PlaceDate(cairo_t* cr, const DrawnPage& page) {
@@ -291,8 +346,8 @@ void CairoPainter::PaintDiagram(cairo_t* cr, const DiagramDrawing& diagram) cons
 
 void CairoPainter::PaintText(cairo_t* cr, const PlacedText& text) const {
   cairo_set_source_rgb(cr, 0, 0, 0);
-  ShowText(cr, text.x, text.y, text.text,
-           TextStyle{text.mono, false, false, text.size * page_setup::kFontFactor});
+  texts_->Show(cr, text.x, text.y, text.text,
+               TextStyle{text.mono, false, false, text.size * page_setup::kFontFactor});
 }
 
 void CairoPainter::PaintDate(cairo_t* cr, const DrawnPage& page) const {
@@ -301,9 +356,9 @@ void CairoPainter::PaintDate(cairo_t* cr, const DrawnPage& page) const {
   if (AppendCopyrightSign(cr, date)) {
     cairo_fill(cr);
   } else {
-    ShowText(cr, date.signX, date.y, date.sign, date.signStyle);
+    texts_->Show(cr, date.signX, date.y, date.sign, date.signStyle);
   }
-  ShowText(cr, date.textX, date.y, date.text, date.textStyle);
+  texts_->Show(cr, date.textX, date.y, date.text, date.textStyle);
 }
 
 void CairoPainter::SetFill(cairo_t* cr, double grey, const Rgb01& color) const {
@@ -376,7 +431,7 @@ void CairoPainter::PaintOps(cairo_t* cr, const DiagramDrawing& diagram) const {
         TextStyle style = text;
         style.bold = op.bold;
         cairo_set_source_rgb(cr, 0, 0, 0);
-        ShowText(cr, op.x, op.y, op.text, style);
+        texts_->Show(cr, op.x, op.y, op.text, style);
         break;
       }
     }

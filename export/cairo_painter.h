@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,24 @@ struct TextStyle {
   bool bold = false;
   bool symbol = false;
   double size = 0;  ///< in the units of the cairo context
+};
+
+/// One Pango context and layout, set up once and reused for every text a
+/// painter draws: making them anew for each text (a font map lookup, font
+/// options, attributes) cost more than the shaping itself.
+class TextLayouts {
+ public:
+  TextLayouts();
+  ~TextLayouts();
+  TextLayouts(const TextLayouts&) = delete;
+  TextLayouts& operator=(const TextLayouts&) = delete;
+
+  /// Draws `text` with its baseline starting at (x, y), as ShowText.
+  void Show(cairo_t* cr, double x, double y, const std::string& text, const TextStyle& style);
+
+ private:
+  struct Held;
+  std::unique_ptr<Held> held_;
 };
 
 /// Font family the fonts of the document resolve to.
@@ -74,6 +93,7 @@ class CairoPainter {
 
   int paperSize_;
   double inColor_;
+  std::unique_ptr<TextLayouts> texts_ = std::make_unique<TextLayouts>();
 };
 
 }  // namespace vek
