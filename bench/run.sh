@@ -85,6 +85,9 @@ startup() { "$vektops" oneline.vek > oneline.log || true; }
 cat_oneline() { cat oneline.vek > /dev/null; }
 export_pdf() { "$vektops" bench.vek -o bench.pdf > pdf.log; }
 export_png() { "$vektops" bench.vek -o bench.png -dpi=150 > png.log; }
+startup_baseline() { (cd baseline && "$baseline" oneline.vek > oneline.log) || true; }
+export_pdf_baseline() { (cd baseline && "$baseline" bench.vek -o bench.pdf > pdf.log); }
+export_png_baseline() { (cd baseline && "$baseline" bench.vek -o bench.png -dpi=150 > png.log); }
 
 for book in bench book1000 onediagram manydiagrams; do
   # A fixed creation date, so that the documents can be compared.
@@ -112,11 +115,19 @@ t_pic=""
 command -v groff > /dev/null && t_pic=$(best_of pic)
 t_pdf=$(best_of export_pdf)
 t_png=$(best_of export_png)
+if [[ -n "$baseline" ]]; then
+  t_pdf_baseline=$(best_of export_pdf_baseline)
+  t_png_baseline=$(best_of export_png_baseline)
+fi
 png_pages=$(ls bench-*.png 2> /dev/null | wc -l)
 t_book=$(best_of convert book1000)
 [[ -n "$baseline" ]] && t_book_baseline=$(best_of convert_baseline book1000)
 t_startup=$(best_of startup)
 t_cat=$(best_of cat_oneline)
+if [[ -n "$baseline" ]]; then
+  cp oneline.vek baseline/
+  t_startup_baseline=$(best_of startup_baseline)
+fi
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 echo
@@ -142,6 +153,12 @@ printf "    vektops -o .pdf    %8.3f s   (%s x PostScript; %s bytes)\n" "$t_pdf"
   "$(ratio "$t_pdf" "$t_vektops")" "$(stat -c %s bench.pdf)"
 printf "    vektops -o .png    %8.3f s   (%s x PostScript; %s pages at 150 dpi)\n" "$t_png" \
   "$(ratio "$t_png" "$t_vektops")" "$png_pages"
+if [[ -n "$baseline" ]]; then
+  printf "    baseline -o .pdf   %8.3f s   (baseline / vektops %s)\n" "$t_pdf_baseline" \
+    "$(ratio "$t_pdf_baseline" "$t_pdf")"
+  printf "    baseline -o .png   %8.3f s   (baseline / vektops %s)\n" "$t_png_baseline" \
+    "$(ratio "$t_png_baseline" "$t_png")"
+fi
 echo "  1000 diagrams, 1000000 drawing commands ($(stat -c %s book1000.ps) bytes):"
 printf "    vektops            %8.3f s   (%s x the 100-diagram book)\n" "$t_book" \
   "$(ratio "$t_book" "$t_vektops")"
@@ -152,6 +169,10 @@ echo "  start-up on a one-line description:"
 printf "    vektops            %8.4f s\n" "$t_startup"
 printf "    cat                %8.4f s   (vektops / cat %s)\n" "$t_cat" \
   "$(ratio "$t_startup" "$t_cat")"
+if [[ -n "$baseline" ]]; then
+  printf "    baseline           %8.4f s   (baseline / cat %s)\n" "$t_startup_baseline" \
+    "$(ratio "$t_startup_baseline" "$t_cat")"
+fi
 
 peak_kb() {
   /usr/bin/time -v "$@" > /dev/null 2> peak.time
