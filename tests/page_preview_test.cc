@@ -171,6 +171,59 @@ TEST(PagePreview, FitsTheWholePageCentredAndZoomsAtThePointer) {
   EXPECT_NEAR(preview.Scale(), 2 * fitted + 2 * 16 / kPageWidth, 1e-9);
 }
 
+bool SamePixels(const Picture& a, const Picture& b) {
+  cairo_surface_t* x = a.surface.get();
+  cairo_surface_t* y = b.surface.get();
+  const size_t bytes = static_cast<size_t>(cairo_image_surface_get_height(x)) *
+                       static_cast<size_t>(cairo_image_surface_get_stride(x));
+  return cairo_image_surface_get_height(y) == cairo_image_surface_get_height(x) &&
+         cairo_image_surface_get_stride(y) == cairo_image_surface_get_stride(x) &&
+         std::memcmp(cairo_image_surface_get_data(x), cairo_image_surface_get_data(y), bytes) == 0;
+}
+
+TEST(PagePreview, RendersThePageOnceForPanningAndDrawingAgain) {
+  DocumentQueue queue;
+  queue.makers = {[] { return MakeDocument(2, 0); }, [] { return MakeDocument(2, 2); }};
+  PagePreview preview(std::ref(queue));
+  preview.Resize(400, 300);
+  preview.Reload();
+  preview.ZoomAt(3, 101.3, 77.9);
+  Picture{preview};
+  ASSERT_EQ(preview.pageRenders(), 1);
+
+  // Whole-pixel pans within the rendered part, and drawing again, move the
+  // image: the pixels are those of a page rendered where it now stands.
+  preview.Pan(-40, 25);
+  const Picture panned(preview);
+  Picture{preview};
+  EXPECT_EQ(preview.pageRenders(), 1);
+  PagePreview fresh([] { return MakeDocument(2, 0); });
+  fresh.Resize(400, 300);
+  fresh.Reload();
+  fresh.ZoomAt(3, 101.3, 77.9);
+  fresh.Pan(-40, 25);
+  EXPECT_TRUE(SamePixels(panned, Picture(fresh)));
+
+  // Everything else that changes the page's pixels renders it again.
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"a pan of half a pixel", [&] { preview.Pan(0.5, 0); }},
+      {"a pan past the rendered part", [&] { preview.Pan(-2000, 0); }},
+      {"zoom", [&] { preview.ZoomIn(); }},
+      {"another page", [&] { preview.NextPage(); }},
+      {"a new size", [&] { preview.Resize(500, 300); }},
+      {"a new conversion", [&] { preview.Reload(); }},
+  };
+  int renders = 1;
+  for (const auto& [what, change] : changes) {
+    change();
+    Picture{preview};
+    EXPECT_EQ(preview.pageRenders(), ++renders) << what;
+  }
+  preview.Fit();
+  EXPECT_EQ(ShadeAt(Picture(preview), LeftHalfX(preview), MiddleY(preview)), 3)
+      << "page 2 of the new conversion";
+}
+
 TEST(PagePreview, ErrorBannerStandsOverTheLastGoodPagesUntilTheFix) {
   DocumentQueue queue;
   queue.makers = {[] { return MakeDocument(2, 0); },
@@ -346,6 +399,7 @@ TEST(PreviewLoop, WheelZoomsAtThePointerAndDraggingPans) {
                   {nullptr, drag},
                   {nullptr, Key(key::kEscape)}};
   EXPECT_EQ(RunPreview(window, preview, "crane.vek", watch), PreviewExit::kQuit);
+  EXPECT_EQ(preview.pageRenders(), 2) << "the drag moved the zoomed page's image";
   EXPECT_GT(preview.Scale(), before);
   EXPECT_NEAR(preview.PageLeft() + u * preview.Scale(), 100 + 15, 1e-9);
 }
