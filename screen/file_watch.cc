@@ -1,5 +1,6 @@
 #include "screen/file_watch.h"
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -10,7 +11,8 @@ namespace vek {
 
 namespace {
 
-constexpr uint32_t kEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE;
+constexpr uint32_t kWholeEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
+constexpr uint32_t kEvents = kWholeEvents | IN_CREATE | IN_DELETE;
 
 }  // namespace
 
@@ -20,27 +22,36 @@ FileWatch::~FileWatch() {
   if (fd_ >= 0) close(fd_);
 }
 
-void FileWatch::Clear() {
-  for (const auto& [watch, names] : namesByWatch_) inotify_rm_watch(fd_, watch);
-  namesByWatch_.clear();
-}
-
 void FileWatch::Watch(const std::vector<std::string>& files) {
   if (fd_ < 0) return;
-  Clear();
+  ReadEvents();  // under the names watched so far
+  std::map<std::string, std::set<std::string>> namesByDirectory;
   for (const std::string& file : files) {
     const std::filesystem::path path(file);
     std::string directory = path.parent_path().string();
     if (directory.empty()) directory = ".";
-    // One watch a directory: the kernel gives the same number again.
+    namesByDirectory[directory].insert(path.filename().string());
+  }
+  for (auto it = watchByDirectory_.begin(); it != watchByDirectory_.end();) {
+    if (namesByDirectory.count(it->first) != 0) {
+      ++it;
+      continue;
+    }
+    inotify_rm_watch(fd_, it->second);
+    it = watchByDirectory_.erase(it);
+  }
+  namesByWatch_.clear();
+  for (const auto& [directory, names] : namesByDirectory) {
+    // Watching a watched folder again gives its number again.
     const int watch = inotify_add_watch(fd_, directory.c_str(), kEvents);
-    if (watch >= 0) namesByWatch_[watch].insert(path.filename().string());
+    if (watch < 0) continue;
+    watchByDirectory_[directory] = watch;
+    namesByWatch_[watch] = names;
   }
 }
 
-bool FileWatch::Changed() {
-  if (fd_ < 0) return false;
-  bool changed = false;
+void FileWatch::ReadEvents() {
+  if (fd_ < 0) return;
   alignas(inotify_event) char buffer[4096];
   for (;;) {
     const ssize_t length = read(fd_, buffer, sizeof buffer);
@@ -51,12 +62,36 @@ bool FileWatch::Changed() {
       const char* name = buffer + at + sizeof(inotify_event);
       const auto found = namesByWatch_.find(event.wd);
       if (found != namesByWatch_.end() && event.len > 0 && found->second.count(name) != 0) {
-        changed = true;
+        changed_ = true;
+        if ((event.mask & kWholeEvents) != 0) {
+          underWay_.erase({event.wd, name});
+        } else {
+          underWay_.insert({event.wd, name});
+        }
       }
       at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
     }
   }
-  return changed;
+}
+
+FileChange FileWatch::Changes() {
+  ReadEvents();
+  if (!changed_) return FileChange::kNone;
+  if (!underWay_.empty()) return FileChange::kUnderWay;
+  changed_ = false;
+  return FileChange::kSaved;
+}
+
+void FileWatch::Forget() {
+  ReadEvents();
+  underWay_.clear();
+  changed_ = false;
+}
+
+bool FileWatch::WaitEvent(int milliseconds) const {
+  if (fd_ < 0) return false;
+  pollfd watch{fd_, POLLIN, 0};
+  return poll(&watch, 1, milliseconds) > 0;
 }
 
 }  // namespace vek

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "screen/backend.h"
@@ -402,6 +407,86 @@ TEST(PreviewLoop, WheelZoomsAtThePointerAndDraggingPans) {
   EXPECT_EQ(preview.pageRenders(), 2) << "the drag moved the zoomed page's image";
   EXPECT_GT(preview.Scale(), before);
   EXPECT_NEAR(preview.PageLeft() + u * preview.Scale(), 100 + 15, 1e-9);
+}
+
+// The ways editors save, and what the watch makes of each step.
+TEST(FileWatch, TellsAWholeSaveFromOneUnderWay) {
+  TempDir dir;
+  const std::string file = dir.Write("crane.vek", "first\n");
+  FileWatch watch;
+  ASSERT_TRUE(watch.active());
+  watch.Watch({file});
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    FileChange change;
+  };
+  std::FILE* slow = nullptr;
+  const std::vector<Step> steps = {
+      {"nothing", [] {}, FileChange::kNone},
+      {"another file", [&] { dir.Write("notes.txt", "x\n"); }, FileChange::kNone},
+      {"written in place", [&] { dir.Write("crane.vek", "second\n"); }, FileChange::kSaved},
+      {"renamed into place",
+       [&] { std::filesystem::rename(dir.Write(".crane.vek.new", "third\n"), file); },
+       FileChange::kSaved},
+      {"removed", [&] { std::filesystem::remove(file); }, FileChange::kUnderWay},
+      {"created, being written",
+       [&] {
+         slow = std::fopen(file.c_str(), "w");
+         std::fputs("four", slow);
+         std::fflush(slow);
+       },
+       FileChange::kUnderWay},
+      {"closed", [&] { std::fclose(slow); }, FileChange::kSaved},
+      {"seen once", [] {}, FileChange::kNone},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(watch.Changes(), step.change) << step.what;
+  }
+
+  // A save while the files are read (between Forget and Watch) is kept.
+  dir.Write("crane.vek", "fifth\n");
+  watch.Forget();
+  EXPECT_EQ(watch.Changes(), FileChange::kNone);
+  dir.Write("crane.vek", "sixth\n");
+  watch.Watch({file});
+  EXPECT_EQ(watch.Changes(), FileChange::kSaved);
+}
+
+// An editor that removes the file and writes it anew, slowly: the loop
+// converts the file once it is whole, not the empty file of the start.
+TEST(PreviewLoop, ConvertsAFileRemovedAndWrittenAnewOnlyWhenItIsWhole) {
+  TempDir dir;
+  const std::string description = dir.Write("crane.vek", "old\n");
+  std::vector<std::string> read;
+  PagePreview preview([&] {
+    std::ifstream in(description);
+    read.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    RenderedDocument d = MakeDocument(1);
+    d.inputFiles = {description};
+    return d;
+  });
+  FileWatch watch;
+  preview.Reload();
+  watch.Watch(preview.inputFiles());
+  std::thread editor;
+  auto slowSave = [&] {
+    std::filesystem::remove(description);
+    std::FILE* out = std::fopen(description.c_str(), "w");
+    editor = std::thread([out] {
+      std::fputs("new, ", out);
+      std::fflush(out);
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      std::fputs("whole\n", out);
+      std::fclose(out);
+    });
+  };
+  ScriptedWindow window;
+  window.steps = {{slowSave, {PreviewInput::Kind::kNone}}, {nullptr, Key('q')}};
+  EXPECT_EQ(RunPreview(window, preview, description, watch), PreviewExit::kQuit);
+  editor.join();
+  EXPECT_EQ(read, (std::vector<std::string>{"old\n", "new, whole\n"}));
 }
 
 // Through the real conversion: whatever draws the pages, a bundled example
