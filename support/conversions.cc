@@ -151,15 +151,22 @@ inline bool RoundedUnits(double value, int decimals, uint32_t& units) {
   if (decimals > kFastMaxDecimals) return false;
   const double scaled = std::fabs(value) * kPowersOfTen[decimals];
   if (!(scaled < kFastScaledLimit)) return false;
-  // Truncation is the floor here, and both it and the fraction are exact.
-  const uint32_t whole = static_cast<uint32_t>(scaled);
-  const double fraction = scaled - static_cast<double>(whole);
-  bool up = fraction > 0.5;
-  if (__builtin_expect(fraction == 0.5, 0)) {
+  // Adding 2^52 rounds to a whole number, to nearest and ties to even, and
+  // leaves it in the low bits of the sum: no conversion to wait for. That
+  // is the rounding wanted wherever the fraction is not one half; the
+  // difference to the sum, exact as both are close, shows the halves.
+  constexpr double kTwoPow52 = 4503599627370496.0;
+  const double shifted = scaled + kTwoPow52;
+  uint64_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  units = static_cast<uint32_t>(bits);
+  const double beyond = scaled - (shifted - kTwoPow52);
+  if (__builtin_expect(std::fabs(beyond) == 0.5, 0)) {
+    const uint32_t whole = beyond > 0 ? units : units - 1;
     const double error = std::fma(std::fabs(value), kPowersOfTen[decimals], -scaled);
-    up = error > 0 || (error == 0 && whole % 2 == 1);
+    const bool up = error > 0 || (error == 0 && whole % 2 == 1);
+    units = whole + (up ? 1 : 0);
   }
-  units = whole + (up ? 1 : 0);
   return true;
 }
 
@@ -187,7 +194,9 @@ constexpr size_t kShortFixedStore = 16;
 
 // "%1.*f" of value into text, which has room for kShortFixedStore bytes;
 // its length, or 0 (text untouched) where the value needs more than eight
-// digits or RoundedUnits declines.
+// digits or RoundedUnits declines. The text is put together in registers
+// and stored in one move: bytes stored piecemeal and read back as a block
+// would stall the processor on every number.
 inline size_t ShortFixedText(char* text, double value, int decimals) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digits are laid out little-endian");
   uint32_t units;
@@ -196,22 +205,25 @@ inline size_t ShortFixedText(char* text, double value, int decimals) {
     return 0;
   }
   const uint64_t digits = EightDigitCharacters(units);
-  // All eight digits, then the decimals moved one place right for the point;
-  // the text is the last `shown` digits with its point.
-  char scratch[2 * kShortFixedStore] = {};
-  char* const first = scratch + 1;
-  std::memcpy(first, &digits, sizeof digits);
-  if (decimals > 0) {
-    const uint64_t fraction = digits >> (8 * (kShortDigits - decimals));
-    std::memcpy(first + kShortDigits - decimals + 1, &fraction, sizeof fraction);
-    first[kShortDigits - decimals] = '.';
-  }
+  // The leading zeros are dropped, but one digit stays before the point.
   const int shown = std::max(DecimalDigitCount(units), decimals + 1);
-  char* start = first + kShortDigits - shown;
+  const uint64_t kept = digits >> (8 * (kShortDigits - shown));
+  unsigned __int128 characters = kept;
+  if (decimals > 0) {
+    const int wholeDigits = shown - decimals;
+    const uint64_t whole = kept & ((uint64_t{1} << (8 * wholeDigits)) - 1);
+    const uint64_t fraction = kept >> (8 * wholeDigits);
+    characters = whole | (static_cast<unsigned __int128>('.') << (8 * wholeDigits)) |
+                 (static_cast<unsigned __int128>(fraction) << (8 * (wholeDigits + 1)));
+  }
+  size_t length = static_cast<size_t>(shown) + (decimals > 0 ? 1 : 0);
   // printf writes the sign of a negative zero and of what rounds to zero.
-  if (std::signbit(value)) *--start = '-';
-  std::memcpy(text, start, kShortFixedStore);
-  return static_cast<size_t>(first + kShortDigits + (decimals > 0 ? 1 : 0) - start);
+  if (std::signbit(value)) {
+    characters = (characters << 8) | '-';
+    ++length;
+  }
+  std::memcpy(text, &characters, kShortFixedStore);
+  return length;
 }
 
 // "%*.*f" of value into text; the end of the text (where its '\0' is), or
