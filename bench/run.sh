@@ -8,6 +8,8 @@
 #              it and renames it over the previous one -- the durable I/O
 #              that a conversion cannot avoid;
 #   pic        groff -p -Tps on the same drawing written for pic;
+#   pdf, png   vektops exporting the 100-diagram book as PDF (-o bench.pdf)
+#              and as PNG pages at 150 dpi (-o bench.png);
 #   1000-book  the 1,000-diagram book (1,000,000 commands): linear in size
 #              when it takes 10 times the 100-diagram book;
 #   start-up   vektops on a one-line description against cat of the file.
@@ -81,6 +83,8 @@ floor() { "$io_floor" bench.vek floor.ps "$ps_size"; }
 pic() { groff -p -Tps bench.pic > bench_pic.ps 2> pic.log; }
 startup() { "$vektops" oneline.vek > oneline.log || true; }
 cat_oneline() { cat oneline.vek > /dev/null; }
+export_pdf() { "$vektops" bench.vek -o bench.pdf > pdf.log; }
+export_png() { "$vektops" bench.vek -o bench.png -dpi=150 > png.log; }
 
 for book in bench book1000 onediagram manydiagrams; do
   # A fixed creation date, so that the documents can be compared.
@@ -106,6 +110,9 @@ t_floor=$(best_of floor)
 [[ -n "$baseline" ]] && t_baseline=$(best_of convert_baseline bench)
 t_pic=""
 command -v groff > /dev/null && t_pic=$(best_of pic)
+t_pdf=$(best_of export_pdf)
+t_png=$(best_of export_png)
+png_pages=$(ls bench-*.png 2> /dev/null | wc -l)
 t_book=$(best_of convert book1000)
 [[ -n "$baseline" ]] && t_book_baseline=$(best_of convert_baseline book1000)
 t_startup=$(best_of startup)
@@ -131,6 +138,10 @@ if [[ -n "$t_pic" ]]; then
   printf "    groff -p -Tps      %8.3f s\n" "$t_pic"
   awk -v v="$t_vektops" -v p="$t_pic" 'BEGIN { printf "    vektops / pic      %8.2f\n", v / p }'
 fi
+printf "    vektops -o .pdf    %8.3f s   (%s x PostScript; %s bytes)\n" "$t_pdf" \
+  "$(ratio "$t_pdf" "$t_vektops")" "$(stat -c %s bench.pdf)"
+printf "    vektops -o .png    %8.3f s   (%s x PostScript; %s pages at 150 dpi)\n" "$t_png" \
+  "$(ratio "$t_png" "$t_vektops")" "$png_pages"
 echo "  1000 diagrams, 1000000 drawing commands ($(stat -c %s book1000.ps) bytes):"
 printf "    vektops            %8.3f s   (%s x the 100-diagram book)\n" "$t_book" \
   "$(ratio "$t_book" "$t_vektops")"

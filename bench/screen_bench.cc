@@ -7,9 +7,6 @@
 //
 // Usage: screen_bench [runs]     (default 9; the median of the runs counts)
 // Needs gs on PATH.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "state/state.h"
 #include "interpreter/command_loop.h"
 #include "interpreter/parameters.h"
@@ -29,9 +27,10 @@
 #include "screen/screen_device.h"
 #include "screen/viewer.h"
 
-extern char** environ;
-
 namespace {
+
+using vek::bench::Median;
+using vek::bench::TimeProgram;
 
 constexpr int kPrimitives = 2000;
 
@@ -53,33 +52,6 @@ std::string Description() {
     text += line;
   }
   return text;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// Seconds one run of a program takes; negative when it fails.
-double TimeProgram(const std::vector<std::string>& words, const std::string& directory) {
-  std::vector<char*> argv;
-  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(directory);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  int status = -1;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  if (spawned == 0) waitpid(child, &status, 0);
-  const auto end = std::chrono::steady_clock::now();
-  std::filesystem::current_path(previous);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(end - start).count();
 }
 
 struct ScreenTimes {

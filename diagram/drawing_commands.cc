@@ -48,6 +48,7 @@ void CaptionText(Context& c, TextFile& file) {
   const char selector = ReadChar(c, file, 1);
   if (EndOfLine(file)) return;
   CheckedString<255> text;
+  const int16_t line = file.lineNumber;
   ReadLine(c, file, text.data());
   StripBlanks(c.io, text.data());
   // Measured for every language, so the layout does not depend on which
@@ -60,6 +61,7 @@ void CaptionText(Context& c, TextFile& file) {
   }
   if (c.CaptionLineCount < kCaptionLineCount) c.CaptionLineCount++;
   c.CaptionLines[c.CaptionLineCount].Set(&c.io, text.c_str());
+  c.CaptionLineNumbers[c.CaptionLineCount] = line;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "support/conversions.h"
 #include "support/prog_io.h"
 #include "support/string_editing.h"
+#include "support/text_encoding.h"
 
 namespace vek {
 namespace {
@@ -175,6 +176,23 @@ bool CollectNumber(Context& c, TextFile& file, double& value) {
   return length > 0 && !error;
 }
 
+// A line with bytes of 128 and more that is no UTF-8 is an older file's
+// Latin-1: it is converted, and cut at a character's end when the longer
+// form does not fit.
+template <int N>
+void ReadAsUtf8(CheckedString<N>& text) {
+  if (!HasNonAscii(text.c_str())) return;
+  std::string converted = DescriptionLineToUtf8(text.c_str());
+  size_t fits = 0;
+  for (size_t at = 0; at < converted.size();) {
+    NextCodePoint(converted, at);
+    if (at > static_cast<size_t>(N)) break;
+    fits = at;
+  }
+  converted.resize(fits);
+  text.Set(converted.c_str());
+}
+
 // The line as the reader keeps it: the blanks around it stripped, in place;
 // its start, and its length in `length`. `leadingBlanks` counts the blanks
 // stripped in front. Where ReadsInPlace holds, the ends are found in one
@@ -219,6 +237,7 @@ void LoadNextLine(Context& c, TextFile& file) {
     // At the end of the stream nothing is stored: the line is empty.
     if (ReadLn(c.io, file.stream, text.data(), text.kCapacity, &lineEnded) < 0) text.Clear();
     file.lineContinues = !lineEnded;
+    ReadAsUtf8(text);
     int length = 0;
     char* stripped = StripLine(c, text.data(), length, leadingBlanks);
     ReplaceAts(stripped, length, c.AtReplacement);

@@ -23,11 +23,18 @@ namespace {
 constexpr const char* kModule = "VekToPs";
 constexpr int kLevel = trace_level::kMain;
 
+// One run: the caller's context and device, and where the main file's
+// reading began.
 struct Converter {
+  Context& c;
+  PostScriptDevice& device;
+  SourcePosition runStart;
+};
+
+// The context and device of a plain conversion, made together.
+struct OwnConverter {
   Context c;
   PostScriptDevice device{c};
-  /// Where the main file's reading began.
-  SourcePosition runStart;
 };
 
 void InitializeVekToPs(Converter& run, int argc, const char* const* argv) {
@@ -114,13 +121,18 @@ void StopVekToPs(Converter& run) {
 }  // namespace
 
 int RunVekToPs(int argc, const char* const* argv, std::FILE* console, std::FILE* errorLines) {
-  std::unique_ptr<Converter> made;
+  std::unique_ptr<OwnConverter> made;
   try {
-    made = std::make_unique<Converter>();
+    made = std::make_unique<OwnConverter>();
   } catch (const std::bad_alloc&) {
     return StopForLackOfMemory(console, "VekToPs");
   }
-  Converter& run = *made;
+  return RunVekToPsWith(made->c, made->device, argc, argv, console, errorLines);
+}
+
+int RunVekToPsWith(Context& c, PostScriptDevice& device, int argc, const char* const* argv,
+                   std::FILE* console, std::FILE* errorLines) {
+  Converter run{c, device, {}};
   run.c.io.out = console;
   run.c.io.err = errorLines;
   try {

@@ -9,11 +9,14 @@
 #include <cstdarg>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "state/state.h"
 #include "support/conversions.h"
+#include "postscript/latin_fonts.h"
 #include "support/own_files.h"
 #include "support/string_editing.h"
+#include "support/text_encoding.h"
 
 namespace vek {
 
@@ -23,10 +26,8 @@ constexpr const char* kModule = "VekLpost";
 constexpr int kLevel = trace_level::kDevice;
 /// Diagrams report their progress on the console every this many lines.
 constexpr int kProgressStep = 32;
-/// Largest magnitude written into the document. Page coordinates stay far
-/// below it; a description with absurd numbers still gives a document that
-/// a printer can read.
-constexpr double kMaxWrittenMagnitude = 1e6;
+/// The finished document goes to standard output in blocks of this size.
+constexpr size_t kWriteBlockSize = 16384;
 /// A written page count has four places (the header placeholder "0000").
 constexpr int kMaxPageCount = 9999;
 
@@ -50,35 +51,10 @@ constexpr int kColorSteps = 63;
 /// Grey level of the fill patterns 0..5: white, black, then lighter shades.
 constexpr double kGreyLevels[] = {1, 0, 0.25, 0.5, 0.75, 0.875};
 
-double Printable(double value) {
-  if (std::isnan(value)) return 0;
-  return std::clamp(value, -kMaxWrittenMagnitude, kMaxWrittenMagnitude);
-}
-
-
-// Characters a PostScript string cannot hold as they are are dropped; the
-// string delimiters and the escape character get a backslash.
-std::string EscapeText(ProgIo& io, const char* text, int stripBoth) {
-  CheckedString<255> copy;
-  copy.Set(&io, text);
-  if (stripBoth) {
-    StripBlanks(io, copy.data());
-  } else {
-    StripTrailing(io, copy.data());
-  }
-  std::string escaped;
-  for (const char* p = copy.c_str(); *p != '\0'; ++p) {
-    const unsigned char code = static_cast<unsigned char>(*p);
-    if (code < 32 || code >= 127) continue;
-    if (code == '(' || code == ')' || code == '\\') escaped += '\\';
-    escaped += static_cast<char>(code);
-  }
-  return escaped;
-}
 
 // A coordinate that would round to -0 is written as 0.
 double TextCoordinate(double value) {
-  value = Printable(value);
+  value = WrittenNumber(value);
   return (value > -0.5 && value < 0.5) ? 0.1 : value;
 }
 
@@ -108,13 +84,20 @@ std::string TextCommand(double x, double y, const std::string& escaped) {
   return TextCommand(TextPosition(x, y), escaped);
 }
 
+// The length of the character or escape at `i`: "\\(" and the octal
+// escapes "\\344" are one unit.
+size_t EscapeUnit(const std::string& escaped, size_t i) {
+  if (escaped[i] != '\\') return 1;
+  return i + 1 < escaped.size() && std::isdigit(static_cast<unsigned char>(escaped[i + 1])) ? 4 : 2;
+}
+
 // Shortens an escaped text from its end, never splitting an escape, until
 // the command with the start `position` fits `room` characters.
 void FitText(std::string& escaped, const std::string& position, size_t room) {
   const size_t frame = position.size() + std::strlen(kTextCommandEnd);
   while (!escaped.empty() && frame + escaped.size() > room) {
     size_t lastUnit = 0;
-    for (size_t i = 0; i < escaped.size(); i += escaped[i] == '\\' ? 2 : 1) lastUnit = i;
+    for (size_t i = 0; i < escaped.size(); i += EscapeUnit(escaped, i)) lastUnit = i;
     escaped.resize(lastUnit);
   }
 }
@@ -122,6 +105,62 @@ void FitText(std::string& escaped, const std::string& position, size_t room) {
 }  // namespace
 
 PostScriptWriter::~PostScriptWriter() { Discard(); }
+
+// Control characters are dropped; the string delimiters and the escape
+// character get a backslash; a letter beyond ASCII becomes the octal escape
+// of its code in the re-encoded fonts, or '?' with a warning when the
+// standard fonts lack it. `shown` gets the text as the export formats show
+// it: UTF-8 without the control characters.
+std::string PostScriptWriter::EscapeText(const char* text, int stripBoth, std::string& shown) {
+  CheckedString<255> copy;
+  copy.Set(&c_.io, text);
+  if (stripBoth) {
+    StripBlanks(c_.io, copy.data());
+  } else {
+    StripTrailing(c_.io, copy.data());
+  }
+  std::string escaped;
+  shown.clear();
+  const std::string_view view(copy.c_str());
+  for (size_t at = 0; at < view.size();) {
+    const char32_t code = NextCodePoint(view, at);
+    if (code < 32 || code == 127) continue;
+    shown += Utf8Of(code);
+    if (code < 127) {
+      if (code == '(' || code == ')' || code == '\\') escaped += '\\';
+      escaped += static_cast<char>(code);
+      continue;
+    }
+    const int documentCode = DocumentCode(code);
+    if (documentCode < 0) {
+      WarnUnprintable(code);
+      escaped += '?';
+      continue;
+    }
+    UseLatinFonts();
+    char octal[16];
+    std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned>(documentCode));
+    escaped += octal;
+  }
+  return escaped;
+}
+
+void PostScriptWriter::UseLatinFonts() {
+  if (latinFonts_ || PsFile == nullptr) return;
+  latinFonts_ = true;
+  Emit("%s", LatinFontsProlog());
+}
+
+void PostScriptWriter::WarnUnprintable(char32_t code) {
+  if (PsFile == nullptr) return;
+  const std::string file = c_.source.fileName.c_str();
+  if (!warnedFiles_.insert(file).second) return;
+  c_.io.PrintMessage("\nWarning: the PostScript fonts have no character %s (\"%s\"), "
+                     "printed as ? (line %d of %s)\n",
+                     CodePointName(code).c_str(), Utf8Of(code).c_str(),
+                     textLine_ > 0 ? textLine_ : c_.source.lineNumber,
+                     file.c_str());
+}
 
 void PostScriptWriter::Trace(const char* operation) { c_.io.Trace(kModule, operation, 1, kLevel); }
 
@@ -158,7 +197,9 @@ std::string PostScriptWriter::PsOutputName(const char* descriptionName) {
 void PostScriptWriter::PsOpenFile(const char* name) {
   Trace("PsOpenFile");
   Discard();
-  PsFileName = PsOutputName(name);
+  PsFileName = outputName_.empty() ? PsOutputName(name) : outputName_;
+  latinFonts_ = false;
+  warnedFiles_.clear();
   DateTime(c_.io, CreationDate.data());
   Ps_StartFile();
 }
@@ -245,7 +286,7 @@ void PostScriptWriter::Ps_WriteBuffer(const char* text) {
 
 void PostScriptWriter::Ps_WriteBufferDouble(double value, int decimals) {
   Trace("Ps_WriteBufferDouble");
-  value = Printable(value);
+  value = WrittenNumber(value);
   if (value > -0.5 && value <= 0) value = 0;
   if (c_.io.CheckAllStrings != 0 || c_.io.Tracing(trace_level::kProgIo)) {
     // The checked and traced road of every number.
@@ -353,31 +394,45 @@ std::vector<std::string> PostScriptWriter::BufferedLines() const {
 std::string PostScriptWriter::Ps_XyStrToString(double x, double y, const char* text,
                                                int stripBoth) {
   Trace("Ps_XyStrToString");
-  return TextCommand(x, y, EscapeText(c_.io, text, stripBoth));
+  std::string shown;
+  return TextCommand(x, y, EscapeText(text, stripBoth, shown));
 }
 
 void PostScriptWriter::PsWriteString(double x, double y, const char* text, int bold) {
   Trace("PsWriteString");
   const char* font = bold ? "SFB " : "SF ";
-  std::string escaped = EscapeText(c_.io, text, 1);
+  std::string shown;
+  std::string escaped = EscapeText(text, 1, shown);
   // A cut line would leave the string open and spoil the rest of the page.
   const std::string position = TextPosition(x, y);
   FitText(escaped, position, kLineCapacity - std::strlen(font));
   Ps_WriteBuffer(font);
   Ps_WriteLnBuffer(TextCommand(position, escaped).c_str());
+  if (canvas_ != nullptr && !shown.empty()) canvas_->DiagramText(x, y, shown, bold);
 }
 
 void PostScriptWriter::PsWriteHeader(double x, double y, const char* text) {
+  WriteHeader(x, y, text, false);
+}
+
+void PostScriptWriter::WriteHeader(double x, double y, const char* text, bool label) {
   Trace("PsWriteHeader");
   CheckedString<255> copy;
   copy.Set(&c_.io, text);
-  if (copy[0] == '\\') {
-    Emit("SFC ");
-    DelChars(c_.io, copy.data(), 0, 1);
+  const bool mono = copy[0] == '\\';
+  if (mono) DelChars(c_.io, copy.data(), 0, 1);
+  // The text is escaped first: a letter beyond ASCII may need the fonts'
+  // re-encoding written before the font is chosen.
+  std::string shown;
+  const std::string escaped = EscapeText(copy.c_str(), 0, shown);
+  Emit(mono ? "SFC " : "SF ");
+  Emit("%s\n", TextCommand(x, y, escaped).c_str());
+  if (canvas_ == nullptr || shown.empty()) return;
+  if (label) {
+    canvas_->DiagramLabel(x, y, shown, mono);
   } else {
-    Emit("SF ");
+    canvas_->PageText(x, y, shown, mono);
   }
-  Emit("%s\n", Ps_XyStrToString(x, y, copy.c_str(), 0).c_str());
 }
 
 void PostScriptWriter::PsSetPenWidth() {
@@ -391,6 +446,7 @@ void PostScriptWriter::Ps_CheckPenWidth() {
   Ps_WriteBufferDouble(PsLineWidth, 2);
   Ps_WriteLnBuffer("SLW");
   PsWrittenLineWidth = PsLineWidth;
+  if (canvas_ != nullptr) canvas_->SetLineWidth(PsLineWidth);
 }
 
 void PostScriptWriter::PsStartDiagramGraphics() {
@@ -399,6 +455,7 @@ void PostScriptWriter::PsStartDiagramGraphics() {
   // are written with it.
   ClearLine();
   if (PsFile != nullptr) Emit("%% ====== Next diagram ======\n");
+  if (canvas_ != nullptr) canvas_->StartDiagram();
   // The diagram's pen is set only after this, and whatever its width, the
   // first stroke of the diagram must write it: the page starts at the
   // prolog's width. No pen has a negative width.
@@ -416,6 +473,7 @@ void PostScriptWriter::PsWriteLine(Point from, Point to) {
   Ps_WriteBufferPoint(from);
   Ps_WriteBufferPoint(to);
   Ps_WriteLnBuffer("LS");
+  if (canvas_ != nullptr) canvas_->Line(from.x, from.y, to.x, to.y, nullptr, 0);
 }
 
 void PostScriptWriter::PsWriteDashLine(Point from, Point to, double d1, double d2, double d3,
@@ -426,10 +484,16 @@ void PostScriptWriter::PsWriteDashLine(Point from, Point to, double d1, double d
   Ps_WriteBufferPoint(to);
   Ps_WriteBuffer("[");
   Ps_WriteBufferDouble(d1, 2);
+  double dashes[4] = {d1};
+  int count = 1;
   for (double d : {d2, d3, d4}) {
-    if (!(d < 0)) Ps_WriteBufferDouble(d, 2);
+    if (!(d < 0)) {
+      Ps_WriteBufferDouble(d, 2);
+      dashes[count++] = d;
+    }
   }
   Ps_WriteLnBuffer("] DSL");
+  if (canvas_ != nullptr) canvas_->Line(from.x, from.y, to.x, to.y, dashes, count);
 }
 
 void PostScriptWriter::PsWritePolyPoints(int pattern, int outline, int fill) {
@@ -472,9 +536,12 @@ void PostScriptWriter::PsWritePolyPoints(int pattern, int outline, int fill) {
       items = 0;
     }
   }
+  const bool known = pattern >= 0 && pattern <= 5;
+  if (canvas_ != nullptr) {
+    canvas_->Polygon(points.data(), n, known ? kGreyLevels[pattern] : 0, outline, fill);
+  }
   if (fill) {
     Ps_WriteBuffer("closepath ");
-    const bool known = pattern >= 0 && pattern <= 5;
     Ps_WriteBufferDouble(known ? kGreyLevels[pattern] : 0, 3);
     Ps_WriteBuffer("GRAY");
     Ps_WriteBuffer(outline ? " FD" : " F");
@@ -496,6 +563,11 @@ void PostScriptWriter::PsWriteBezier(const Point (&curve)[4], double d1, double 
     Ps_WriteBufferDouble(d2, 2);
   }
   Ps_WriteLnBuffer("] BS");
+  if (canvas_ != nullptr) {
+    const double xy[8] = {curve[0].x, curve[0].y, curve[1].x, curve[1].y,
+                          curve[2].x, curve[2].y, curve[3].x, curve[3].y};
+    canvas_->Curve(xy, d1 > 0 ? d1 : 0, d2);
+  }
 }
 
 void PostScriptWriter::PsSetFillColor(int code) {
@@ -506,11 +578,17 @@ void PostScriptWriter::PsSetFillColor(int code) {
   Ps_WriteBufferDouble(static_cast<double>(color.green) / kColorSteps, 4);
   Ps_WriteBufferDouble(static_cast<double>(color.blue) / kColorSteps, 4);
   Ps_WriteLnBuffer("COLOR");
+  if (canvas_ != nullptr) {
+    canvas_->SetFillColor(static_cast<double>(color.red) / kColorSteps,
+                          static_cast<double>(color.green) / kColorSteps,
+                          static_cast<double>(color.blue) / kColorSteps);
+  }
 }
 
 void PostScriptWriter::Ps_SetFont(double size, int bold) {
   Trace("Ps_SetFont");
-  if (size > 0) Emit("/FontSize %1.2f def ", Printable(size));
+  if (size > 0) Emit("/FontSize %1.2f def ", WrittenNumber(size));
+  if (size > 0 && canvas_ != nullptr) canvas_->SetPageFontSize(WrittenNumber(size));
   Emit(bold ? "SFB\n" : "SF\n");
 }
 
@@ -520,41 +598,38 @@ void PostScriptWriter::PsWriteInitPage(int page) {
   if (page > 1) Emit("showpage\n\n");
   Emit("%%%%Page: %d %d\n", page, page);
   Emit("InitPage\n");
+  if (canvas_ != nullptr) canvas_->StartPage(page);
 }
 
 void PostScriptWriter::PsCloseDiagram(int pitch, int width, int height) {
   Trace("PsCloseDiagram");
-  Emit("gsave %d %d translate\n", c_.PaperX, c_.PaperY);
-  if (c_.WithFrame) {
-    Emit("0 0 NPMT %d 0 LT %d %d LT 0 %d LT 0 0 LT stroke\n", width, width, -height, -height);
+  const DiagramPlacement at = PlaceDiagram(c_, width, height);
+  Emit("gsave %d %d translate\n", at.x, at.y);
+  if (at.frame) {
+    Emit("0 0 NPMT %d 0 LT %d %d LT 0 %d LT 0 0 LT stroke\n", at.frameWidth, at.frameWidth,
+         -at.frameHeight, -at.frameHeight);
   }
-  double xmin = Printable(c_.DrawnExtent.xmin);
-  double ymax = Printable(c_.DrawnExtent.ymax);
-  const double xmax = Printable(c_.DrawnExtent.xmax);
-  // So that the negated value is written as 0, not -0.
-  if (xmin > -0.5 && xmin < 0.5) xmin = -0.1;
-  if (ymax > -0.5 && ymax < 0.5) ymax = -0.1;
-  const double factor = Printable(c_.PaperFactor);
-  Emit("%1.2f %1.2f scale\n", factor, factor);
-  Emit("%1.0f %1.0f translate\n", -xmin, -ymax);
-  const double clipX = 2 * xmax + 200;
-  const double clipY = 2 * ymax + 200;
-  Emit("-2 -2 NPMT %1.0f -2 LT %1.0f ", clipX, clipX);
-  Emit("%1.0f LT -2 %1.0f LT closepath clip\n", clipY, clipY);
-  Ps_SetFont(9 / c_.PaperFactor, 0);
+  Emit("%1.2f %1.2f scale\n", at.factor, at.factor);
+  Emit("%1.0f %1.0f translate\n", at.originX, at.originY);
+  Emit("-2 -2 NPMT %1.0f -2 LT %1.0f ", at.clipX, at.clipX);
+  Emit("%1.0f LT -2 %1.0f LT closepath clip\n", at.clipY, at.clipY);
+  Ps_SetFont(at.fontSize, 0);
   Ps_CopyBuffer();
   Emit("grestore\n");
+  if (canvas_ != nullptr) canvas_->CloseDiagram(at);
   Ps_SetFont(9, 0);
   if (c_.DiagramNumber != 0) {
     if (c_.DiagramNumber > 0) {
       char label[16];
       std::snprintf(label, sizeof label, "%3d%c", c_.DiagramNumber,
                     SuffixOrBlank(c_.DiagramSuffix));
-      PsWriteHeader(c_.PaperX - 25, c_.PaperY + 2 * pitch, label);
+      WriteHeader(c_.PaperX - 25, c_.PaperY + 2 * pitch, label, true);
     }
     const int count = std::clamp<int>(c_.CaptionLineCount, 0, kCaptionLineCount);
     for (int i = 1; i <= count; ++i) {
-      PsWriteHeader(c_.PaperX + 75, c_.PaperY + (i + 1) * pitch, c_.CaptionLines[i].c_str());
+      textLine_ = c_.CaptionLineNumbers[i];
+      WriteHeader(c_.PaperX + 75, c_.PaperY + (i + 1) * pitch, c_.CaptionLines[i].c_str(), true);
+      textLine_ = 0;
     }
     if (c_.CaptionLineCount > c_.RowCaptionLines) c_.RowCaptionLines = c_.CaptionLineCount;
   }
@@ -575,11 +650,30 @@ void PostScriptWriter::PsCloseFile() {
   std::FILE* file = PsFile;
   PsFile = nullptr;
   if (std::fclose(file) != 0) WriteFailed();
-  if (std::rename(tempName_.c_str(), PsFileName.c_str()) != 0) WriteFailed();
+  if (PsFileName == "-") {
+    CopyToStandardOutput();
+  } else if (std::rename(tempName_.c_str(), PsFileName.c_str()) != 0) {
+    WriteFailed();
+  }
   tempName_.clear();
   tempRegistration_.Unregister();
   pagesOffset_ = -1;
   PsFileName.clear();
+}
+
+void PostScriptWriter::CopyToStandardOutput() {
+  std::FILE* document = std::fopen(tempName_.c_str(), "rb");
+  if (document == nullptr) WriteFailed();
+  char block[kWriteBlockSize];
+  size_t got = 0;
+  bool ok = true;
+  while (ok && (got = std::fread(block, 1, sizeof block, document)) > 0) {
+    ok = std::fwrite(block, 1, got, stdout) == got;
+  }
+  ok = ok && !std::ferror(document);
+  std::fclose(document);
+  if (!ok || std::fflush(stdout) != 0) WriteFailed();
+  std::remove(tempName_.c_str());
 }
 
 void PostScriptWriter::PsRemoveFile() {

@@ -14,17 +14,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "postscript/line_spill.h"
+#include "postscript/page_canvas.h"
 #include "state/point.h"
 #include "support/checked_string.h"
 #include "support/temporary_paths.h"
 
 namespace vek {
-
-struct Context;
 
 class PostScriptWriter {
  public:
@@ -104,6 +104,14 @@ class PostScriptWriter {
   /// it has no name, so nothing is left behind when the program dies.
   int SpillDescriptor() const { return spill_.descriptor(); }
 
+  /// Every drawing call also goes to `canvas` (not owned; null: none).
+  void SetCanvas(PageCanvas* canvas) { canvas_ = canvas; }
+  /// Without a document only the canvas is drawn; no file is written.
+  void SetWriteDocument(bool write) { writeDocument_ = write; }
+  /// The document's name instead of the one derived from the description;
+  /// "-" sends the complete document to standard output.
+  void SetOutputName(const std::string& name) { outputName_ = name; }
+
   // Writer state.
   std::FILE* PsFile = nullptr;
   /// Name the finished document gets; "" while no document is open.
@@ -147,8 +155,33 @@ class PostScriptWriter {
   /// Closes the stream and deletes the temporary file; no trace.
   void Discard();
   void Trace(const char* operation);
+  /// A page text into the document, and to the canvas as a diagram's label
+  /// or a page text.
+  void WriteHeader(double x, double y, const char* text, bool label);
+  /// Page 1 and its heading: the model name, the authors and the date.
+  void WriteFirstPage();
+  /// Sends the finished document to standard output (output name "-").
+  void CopyToStandardOutput();
+  /// A text as a document string (escaped, letters beyond ASCII as their
+  /// code in the re-encoded fonts); `shown` gets it as UTF-8.
+  std::string EscapeText(const char* text, int stripBoth, std::string& shown);
+  /// Writes the fonts' re-encoding, once per document, before the first
+  /// text that needs it.
+  void UseLatinFonts();
+  /// The one warning per description file about a character the standard
+  /// fonts do not have.
+  void WarnUnprintable(char32_t code);
 
   Context& c_;
+  PageCanvas* canvas_ = nullptr;
+  bool writeDocument_ = true;
+  std::string outputName_;
+  /// Whether this document has the re-encoded fonts yet.
+  bool latinFonts_ = false;
+  /// The description files warned about an unprintable character.
+  std::set<std::string> warnedFiles_;
+  /// The line of the caption being written; 0: the reader's line.
+  int textLine_ = 0;
   /// Where the document is written until PsCloseFile renames it.
   std::string tempName_;
   /// Lets a signal that ends the run remove tempName_.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -118,9 +119,19 @@ void PostScriptWriter::Ps_StartFile() {
   }
   // The document grows under a name of its own next to the final one;
   // PsCloseFile renames it once it is complete.
+  if (!writeDocument_) {
+    WriteFirstPage();
+    return;
+  }
+  // A document for standard output grows in the temporary folder.
+  std::string base = PsFileName;
+  if (base == "-") {
+    const char* folder = std::getenv("TMPDIR");
+    base = std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") + "/vektops";
+  }
   // The name is complete before the file exists, so that nothing (not even
   // memory that runs out) comes between making the file and knowing it.
-  tempName_ = PsFileName + ".tmpXXXXXX";
+  tempName_ = base + ".tmpXXXXXX";
   const int fd = mkstemp(tempName_.data());
   if (fd < 0) {
     tempName_.clear();
@@ -155,7 +166,10 @@ void PostScriptWriter::Ps_StartFile() {
   if (c_.PaperSize == 0) Emit("(A4)");
   if (c_.PaperSize == 1) Emit("(A5)");
   Emit("%s", kPageSetUp);
+  WriteFirstPage();
+}
 
+void PostScriptWriter::WriteFirstPage() {
   PsWriteInitPage(1);
   Ps_SetFont(14, 1);
   PsWriteHeader(0, 40, c_.ModelName.c_str());
@@ -176,6 +190,7 @@ void PostScriptWriter::Ps_StartFile() {
   Emit("/Symbol findfont 37 scalefont setfont (\\343) SH\n");
   Ps_SetFont(9, 0);
   Emit(" ( %s) SH\n", c_.ModelDate.c_str());
+  if (canvas_ != nullptr) canvas_->ModelDate(kPaperWidth, 40, c_.ModelDate.c_str());
   Ps_SetFont(9, 0);
   Emit("\n");
 }

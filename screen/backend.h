@@ -9,6 +9,7 @@
 namespace vek {
 
 class Raster;
+class PreviewWindow;
 
 /// Key codes that are not characters.
 namespace key {
@@ -34,18 +35,34 @@ class ScreenBackend {
   virtual void Beep(int frequency, int milliseconds) = 0;
   /// Leaves the graphics screen (the window is hidden); Present shows it again.
   virtual void Leave() = 0;
+  /// Names what the screen shows (a window's title); headless ignores it.
+  virtual void SetTitle(const std::string& /*title*/) {}
+  /// The page preview's side of the same screen; null where there is none.
+  virtual PreviewWindow* previewWindow() { return nullptr; }
 };
 
 /// Headless back end. The script is a text of keys: every character is one
 /// key, except the escapes \n (Enter), \e (Esc), \b (Backspace), \x (an
 /// extended key), \\ (a backslash) and \p, which writes the screen as
 /// `<snapshotPrefix><n>.png` (n counting from 1) and is not a key. When the
-/// script runs out, every further wait returns key::kEnd.
+/// script runs out, every further wait returns key::kEnd. The page preview
+/// draws a picture of pictureWidth x pictureHeight pixels; in it \p writes
+/// that picture.
 std::unique_ptr<ScreenBackend> MakeHeadlessBackend(const std::string& script,
-                                                   const std::string& snapshotPrefix);
+                                                   const std::string& snapshotPrefix,
+                                                   int pictureWidth = 1280,
+                                                   int pictureHeight = 960);
 
-/// Window back end, scaled by a whole factor; null with `reason` set when no
-/// window can be opened (or SDL2 support was not built).
-std::unique_ptr<ScreenBackend> MakeWindowBackend(int scale, std::string& reason);
+/// Window back end. The window opens when the screen is first shown or a
+/// key is first awaited, never before: its size is the 640 x 480 screen
+/// scaled by `scale`, or with `scale` 0 by the largest whole factor that
+/// fits the usable area of the display; it can be resized. When no window
+/// can be opened then (no display, or only SDL's dummy or offscreen video)
+/// the driver line with the reason goes to standard output and the program
+/// ends with status 1 (ProgramExit). Audio is opened at the first beep.
+/// Null with `reason` set when SDL2 support was not built. `title` names
+/// the window until SetTitle.
+std::unique_ptr<ScreenBackend> MakeWindowBackend(int scale, const std::string& title,
+                                                 std::string& reason);
 
 }  // namespace vek

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "state/state.h"
@@ -117,7 +120,21 @@ void ScreenDevice::ClearWindow() {
   textLineY_ = kFirstTextLineY;
 }
 
-void ScreenDevice::Present() { backend_->Present(raster_); }
+void ScreenDevice::Present() {
+  backend_->SetTitle(WindowTitle());
+  backend_->Present(raster_);
+}
+
+// "crane.vek — diagram 3": the file and the diagram on the screen.
+std::string ScreenDevice::WindowTitle() const {
+  const char* name = c_.mainFile.name.c_str();
+  if (name[0] == '\0') return c_.ProgramName.c_str();
+  const char* slash = std::strrchr(name, '/');
+  std::string title = slash != nullptr ? slash + 1 : name;
+  const int diagram = std::abs(static_cast<int>(c_.DiagramNumber));
+  if (diagram > 0) title += " \u2014 diagram " + std::to_string(diagram);
+  return title;
+}
 
 int ScreenDevice::KeyPressed() {
   c_.io.Trace(kModule, "KeyPressed", 1, kLevel);

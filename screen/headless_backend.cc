@@ -1,6 +1,9 @@
 // The screen without a window: keys come from a script, the screen goes to
 // PNG files when the script asks for a snapshot. Tests and batch runs of
-// the viewer use it.
+// the viewer use it; the page preview draws into a picture of a fixed size
+// and takes its keys from the same script.
+#include <cairo.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,16 +11,21 @@
 
 #include "screen/backend.h"
 #include "screen/png_writer.h"
+#include "screen/preview_window.h"
 #include "screen/raster.h"
 
 namespace vek {
 
 namespace {
 
-class HeadlessBackend : public ScreenBackend {
+class HeadlessBackend : public ScreenBackend, public PreviewWindow {
  public:
-  HeadlessBackend(std::string script, std::string snapshotPrefix)
-      : script_(std::move(script)), prefix_(std::move(snapshotPrefix)) {}
+  HeadlessBackend(std::string script, std::string snapshotPrefix, int pictureWidth,
+                  int pictureHeight)
+      : script_(std::move(script)),
+        prefix_(std::move(snapshotPrefix)),
+        pictureWidth_(pictureWidth),
+        pictureHeight_(pictureHeight) {}
 
   void Present(const Raster&) override {}
 
@@ -26,6 +34,28 @@ class HeadlessBackend : public ScreenBackend {
   bool KeyPressed() override { return false; }
 
   int WaitKey(const Raster& raster) override {
+    return NextKey([&] { Snapshot(raster); });
+  }
+
+  void Beep(int, int) override {}
+  void Leave() override {}
+  PreviewWindow* previewWindow() override { return this; }
+
+  int PictureWidth() override { return pictureWidth_; }
+  int PictureHeight() override { return pictureHeight_; }
+  void ShowPicture(cairo_surface_t* picture, const std::string&) override { picture_ = picture; }
+
+  PreviewInput WaitInput(int) override {
+    PreviewInput input;
+    input.key = NextKey([&] { SnapshotPicture(); });
+    input.kind = input.key == key::kEnd ? PreviewInput::Kind::kClosed : PreviewInput::Kind::kKey;
+    return input;
+  }
+
+ private:
+  // The next key of the script; `snapshot` answers each \p on the way.
+  template <typename Snap>
+  int NextKey(Snap snapshot) {
     while (next_ < script_.size()) {
       const char ch = script_[next_++];
       if (ch != '\\' || next_ == script_.size()) return static_cast<unsigned char>(ch);
@@ -41,7 +71,7 @@ class HeadlessBackend : public ScreenBackend {
         case '\\':
           return '\\';
         case 'p':
-          Snapshot(raster);
+          snapshot();
           break;
         default:
           // Not an escape: the backslash is a key of its own.
@@ -52,20 +82,30 @@ class HeadlessBackend : public ScreenBackend {
     return key::kEnd;
   }
 
-  void Beep(int, int) override {}
-  void Leave() override {}
+  std::string NextSnapshotPath() { return prefix_ + std::to_string(++snapshots_) + ".png"; }
 
- private:
   void Snapshot(const Raster& raster) {
-    const std::string path = prefix_ + std::to_string(++snapshots_) + ".png";
+    const std::string path = NextSnapshotPath();
     if (!WritePalettePng(path, Raster::kWidth, Raster::kHeight, raster.Pixels(),
                          raster.PaletteRgb())) {
       std::fprintf(stderr, "Cannot write the screen to %s\n", path.c_str());
     }
   }
 
+  // The preview as last shown; nothing shown yet writes no file.
+  void SnapshotPicture() {
+    if (picture_ == nullptr) return;
+    const std::string path = NextSnapshotPath();
+    if (cairo_surface_write_to_png(picture_, path.c_str()) != CAIRO_STATUS_SUCCESS) {
+      std::fprintf(stderr, "Cannot write the preview to %s\n", path.c_str());
+    }
+  }
+
   std::string script_;
   std::string prefix_;
+  int pictureWidth_;
+  int pictureHeight_;
+  cairo_surface_t* picture_ = nullptr;  // owned by the preview's loop
   size_t next_ = 0;
   int snapshots_ = 0;
 };
@@ -73,8 +113,9 @@ class HeadlessBackend : public ScreenBackend {
 }  // namespace
 
 std::unique_ptr<ScreenBackend> MakeHeadlessBackend(const std::string& script,
-                                                   const std::string& snapshotPrefix) {
-  return std::make_unique<HeadlessBackend>(script, snapshotPrefix);
+                                                   const std::string& snapshotPrefix,
+                                                   int pictureWidth, int pictureHeight) {
+  return std::make_unique<HeadlessBackend>(script, snapshotPrefix, pictureWidth, pictureHeight);
 }
 
 }  // namespace vek

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "screen/line_walk.h"
+#include "support/text_encoding.h"
 
 #ifndef VEK_CONSOLE_FONT
 #define VEK_CONSOLE_FONT "/usr/share/consolefonts/Lat15-VGA8.psf.gz"
@@ -19,6 +20,13 @@ namespace vek {
 namespace {
 
 constexpr int64_t kCoordinateLimit = int64_t{1} << 24;
+
+// The characters of a UTF-8 text (a byte that is none: U+FFFD).
+std::vector<uint32_t> CodePoints(std::string_view text) {
+  std::vector<uint32_t> codes;
+  for (size_t at = 0; at < text.size();) codes.push_back(NextCodePoint(text, at));
+  return codes;
+}
 constexpr int kMaxComponent = 63;
 constexpr uint8_t kSolidPattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr uint8_t kEmptyPattern[8] = {};
@@ -313,18 +321,29 @@ double Raster::StrokeScale() const {
   return 2.0 * textSize_ / capUnits;
 }
 
-int Raster::StrokeAdvanceUnits(uint32_t code) const {
-  if (hersheySlot_.missing) return kFallbackAdvanceUnits;
+// The stroke font has ASCII only: a Latin-1 letter is drawn as the letter
+// it is built on, any other character as '?', so that none goes missing.
+const StrokeGlyph* Raster::StrokeGlyphOf(uint32_t code) const {
+  if (hersheySlot_.missing) return nullptr;
   const StrokeGlyph* glyph = hershey_.Glyph(code);
+  const char base = BaseLetter(code);
+  if (glyph == nullptr && base != '\0') glyph = hershey_.Glyph(static_cast<unsigned char>(base));
   if (glyph == nullptr) glyph = hershey_.Glyph('?');
+  return glyph;
+}
+
+int Raster::StrokeAdvanceUnits(uint32_t code) const {
+  const StrokeGlyph* glyph = StrokeGlyphOf(code);
   return glyph == nullptr ? kFallbackAdvanceUnits : glyph->right - glyph->left;
 }
 
 int Raster::TextWidth(std::string_view text) {
-  if (font_ == RasterFont::kDefault8x8) return static_cast<int>(8 * textSize_ * text.size());
+  if (font_ == RasterFont::kDefault8x8) {
+    return static_cast<int>(8 * textSize_ * CodePoints(text).size());
+  }
   EnsureFont(RasterFont::kSmall);
   int64_t units = 0;
-  for (unsigned char ch : text) units += StrokeAdvanceUnits(ch);
+  for (uint32_t code : CodePoints(text)) units += StrokeAdvanceUnits(code);
   return RoundToInt(units * StrokeScale());
 }
 
@@ -356,7 +375,7 @@ void Raster::OutTextXY(int x, int y, std::string_view text) {
 void Raster::DrawBitmapText(int64_t left, int64_t top, std::string_view text) {
   const int64_t cell = int64_t{8} * textSize_;
   const Paint ink{false, color_};
-  for (unsigned char ch : text) {
+  for (uint32_t code : CodePoints(text)) {
     // As on the screens this layer stands in for, a bitmap character that
     // does not fit wholly inside the clipping box is left out: half a
     // character over the line below would garble both.
@@ -365,7 +384,8 @@ void Raster::DrawBitmapText(int64_t left, int64_t top, std::string_view text) {
       left += cell;
       continue;
     }
-    const uint8_t* rows = consoleSlot_.missing ? nullptr : console_.Glyph(ch);
+    // The console font's Unicode table has the Latin-1 letters.
+    const uint8_t* rows = consoleSlot_.missing ? nullptr : console_.Glyph(code);
     if (rows == nullptr && !consoleSlot_.missing) rows = console_.Glyph('?');
     if (rows == nullptr) {
       int64_t s = textSize_;
@@ -395,9 +415,8 @@ void Raster::DrawStrokeText(int64_t left, int64_t top, std::string_view text) {
   const Paint ink{false, color_};
   const int capTop = hersheySlot_.missing ? 0 : hershey_.capTop;
   int64_t penUnits = 0;
-  for (unsigned char ch : text) {
-    const StrokeGlyph* glyph = hersheySlot_.missing ? nullptr : hershey_.Glyph(ch);
-    if (glyph == nullptr && !hersheySlot_.missing) glyph = hershey_.Glyph('?');
+  for (uint32_t code : CodePoints(text)) {
+    const StrokeGlyph* glyph = StrokeGlyphOf(code);
     if (glyph == nullptr) {
       int64_t x1 = left + RoundToInt((penUnits + 2) * scale);
       int64_t x2 = left + RoundToInt((penUnits + kFallbackAdvanceUnits - 2) * scale);
@@ -422,7 +441,7 @@ void Raster::DrawStrokeText(int64_t left, int64_t top, std::string_view text) {
         }
       }
     }
-    penUnits += StrokeAdvanceUnits(ch);
+    penUnits += StrokeAdvanceUnits(code);
   }
 }
 

@@ -166,6 +166,9 @@ class Raster {
   void DrawBitmapText(int64_t left, int64_t top, std::string_view text);
   void DrawStrokeText(int64_t left, int64_t top, std::string_view text);
   double StrokeScale() const;
+  /// The stroke glyph a character is drawn with: its own, its base letter's
+  /// or '?'; null without the font.
+  const StrokeGlyph* StrokeGlyphOf(uint32_t code) const;
   int StrokeAdvanceUnits(uint32_t code) const;
 
   std::vector<uint8_t> pixels_;

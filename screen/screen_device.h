@@ -82,6 +82,7 @@ class ScreenDevice : public Device {
   void WriteText(const PlottedPoint& anchor, const char* text, int bold) override;
   bool Drawing() const override;
   bool SkipGateClosed() const;
+  std::string WindowTitle() const;
 
   std::unique_ptr<ScreenBackend> backend_;
   Raster raster_;

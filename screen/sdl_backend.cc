@@ -1,17 +1,28 @@
-// The viewer's window: the raster shown in an SDL2 window scaled by a whole
-// factor, keys from the window's keyboard events, and the beep as a short
-// square-wave tone when an audio device can be opened.
+// The viewer's window: the raster shown in an SDL2 window scaled to fit,
+// keys from the window's keyboard events, the page preview's true-colour
+// picture in the same window, and the beep as a short square-wave tone when
+// an audio device can be opened. Nothing is opened before it is needed: the
+// window at the first showing, audio at the first beep.
 #include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "screen/backend.h"
+#include "screen/preview_window.h"
 #include "screen/raster.h"
+#include "screen/window_fit.h"
+#include "support/prog_io.h"
 
 namespace vek {
 
@@ -20,39 +31,150 @@ namespace {
 constexpr int kSampleRate = 22050;
 constexpr int16_t kToneAmplitude = 6000;
 
-class SdlBackend : public ScreenBackend {
- public:
-  SdlBackend(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
-      : window_(window), renderer_(renderer), texture_(texture) {
-    SDL_StartTextInput();
-    OpenAudio();
+/// Video drivers that show nothing anybody can see.
+bool IsInvisibleDriver(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "evdev") == 0;
+}
+
+// ALSA prints its own complaints to stderr (a machine without a sound card
+// gets a screenful). Its error handler is process-wide, so setting it in
+// the library SDL is about to load silences SDL's use of it too.
+extern "C" void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;  // no ALSA: nothing to silence
+  auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set != nullptr) set(&SilentAlsaError);
+  // The library stays loaded for SDL, with the handler in it.
+}
+
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && value[0] != '\0';
+}
+
+// Where a Wayland compositor listens: $WAYLAND_DISPLAY (default
+// "wayland-0") in $XDG_RUNTIME_DIR, or that name itself when absolute.
+std::string WaylandSocket() {
+  const std::string name = IsSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "wayland-0";
+  if (name.front() == '/') return name;
+  return IsSet("XDG_RUNTIME_DIR") ? std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + name : "";
+}
+
+// The video drivers of the displays that can be reached. Left to itself SDL
+// falls back from an unreachable display to the next driver, whose library
+// prints its complaint, and at last to an invisible one; a driver that the
+// user chose with SDL_VIDEODRIVER is tried as it is. Empty, with `reason`
+// set, when no display is named.
+std::string DriversOfNamedDisplays(std::string& reason) {
+  if (IsSet("SDL_VIDEODRIVER")) return std::getenv("SDL_VIDEODRIVER");
+  std::string drivers;
+  if (IsSet("DISPLAY")) drivers = "x11";
+  const std::string socket = WaylandSocket();
+  if (!socket.empty() && access(socket.c_str(), F_OK) == 0) {
+    drivers += drivers.empty() ? "wayland" : ",wayland";
+  } else if (drivers.empty() && IsSet("WAYLAND_DISPLAY")) {
+    reason = "no display (DISPLAY is not set, no Wayland socket " +
+             (socket.empty() ? std::string("without XDG_RUNTIME_DIR") : socket) + ")";
   }
+  if (drivers.empty() && reason.empty()) {
+    reason = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+  }
+  return drivers;
+}
+
+// "DISPLAY=:1": which display could not be reached.
+std::string NamedDisplays() {
+  std::string names;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (!IsSet(variable)) continue;
+    if (!names.empty()) names += ", ";
+    names += std::string(variable) + "=" + std::getenv(variable);
+  }
+  return names;
+}
+
+// SDL's X11 driver converts a new title through the C library's character
+// type first and drops a title that the locale cannot hold; the program
+// runs in the "C" locale, which holds no dash. For the call the titles are
+// taken as what they are, UTF-8.
+void SetWindowTitleInUtf8(SDL_Window* window, const std::string& title) {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  SDL_SetWindowTitle(window, title.c_str());
+  if (switched) std::setlocale(LC_CTYPE, saved.c_str());
+}
+
+int ScaleThatFits() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return WindowScaleFor(usable.w, usable.h);
+}
+
+int PreviewKeyOf(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_HOME:
+      return preview_key::kHome;
+    case SDLK_END:
+      return preview_key::kEnd;
+    case SDLK_PAGEUP:
+      return preview_key::kPageUp;
+    case SDLK_PAGEDOWN:
+      return preview_key::kPageDown;
+    case SDLK_LEFT:
+      return preview_key::kLeft;
+    case SDLK_RIGHT:
+      return preview_key::kRight;
+    case SDLK_ESCAPE:
+      return key::kEscape;
+    case SDLK_BACKSPACE:
+      return key::kBackspace;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return key::kEnter;
+    default:
+      return 0;
+  }
+}
+
+class SdlBackend : public ScreenBackend, public PreviewWindow {
+ public:
+  SdlBackend(int scale, std::string title) : scale_(scale), title_(std::move(title)) {}
 
   ~SdlBackend() override {
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
+    if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (videoStarted_ || audioTried_) SDL_Quit();
   }
 
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
   void Present(const Raster& raster) override {
-    if (hidden_) {
-      SDL_ShowWindow(window_);
-      SDL_RaiseWindow(window_);
-      hidden_ = false;
+    Open();
+    ShowAgain();
+    if (pictureMode_) {
+      SDL_RenderSetLogicalSize(renderer_, Raster::kWidth, Raster::kHeight);
+      pictureMode_ = false;
     }
     const std::vector<uint8_t> rgb = raster.ToRgb();
     SDL_UpdateTexture(texture_, nullptr, rgb.data(), Raster::kWidth * 3);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
   }
 
   bool KeyPressed() override {
+    if (window_ == nullptr) return false;  // nobody could have typed yet
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) Handle(event);
     return !keys_.empty() || closed_;
@@ -80,7 +202,9 @@ class SdlBackend : public ScreenBackend {
   }
 
   void Beep(int frequency, int milliseconds) override {
-    if (audio_ == 0 || frequency <= 0 || milliseconds <= 0) return;
+    if (frequency <= 0 || milliseconds <= 0) return;
+    OpenAudio();
+    if (audio_ == 0) return;
     const int samples = kSampleRate * milliseconds / 1000;
     const int halfPeriod = std::max(1, kSampleRate / (2 * frequency));
     std::vector<int16_t> tone(static_cast<size_t>(samples));
@@ -93,12 +217,136 @@ class SdlBackend : public ScreenBackend {
   }
 
   void Leave() override {
+    if (window_ == nullptr) return;
     SDL_HideWindow(window_);
     hidden_ = true;
   }
 
+  void SetTitle(const std::string& title) override {
+    if (title == title_) return;
+    title_ = title;
+    if (window_ != nullptr) SetWindowTitleInUtf8(window_, title_);
+  }
+
+  PreviewWindow* previewWindow() override { return this; }
+
+  int PictureWidth() override { return OutputSize().w; }
+  int PictureHeight() override { return OutputSize().h; }
+
+  void ShowPicture(cairo_surface_t* picture, const std::string& title) override {
+    Open();
+    ShowAgain();
+    SetTitle(title);
+    if (!pictureMode_) {
+      SDL_RenderSetLogicalSize(renderer_, 0, 0);
+      pictureMode_ = true;
+    }
+    const int width = cairo_image_surface_get_width(picture);
+    const int height = cairo_image_surface_get_height(picture);
+    if (picture_ == nullptr || width != pictureWidth_ || height != pictureHeight_) {
+      if (picture_ != nullptr) SDL_DestroyTexture(picture_);
+      // Cairo's ARGB32 is a native 32-bit word, as SDL's ARGB8888 is.
+      picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, width, height);
+      pictureWidth_ = width;
+      pictureHeight_ = height;
+    }
+    if (picture_ == nullptr) return;
+    cairo_surface_flush(picture);
+    SDL_UpdateTexture(picture_, nullptr, cairo_image_surface_get_data(picture),
+                      cairo_image_surface_get_stride(picture));
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  PreviewInput WaitInput(int milliseconds) override {
+    Open();
+    SDL_Event event;
+    if (inputs_.empty() && !closed_ && SDL_WaitEventTimeout(&event, milliseconds) != 0) {
+      Handle(event);
+      while (SDL_PollEvent(&event) != 0) Handle(event);
+    }
+    PreviewInput input;
+    if (!inputs_.empty()) {
+      input = inputs_.front();
+      inputs_.pop_front();
+    } else if (closed_) {
+      input.kind = PreviewInput::Kind::kClosed;
+    }
+    return input;
+  }
+
  private:
+  // The window, or the driver line and status 1 when there can be none.
+  void Open() {
+    if (window_ != nullptr) return;
+    std::string reason;
+    if (!TryOpen(reason)) {
+      std::printf("Driver=%d   Mode=%d      %s\n", 0, 0, reason.c_str());
+      std::fflush(stdout);
+      throw ProgramExit{1};
+    }
+  }
+
+  bool TryOpen(std::string& reason) {
+    const std::string drivers = DriversOfNamedDisplays(reason);
+    if (drivers.empty()) return false;
+    // Over an SDL_VIDEODRIVER that is set but empty, too.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      reason = "no display reachable (" + NamedDisplays() + "): " + SDL_GetError();
+      return false;
+    }
+    videoStarted_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (IsInvisibleDriver(driver)) {
+      reason = std::string("no display (SDL video driver ") + (driver ? driver : "none") + ")";
+      return false;
+    }
+    const int scale = scale_ > 0 ? std::min(scale_, kMaxWindowScale) : ScaleThatFits();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               Raster::kWidth * scale, Raster::kHeight * scale,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (window_ == nullptr) {
+      reason = SDL_GetError();
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ != nullptr) {
+      // A resized window shows the whole screen scaled, with bars at the sides.
+      SDL_RenderSetLogicalSize(renderer_, Raster::kWidth, Raster::kHeight);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                   Raster::kWidth, Raster::kHeight);
+    }
+    if (texture_ == nullptr) {
+      reason = SDL_GetError();
+      return false;
+    }
+    SDL_StartTextInput();
+    return true;
+  }
+
+  void ShowAgain() {
+    if (!hidden_) return;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    hidden_ = false;
+  }
+
+  SDL_Rect OutputSize() {
+    Open();
+    SDL_Rect size{0, 0, Raster::kWidth, Raster::kHeight};
+    SDL_GetRendererOutputSize(renderer_, &size.w, &size.h);
+    return size;
+  }
+
   void OpenAudio() {
+    if (audioTried_) return;
+    audioTried_ = true;
+    SilenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec wanted{};
     wanted.freq = kSampleRate;
@@ -117,15 +365,69 @@ class SdlBackend : public ScreenBackend {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+        if (pictureMode_ && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+          AddInput({PreviewInput::Kind::kResized});
+        }
         break;
       case SDL_TEXTINPUT:
-        AddText(event.text.text);
+        if (pictureMode_) {
+          AddPreviewText(event.text.text);
+        } else {
+          AddText(event.text.text);
+        }
         break;
       case SDL_KEYDOWN:
-        AddKeyDown(event.key.keysym);
+        if (pictureMode_) {
+          if (const int code = PreviewKeyOf(event.key.keysym.sym); code != 0) {
+            AddInput({PreviewInput::Kind::kKey, code});
+          }
+        } else {
+          AddKeyDown(event.key.keysym);
+        }
+        break;
+      case SDL_MOUSEWHEEL:
+        if (pictureMode_) AddWheel(event.wheel);
+        break;
+      case SDL_MOUSEMOTION:
+        if (pictureMode_ && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+          const double ratio = PixelsPerWindowUnit();
+          PreviewInput drag{PreviewInput::Kind::kDrag};
+          drag.dx = event.motion.xrel * ratio;
+          drag.dy = event.motion.yrel * ratio;
+          AddInput(drag);
+        }
         break;
       default:
         break;
+    }
+  }
+
+  void AddInput(const PreviewInput& input) { inputs_.push_back(input); }
+
+  // Picture pixels per window coordinate (more than 1 on a high-density screen).
+  double PixelsPerWindowUnit() {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    return windowWidth > 0 ? static_cast<double>(PictureWidth()) / windowWidth : 1.0;
+  }
+
+  void AddWheel(const SDL_MouseWheelEvent& wheel) {
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    const double ratio = PixelsPerWindowUnit();
+    PreviewInput input{PreviewInput::Kind::kWheel};
+    input.x = x * ratio;
+    input.y = y * ratio;
+    input.dy = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+    AddInput(input);
+  }
+
+  void AddPreviewText(const char* text) {
+    for (const char* p = text; *p != 0; ++p) {
+      if (static_cast<unsigned char>(*p) < 0x80) AddInput({PreviewInput::Kind::kKey, *p});
     }
   }
 
@@ -162,52 +464,29 @@ class SdlBackend : public ScreenBackend {
     }
   }
 
-  SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* texture_;
+  int scale_;
+  std::string title_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* picture_ = nullptr;
+  int pictureWidth_ = 0;
+  int pictureHeight_ = 0;
   SDL_AudioDeviceID audio_ = 0;
   std::deque<int> keys_;
+  std::deque<PreviewInput> inputs_;
+  bool videoStarted_ = false;
+  bool audioTried_ = false;
   bool closed_ = false;
   bool hidden_ = false;
+  bool pictureMode_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<ScreenBackend> MakeWindowBackend(int scale, std::string& reason) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    reason = SDL_GetError();
-    return nullptr;
-  }
-  scale = std::clamp(scale, 1, 8);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
-  SDL_Window* window =
-      SDL_CreateWindow("VekDraw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       Raster::kWidth * scale, Raster::kHeight * scale, SDL_WINDOW_SHOWN);
-  if (window == nullptr) {
-    reason = SDL_GetError();
-    SDL_Quit();
-    return nullptr;
-  }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer == nullptr) {
-    reason = SDL_GetError();
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return nullptr;
-  }
-  SDL_RenderSetLogicalSize(renderer, Raster::kWidth, Raster::kHeight);
-  SDL_Texture* texture =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                        Raster::kWidth, Raster::kHeight);
-  if (texture == nullptr) {
-    reason = SDL_GetError();
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return nullptr;
-  }
-  return std::make_unique<SdlBackend>(window, renderer, texture);
+std::unique_ptr<ScreenBackend> MakeWindowBackend(int scale, const std::string& title,
+                                                 std::string& /*reason*/) {
+  return std::make_unique<SdlBackend>(scale, title);
 }
 
 }  // namespace vek

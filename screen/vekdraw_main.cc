@@ -8,6 +8,11 @@
 //                     \b Backspace, \x an extended key, \p a snapshot)
 //   -snap=<prefix>    file name prefix of the snapshots (default "vekdraw-")
 //   -scale=<n>        whole enlargement of the 640 x 480 screen in the window
+//                     (default: the largest that fits the display)
+//   -preview          start in the page preview instead of the step view
+//   -size=<w>x<h>     the headless preview's picture (default 1280x960)
+//   --help, --version answered at once, before anything else
+// No window opens before the arguments were read and the file was found.
 // Exit status 0 after the user quit, 1 when a file was not created, the
 // header prompt or the number prompt was left, or no screen could be
 // opened, 255 from the fatal stop.
@@ -21,6 +26,7 @@
 
 #include "state/state.h"
 #include "screen/backend.h"
+#include "screen/preview_session.h"
 #include "screen/screen_device.h"
 #include "screen/viewer.h"
 #include "support/info_switches.h"
@@ -28,6 +34,18 @@
 #include "support/temporary_paths.h"
 
 namespace {
+
+struct ScreenOptions {
+  bool headless = false;
+  std::string keys;
+  std::string snapshotPrefix = "vekdraw-";
+  int scale = 0;  // fit the display
+  bool preview = false;
+  int previewWidth = 1280;
+  int previewHeight = 960;
+};
+
+constexpr int kMaxPictureSide = 16384;
 
 constexpr const char* kHelpHead =
     "Usage: vekdraw [SWITCH]... FILE\n"
@@ -45,7 +63,10 @@ constexpr const char* kHelpHead =
     "  -keys=SCRIPT          keys of a headless run (\\n Enter, \\e Esc, \\b Backspace,\n"
     "                        \\x an extended key, \\p a snapshot)\n"
     "  -snap=PREFIX          snapshot files PREFIXN.png (default vekdraw-)\n"
-    "  -scale=N              whole enlargement of the 640 x 480 screen (default 2)\n"
+    "  -size=WxH             the headless page preview's picture (default 1280x960)\n"
+    "  -scale=N              whole enlargement of the 640 x 480 screen in the window\n"
+    "                        (default: the largest that fits the display)\n"
+    "  -preview              start in the page preview (key P switches views)\n"
     "  -testmode             start in test mode (key T switches it)\n";
 
 // After the switches both programs share.
@@ -56,6 +77,10 @@ constexpr const char* kHelpTail =
     "H or ? help, T test mode, Q or Esc quit. After the run: Q quit, R repeat,\n"
     "E edit, S show pages, H help, D dump.\n"
     "Pages (S): any key shows the next page, then the menu returns.\n"
+    "P: the page preview. There Space, PgDn, Right next page; Backspace, PgUp,\n"
+    "Left previous; Home, End; + - 0 zoom and fit; the wheel zooms, dragging\n"
+    "pans; E edit at the first error; P back; Q or Esc quit. It converts the\n"
+    "file again whenever it or a file it includes is saved.\n"
     "\n"
     "Exit status: 0 after the user quit; 1 the file was not created, the header\n"
     "or number prompt was left, or no screen could be opened; 255 a fatal stop.\n"
@@ -65,18 +90,39 @@ constexpr const char* kHelpTail =
     "\n"
     "See vekdraw(1) and the language reference vek(5).\n";
 
-struct ScreenOptions {
-  bool headless = false;
-  std::string keys;
-  std::string snapshotPrefix = "vekdraw-";
-  int scale = 2;
-};
-
 bool TakeValue(const char* argument, const char* option, std::string& value) {
   const size_t length = std::strlen(option);
   if (std::strncmp(argument, option, length) != 0) return false;
   value = argument + length;
   return true;
+}
+
+/// "800x600"; a size that does not read so leaves the default.
+void TakeSize(const std::string& value, ScreenOptions& options) {
+  int width = 0;
+  int height = 0;
+  if (std::sscanf(value.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0 &&
+      width <= kMaxPictureSide && height <= kMaxPictureSide) {
+    options.previewWidth = width;
+    options.previewHeight = height;
+  }
+}
+
+/// The interpreter's switches that a conversion shares (keywords such as
+/// -A5 or -lang=D); the run switches of the viewer itself stay behind.
+std::vector<std::string> ConversionSwitches(const std::vector<const char*>& args) {
+  std::vector<std::string> switches;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const char* argument = args[i];
+    if (argument == nullptr || argument[0] != '-') continue;
+    const std::string text = argument;
+    if (text.rfind("-trace", 0) == 0 || text == "-testmode" || text == "-batch" ||
+        text == "-checkstrings") {
+      continue;
+    }
+    switches.push_back(text);
+  }
+  return switches;
 }
 
 /// Removes the screen options from the command line; the rest is the
@@ -101,6 +147,10 @@ std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions&
       options.snapshotPrefix = value;
     } else if (TakeValue(argument, "-scale=", value)) {
       options.scale = std::atoi(value.c_str());
+    } else if (std::strcmp(argument, "-preview") == 0) {
+      options.preview = true;
+    } else if (TakeValue(argument, "-size=", value)) {
+      TakeSize(value, options);
     } else {
       rest.push_back(argument);
     }
@@ -118,8 +168,9 @@ int StartAndRun(int argc, char** argv) {
 
   std::string reason;
   std::unique_ptr<vek::ScreenBackend> backend =
-      options.headless ? vek::MakeHeadlessBackend(options.keys, options.snapshotPrefix)
-                       : vek::MakeWindowBackend(options.scale, reason);
+      options.headless ? vek::MakeHeadlessBackend(options.keys, options.snapshotPrefix,
+                                                  options.previewWidth, options.previewHeight)
+                       : vek::MakeWindowBackend(options.scale, "VekDraw", reason);
   if (!backend) {
     std::printf("Driver=%d   Mode=%d      %s\n", 0, 0, reason.c_str());
     return 1;
@@ -127,13 +178,17 @@ int StartAndRun(int argc, char** argv) {
 
   auto c = std::make_unique<vek::Context>();
   auto screen = std::make_unique<vek::ScreenDevice>(*c, std::move(backend));
+  screen->viewer().startInPreview = options.preview;
+  vek::InstallPagePreview(*c, *screen, ConversionSwitches(args));
   return vek::RunVekDrawToTheEnd(*c, *screen, argCount, args.data());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (auto status = vek::AnswerInfoRequest(argc, argv, "vekdraw", kHelpHead, kHelpTail)) return *status;
+  if (auto status = vek::AnswerInfoRequest(argc, argv, "vekdraw", kHelpHead, kHelpTail)) {
+    return *status;
+  }
   vek::CleanUpTemporaryPathsOnSignals();
   try {
     return StartAndRun(argc, argv);

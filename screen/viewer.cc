@@ -194,6 +194,11 @@ int RunVekDraw(Context& c, ScreenDevice& screen, int argc, const char* const* ar
   ScanProgramParameters(c, argc, argv);
   StartVekDraw(c, screen);
   ViewerState& viewer = screen.viewer();
+  if (viewer.startInPreview && viewer.showPreview && !viewer.showPreview()) {
+    std::fprintf(c.io.out, "\n  Finito Basta\n");
+    ExitProcedure(c, screen);
+    return 0;
+  }
   do {
     Restart(c, screen);
     if (c.QuitRunRequested == 0 && c.RestartRequested == 0) InterpretCommands(c, c.mainFile);

@@ -189,6 +189,13 @@ void ViewerDialogue::Interaction(int wait) {
       if (c_.markPointsHook) c_.markPointsHook();
     } else if (key == 'T') {
       c_.io.TestMode = c_.io.TestMode != 0 ? 0 : 1;
+    } else if (key == 'P' && state_.showPreview) {
+      // Back from the preview the same diagram waits for its key again.
+      if (!state_.showPreview()) {
+        key = 'Q';
+        c_.io.QuitRequested = 1;
+        break;
+      }
     } else {
       break;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,11 @@ struct ViewerState {
   std::string lastError;
   /// Help file name handed to the help browser.
   std::string helpFile = "vekdraw.hlp";
+  /// The page preview, when the program has one: key P of the dialogue
+  /// shows it; it returns false when the user quit there.
+  std::function<bool()> showPreview;
+  /// The program starts in the preview (after the file was found).
+  bool startInPreview = false;
 };
 
 class ViewerDialogue {

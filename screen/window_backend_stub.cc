@@ -7,7 +7,8 @@
 
 namespace vek {
 
-std::unique_ptr<ScreenBackend> MakeWindowBackend(int /*scale*/, std::string& reason) {
+std::unique_ptr<ScreenBackend> MakeWindowBackend(int /*scale*/, const std::string& /*title*/,
+                                                 std::string& reason) {
   reason = "built without SDL2";
   return nullptr;
 }

@@ -1,90 +1,260 @@
 #!/usr/bin/env bash
-# Runs vekdraw in a real SDL2 window on a virtual X server: shows the first
-# diagram of the bundled crane, takes a screenshot of the window, checks that
-# it shows a drawing (mostly white, some dark lines), then quits with "Q".
+# Runs vekdraw in real SDL2 windows on a virtual X server with a laptop's
+# 1366 x 768 screen.
+#
+# The step view: the window opens at the largest whole factor that fits
+# (1 here, the whole window on the screen), titled with the file and the
+# diagram, shows the first diagram of the bundled crane, resized shows the
+# whole screen scaled with bars at the sides, goes to the page preview and
+# back on P, beeps at an error without a word on stderr (no sound card
+# here), and quits on Q.
+#
+# The page preview: it opens titled with the file and the page, shows the
+# page where the fitted layout puts it and as Ghostscript renders the same
+# page of the converted document, follows a resize of the window, and, while
+# it keeps running, redraws by itself after the description is saved with an
+# error (the banner) and again after it is saved fixed (the same page as
+# before).
 #
 # Usage: scripts/xvfb-window-test.sh [build directory]   (default build/normal)
-# The X server runs on display :99 (XVFB_DISPLAY overrides it, as 81 or :81).
-# Debian packages: xvfb (Xvfb), xdotool (keys, window search), x11-apps
-# (xwd), netpbm (xwdtopnm, ppmtopgm, pgmhist); vekdraw itself is built with
-# libsdl2-dev.
+# The X server runs on display :99; XVFB_DISPLAY (":101" or "101") overrides
+# it. Debian packages: xvfb (Xvfb), xdotool (keys, window search), x11-apps
+# (xwd), netpbm (xwdtopnm, pamcut, pamdepth, ppmtopgm, pgmhist), ghostscript, python3;
+# vekdraw itself is built with libsdl2-dev and libcairo2-dev.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/normal}
 vekdraw=$(realpath "$build/vekdraw")
-for tool in Xvfb xdotool xwd xwdtopnm ppmtopgm pgmhist; do
+vektops=$(realpath "$build/vektops")
+picture="python3 $(realpath scripts/page-picture.py)"
+for tool in Xvfb xdotool xwd xwdtopnm pamcut pamdepth ppmtopgm pgmhist gs python3; do
   command -v "$tool" >/dev/null || { echo "xvfb-window-test: $tool is missing" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 display=${XVFB_DISPLAY:-:99}
-# "81" and ":81" name the same display.
-[[ $display == :* ]] || display=":$display"
+display=:${display#:}
 xvfb_pid=""
 viewer_pid=""
 cleanup() {
   [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${KEEP_WORK:-}" ] && echo "work folder kept: $work" >&2 || rm -rf "$work"
 }
 trap cleanup EXIT
+fail() {
+  echo "xvfb-window-test: $*" >&2
+  for log in "$work"/*.out "$work"/*.err; do
+    [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
 
 if DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1; then
   echo "display $display is already in use (set XVFB_DISPLAY)" >&2
   exit 1
 fi
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
 for _ in $(seq 50); do
   xdotool getdisplaygeometry >/dev/null 2>&1 && break
   sleep 0.1
 done
-xdotool getdisplaygeometry >/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
+xdotool getdisplaygeometry >/dev/null || fail "Xvfb did not start"
+unset SDL_AUDIODRIVER SDL_VIDEODRIVER WAYLAND_DISPLAY
 
-cp examples/crane.vek "$work/"
-# No sound card here: SDL's silent audio driver takes the beeps.
-(cd "$work" && SDL_AUDIODRIVER=dummy exec "$vekdraw" crane -scale=1 >"$work/vekdraw.log" 2>&1) &
-viewer_pid=$!
+cp -r examples/crane.vek "$work/"
+printf 'VekFile\nLevel=3\nModel=* Error\nAuthor=T\nDate=20261231\nEndOfHeader\n%s\n' \
+  'N 1' 'LX 0 0 1 1' 'R 0 0 2 2' >"$work/error.vek"
 
-window=$(timeout 10 xdotool search --sync --name '^VekDraw$' | head -n 1 || true)
-[ -n "$window" ] || { echo "no VekDraw window" >&2; cat "$work/vekdraw.log"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
+# Starts vekdraw in the work folder with the arguments; its output goes to
+# NAME.out and NAME.err. Sets viewer_pid.
+start_viewer() {
+  local name=$1
+  shift
+  (cd "$work" && exec "$vekdraw" "$@" >"$work/$name.out" 2>"$work/$name.err") &
+  viewer_pid=$!
+}
 
-# Grey levels of the window's area of the screen: total, white and dark pixels.
-measure() {
+# Waits for the viewer to end after key $1; checks its closing line and status.
+quit_viewer() {
+  local window=$1 key=$2 name=$3
+  xdotool windowfocus --sync "$window"
+  xdotool key "$key"
+  for _ in $(seq 50); do
+    kill -0 "$viewer_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$viewer_pid" 2>/dev/null && fail "$name: vekdraw did not quit on $key"
+  local status=0
+  wait "$viewer_pid" || status=$?
+  viewer_pid=""
+  grep -q "Finito Basta" "$work/$name.out" || fail "$name: no closing line"
+  [ "$status" -eq 0 ] || fail "$name: vekdraw ended with status $status"
+  # Only the description's error lines may stand on standard error.
+  ! grep -v ': error: ' "$work/$name.err" >/dev/null || fail "$name: vekdraw wrote to stderr"
+}
+
+# The viewer's window (its class is the program's name), once its title
+# matches $1. Titles are UTF-8 (the dash): xdotool reads them in such a
+# locale, and its search by name does not take them.
+export LC_ALL=C.UTF-8
+find_window() {
+  local found
+  found=$(timeout 10 xdotool search --sync --onlyvisible --classname '^vekdraw$' | head -n 1 || true)
+  [ -n "$found" ] || return 0
+  for _ in $(seq 50); do
+    [[ "$(xdotool getwindowname "$found")" =~ $1 ]] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+}
+
+# The window's area of the screen as a binary PPM of 8-bit samples (a dump
+# of the window itself comes in the window's own visual, not true colour).
+# With $3 only that many rows from the top.
+shoot() {
+  local window=$1 file=$2
+  eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
   xwd -silent -root | xwdtopnm 2>/dev/null |
-    pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" | ppmtopgm |
-    pgmhist -machine |
+    pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "${3:-$HEIGHT}" | pamdepth 255 >"$file"
+}
+
+# Grey levels of a PPM: total, white and dark pixels.
+grey_counts() {
+  ppmtopgm "$1" | pgmhist -machine |
     awk '{ total += $2; if ($1 >= 250) white += $2; if ($1 < 100) dark += $2 }
          END { print total + 0, white + 0, dark + 0 }'
 }
 
-# The window shows the first diagram once the viewer waits for a key.
+echo "--- the step view"
+start_viewer step crane
+window=$(find_window '^crane\.vek — diagram 1$')
+[ -n "$window" ] || fail "no window titled 'crane.vek — diagram 1'"
 total=0 white=0 dark=0
 for _ in $(seq 50); do
-  read -r total white dark < <(measure)
+  shoot "$window" "$work/step.ppm"
+  read -r total white dark < <(grey_counts "$work/step.ppm")
   [ "$dark" -ge 1000 ] && break
   sleep 0.2
 done
-echo "window $window at $X,$Y: $total pixels, $white white, $dark dark"
-[ "$total" -eq $((640 * 480)) ] || { echo "the window is not 640 x 480" >&2; exit 1; }
-[ $((white * 100)) -ge $((total * 70)) ] || { echo "the window is not mostly white" >&2; exit 1; }
-[ "$dark" -ge 1000 ] || { echo "no diagram in the window" >&2; exit 1; }
-
+eval "$(xdotool getwindowgeometry --shell "$window")"
+echo "window $window at $X,$Y, $WIDTH x $HEIGHT: $white white, $dark dark"
+[ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 480 ] || fail "the window is not 640 x 480 on 1366 x 768"
+[ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1366 ] && [ $((Y + HEIGHT)) -le 768 ] ||
+  fail "the window is not wholly on the screen"
+[ $((white * 100)) -ge $((total * 70)) ] || fail "the window is not mostly white"
+[ "$dark" -ge 1000 ] || fail "no diagram in the window"
+# Resized, the window shows the whole screen scaled to fit, bars at the sides.
+xdotool windowmove "$window" 0 0
+xdotool windowsize --sync "$window" 1000 600
+sleep 0.3
+shoot "$window" "$work/step-resized.ppm"
+read -r total white dark < <(grey_counts "$work/step-resized.ppm")
+echo "resized to $WIDTH x $HEIGHT: $white white, $dark dark"
+[ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 600 ] || fail "the window was not resized"
+# The screen scaled to 800 x 600 leaves bars of 100 pixels on either side.
+[ $((dark - 2 * 100 * 600)) -ge 1000 ] || fail "no bars or no diagram in the resized window"
+[ $((white * 100)) -ge $((800 * 600 * 70)) ] || fail "the resized window does not show the screen"
+# P shows the page preview in the same window, P again the same diagram.
 xdotool windowfocus --sync "$window"
-xdotool type --delay 50 Q
-for _ in $(seq 50); do
-  kill -0 "$viewer_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$viewer_pid" 2>/dev/null; then
-  echo "vekdraw did not quit on Q" >&2
-  exit 1
-fi
-status=0
-wait "$viewer_pid" || status=$?
-viewer_pid=""
-grep -q "Finito Basta" "$work/vekdraw.log" || { echo "no closing line" >&2; cat "$work/vekdraw.log"; exit 1; }
-[ "$status" -eq 0 ] || { echo "vekdraw ended with status $status" >&2; exit 1; }
+xdotool key p
+[ -n "$(find_window '^crane\.vek — page 1 of [0-9]+$')" ] || fail "P did not show the preview"
+xdotool key p
+[ -n "$(find_window '^crane\.vek — diagram 1$')" ] || fail "P did not come back to diagram 1"
+quit_viewer "$window" q step
+
+echo "--- a beep without a sound card"
+start_viewer beep error
+window=$(find_window '^error\.vek')
+[ -n "$window" ] || fail "no window for error.vek"
+sleep 0.5  # the error is shown and the beep queued
+quit_viewer "$window" q beep
+
+echo "--- the page preview"
+(cd "$work" && "$vektops" crane >/dev/null) || fail "vektops did not convert crane"
+start_viewer preview -preview crane
+window=$(find_window '^crane\.vek — page 1 of [0-9]+$')
+[ -n "$window" ] || fail "no window titled 'crane.vek — page 1 of N'"
+echo "title: $(xdotool getwindowname "$window")"
+
+# Shows the page at the window's present size: where the layout puts it,
+# and as Ghostscript renders it at the same size.
+check_page() {
+  local what=$1
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  read -r left top width height < <($picture where "$WIDTH" "$HEIGHT" 595.276 841.89)
+  local ok=""
+  for _ in $(seq 25); do
+    shoot "$window" "$work/preview.ppm"
+    if $picture page "$work/preview.ppm" "$left" "$top" "$width" "$height" >/dev/null 2>&1; then
+      ok=1
+      break
+    fi
+    sleep 0.2
+  done
+  [ -n "$ok" ] || $picture page "$work/preview.ppm" "$left" "$top" "$width" "$height" ||
+    fail "$what: the page is not where the fitted layout puts it"
+  echo "$what: window $WIDTH x $HEIGHT, page at $left,$top, $width x $height"
+  # The A4 page at the resolution that makes it as large as in the window.
+  local resolution
+  resolution=$(awk -v w="$width" -v h="$height" \
+    'BEGIN { a = 72 * w / 595.276; b = 72 * h / 841.89; printf "%.4f", (a > b ? a : b) }')
+  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -dTextAlphaBits=4 -dGraphicsAlphaBits=4 \
+    -dFirstPage=1 -dLastPage=1 -sPAPERSIZE=a4 -dFIXEDMEDIA -r"$resolution" \
+    -sOutputFile="$work/gs-page.ppm" "$work/crane.ps" || fail "$what: Ghostscript failed"
+  pamcut -width "$width" -height "$height" "$work/gs-page.ppm" >"$work/gs.ppm"
+  $picture compare "$work/preview.ppm" "$left" "$top" "$work/gs.ppm" ||
+    fail "$what: the preview differs from Ghostscript's page"
+}
+check_page "at start"
+
+xdotool windowmove "$window" 0 0
+xdotool windowsize --sync "$window" 1000 740
+check_page "resized"
+cp "$work/preview.ppm" "$work/before-save.ppm"
+
+# "banner" when the error banner (red) stands at the top of the window,
+# else "clear"; one pixel of the screen, read quickly.
+banner_state() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xwd -silent -root | xwdtopnm 2>/dev/null |
+    pamcut -left $((X + WIDTH / 2)) -top $((Y + 4)) -width 1 -height 1 | pamdepth 255 |
+    pnmtoplainpnm | awk 'NR > 3 || NF == 3 { r = $1; g = $2; b = $3 }
+      END { print (r > 120 && g < 60 && b < 60) ? "banner" : "clear" }'
+}
+
+# Waits until the banner check gives $1; prints the seconds it took.
+wait_banner() {
+  local want=$1 start now
+  start=$(date +%s.%N)
+  for _ in $(seq 50); do
+    if [ "$(banner_state)" = "$want" ]; then
+      now=$(date +%s.%N)
+      awk -v a="$start" -v b="$now" 'BEGIN { printf "%.2f s\n", b - a }'
+      return 0
+    fi
+    sleep 0.02
+  done
+  return 1
+}
+
+# Saves as editors do: a new file renamed over the old one.
+save() {
+  cp "$1" "$work/.crane.vek.new"
+  mv "$work/.crane.vek.new" "$work/crane.vek"
+}
+cp "$work/crane.vek" "$work/good.vek"
+sed '1s/.*/VekFiel/' "$work/good.vek" >"$work/bad.vek"
+save "$work/bad.vek"
+took=$(wait_banner banner) || fail "no error banner after saving with an error"
+echo "saved with an error: the banner seen $took after the save (screenshots included)"
+save "$work/good.vek"
+took=$(wait_banner clear) || fail "the banner stayed after the fix"
+echo "saved fixed: the banner gone $took after the save"
+shoot "$window" "$work/saved.ppm"
+cmp -s "$work/before-save.ppm" "$work/saved.ppm" || fail "the fixed file is not shown on the same page and zoom"
+check_page "after the fix"
+kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended"
+quit_viewer "$window" Escape preview
 echo "xvfb-window-test: ok"

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "support/paths.h"
 #include "support/string_editing.h"
+#include "support/text_encoding.h"
 
 namespace vek {
 
@@ -118,10 +120,13 @@ double MeasureTextLength(Context& c, double& maximum, const char* text) {
       if (counting) sum += kFixedPitchWidth;
     }
   } else {
-    // Codes above 127 have no width: the document writer drops them from texts.
-    for (const char* p = text; *p != '\0'; ++p) {
-      unsigned char code = static_cast<unsigned char>(*p);
-      if (code < 128) sum += c.CharWidth[code];
+    // A letter beyond ASCII is as wide as the letter it is built on (a
+    // Latin-1 letter with its accent); any other character as an 'n'.
+    const std::string_view view(text);
+    for (size_t at = 0; at < view.size();) {
+      const char32_t code = NextCodePoint(view, at);
+      const char base = BaseLetter(code);
+      sum += c.CharWidth[static_cast<unsigned char>(base != '\0' ? base : 'n')];
     }
   }
   double result = sum * kTextWidthScale;

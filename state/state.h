@@ -162,6 +162,8 @@ struct Context {
   std::array<double, kCaptionLineCount + 1> HeadingLineLengths{};
   Extent DrawnExtent;
   std::array<CheckedString<255>, kCaptionLineCount + 1> CaptionLines;
+  /// The description line each caption line stands on (for messages).
+  std::array<int16_t, kCaptionLineCount + 1> CaptionLineNumbers{};
   int16_t CaptionLineCount = 0;
 
   // Polygon collected by the device (entries 1..PolygonCount used).

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "support/prog_io.h"
+#include "support/text_encoding.h"
 
 namespace vek {
 namespace {
@@ -36,9 +38,17 @@ void Say(ProgIo* io, const char* format, ...) {
   va_end(args);
 }
 
+// Control characters and DEL are bad; so is a byte of 128 and more that
+// is not part of a UTF-8 character. Letters beyond ASCII are text: the
+// reader keeps every line as UTF-8.
 bool HasBadCharacter(const char* text) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-    if ((*p < 0x20 || *p > 0x7E) && *p != '\t') return true;
+  const std::string_view view(text);
+  for (size_t at = 0; at < view.size();) {
+    const size_t start = at;
+    const char32_t code = NextCodePoint(view, at);
+    if (code == 0xFFFD && view.substr(start, 3) != "\xEF\xBF\xBD") return true;
+    if ((code < 0x20 || code == 0x7F) && code != '\t') return true;
+    if (code >= 0x80 && code < 0xA0) return true;
   }
   return false;
 }

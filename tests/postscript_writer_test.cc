@@ -116,7 +116,10 @@ TEST_F(PostScriptWriter, TextIsEscapedAndCleaned) {
   } cases[] = {
       {"a(b)\\c", 0, "SF 10 20 moveto (a\\(b\\)\\\\c) SH"},
       {"  bold  ", 1, "SFB 10 20 moveto (bold) SH"},
-      {"caf\xe9\x7f\tx", 0, "SF 10 20 moveto (cafx) SH"},
+      {"caf\xc3\xa9\x7f\tx", 0, "SF 10 20 moveto (caf\\351x) SH"},
+      // An en dash has a code of its own; a letter the fonts lack and a
+      // byte that is no UTF-8 print as '?'.
+      {"\xe2\x80\x93 \xe4\xb8\xad\xff", 0, "SF 10 20 moveto (\\200 ?" "?) SH"},
       {"  \t\x01  ", 0, "SF"},  // the bare font selection, its blank stripped
   };
   for (const Case& test : cases) {

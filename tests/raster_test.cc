@@ -449,5 +449,30 @@ TEST(Raster, PngRoundTrip) {
   }
 }
 
+// Letters beyond ASCII (UTF-8): the console font shows the Latin-1 letters
+// themselves, one cell each; the stroke font, which has ASCII only, draws
+// an accented letter as its base letter, so that no letter goes missing.
+TEST(RasterLatinLetters, BitmapFontShowsThemAndStrokeFontDrawsTheBaseLetter) {
+  Raster r;
+  if (r.FontMissing(RasterFont::kDefault8x8)) GTEST_SKIP() << "no console font installed";
+  auto drawn = [&](RasterFont font, const char* text) {
+    Raster one;
+    one.SetTextStyle(font, font == RasterFont::kSmall ? 8 : 1);
+    one.SetTextJustify(HorizontalJustify::kLeft, VerticalJustify::kTop);
+    one.OutTextXY(10, 10, text);
+    return Ink(one);
+  };
+  EXPECT_EQ(r.TextWidth("\xc3\xa4\xc3\x9f"), 16);  // "äß": two cells
+  for (const char* letter : {"\xc3\xa4", "\xc3\xa9", "\xc3\x9f", "\xc3\x87"}) {
+    const InkBox ink = drawn(RasterFont::kDefault8x8, letter);
+    EXPECT_GT(ink.count, 0) << letter;
+    EXPECT_NE(ink, drawn(RasterFont::kDefault8x8, "?")) << letter;
+  }
+  EXPECT_NE(drawn(RasterFont::kDefault8x8, "\xc3\xa4"), drawn(RasterFont::kDefault8x8, "a"));
+  if (r.FontMissing(RasterFont::kSmall)) return;
+  EXPECT_EQ(drawn(RasterFont::kSmall, "\xc3\xa9t\xc3\xa9"), drawn(RasterFont::kSmall, "ete"));
+  EXPECT_EQ(drawn(RasterFont::kSmall, "\xe4\xb8\xad"), drawn(RasterFont::kSmall, "?"));
+}
+
 }  // namespace
 }  // namespace vek

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "screen/window_fit.h"
 #include "state/state.h"
 #include "tests/support/test_support.h"
 
@@ -312,6 +313,24 @@ TEST(ScreenDevice, GetKeyUpperCasesBlanksExtendedKeysAndQuitsAtTheEnd) {
   s.c.io.QuitRequested = 0;
   EXPECT_EQ(s.dev->GetKey(), 'Q');  // the script ran out
   EXPECT_EQ(s.c.io.QuitRequested, 1);
+}
+
+// Usable display areas (less panels) and the window's whole factor: a
+// laptop's 1366 x 768 gets the unscaled 640 x 480 window, not a doubled one
+// that would run off its bottom.
+TEST(WindowFit, TheLargestWholeFactorThatFitsTheUsableArea) {
+  const struct {
+    int width, height, scale;
+  } cases[] = {
+      {1366, 768, 1}, {1366, 741, 1}, {1280, 1024, 2}, {1920, 1080, 2}, {1920, 1040, 2},
+      {2560, 1440, 2}, {3840, 2160, 4}, {1300, 999, 1}, {1280, 1000, 2},
+      {800, 600, 1}, {320, 240, 1},  // smaller than the screen: never below 1
+      {16000, 9000, 8},              // no more than the largest factor
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(WindowScaleFor(test.width, test.height), test.scale)
+        << test.width << " x " << test.height;
+  }
 }
 
 }  // namespace

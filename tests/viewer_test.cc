@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "state/state.h"
 #include "tests/support/interpreter_fixture.h"
 #include "tests/support/program_run.h"
 
@@ -37,20 +38,32 @@ constexpr int kLineOfN3 = 15;
 
 struct ViewerRun {
   int status = -1;
-  std::string console;
+  std::string console;  // standard output, then standard error
+  std::string errors;   // standard error alone
 };
 
-// Runs vekdraw -headless in dir with the keys, the console input and extra
+// Runs vekdraw with the arguments in dir, the console input and extra
 // environment variables; the environment is otherwise fenced off from
-// BATCH, TRACEFILE and the user's editor. Both output streams make the
-// console.
+// BATCH, TRACEFILE, the user's editor and every display. Both output
+// streams make the console.
+ViewerRun RunVekDraw(const TempDir& dir, const std::vector<std::string>& args,
+                     const std::string& input = "",
+                     const std::map<std::string, std::string>& env = {}) {
+  // Empty is unset for the viewer; SDL's own choices stay out too.
+  std::map<std::string, std::string> fenced = {
+      {"XDG_RUNTIME_DIR", ""}, {"SDL_VIDEODRIVER", ""}, {"SDL_AUDIODRIVER", ""}};
+  for (const auto& [name, value] : env) fenced[name] = value;
+  const vek::testing::ProgramRun run =
+      vek::testing::RunProgram(kVekDraw, args, dir.path(), fenced, input);
+  return ViewerRun{run.status, run.out + run.err, run.err};
+}
+
+// A headless run with the keys.
 ViewerRun RunViewer(const TempDir& dir, std::vector<std::string> args, const std::string& keys,
                     const std::string& input = "",
                     const std::map<std::string, std::string>& env = {}) {
   args.insert(args.begin(), {"-headless", "-keys=" + keys});
-  const vek::testing::ProgramRun run =
-      vek::testing::RunProgram(kVekDraw, args, dir.path(), env, input);
-  return ViewerRun{run.status, run.out + run.err};
+  return RunVekDraw(dir, args, input, env);
 }
 
 struct Image {
@@ -417,6 +430,143 @@ TEST_F(Viewer, EditorIsStartedOnTheFileAndLine) {
     EXPECT_EQ(ReadWholeFile(record), test.edits) << run.console;
     EXPECT_NE(run.console.find("Command:<"), std::string::npos);
     EXPECT_NE(run.console.find("Press <ENTER> to continue"), std::string::npos);
+  }
+}
+
+// Without a display the viewer says why on its driver line and ends with
+// status 1; nothing reaches standard error, from the viewer or from the
+// libraries behind the window and the sound. --help and --version answer
+// without a window and without a file.
+TEST_F(Viewer, StartsQuietlyAndRefusesWithoutADisplay) {
+  WriteDescription(kSquares);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    int status;
+    std::string shown;   // a part of standard output
+    std::string errors = "";  // all of standard error
+  };
+  const std::string driverLine = "Driver=0   Mode=0      ";
+  const Case cases[] = {
+      {"--help", {"--help"}, {}, 0, "  -scale=N              whole enlargement of the 640 x 480"},
+      {"--help beside a file", {"t", "--help"}, {{"DISPLAY", ":4711"}}, 0, "Usage: vekdraw"},
+      {"--version", {"--version"}, {}, 0, "vekdraw (vek) "},
+      {"no display named", {"t"}, {}, 1,
+       driverLine + "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+      {"an X display nobody serves", {"t"}, {{"DISPLAY", ":4711"}}, 1,
+       driverLine + "no display reachable (DISPLAY=:4711)"},
+      {"a Wayland display without its socket", {"t"},
+       {{"WAYLAND_DISPLAY", "wayland-4711"}, {"XDG_RUNTIME_DIR", dir.path()}}, 1,
+       driverLine + "no display (DISPLAY is not set, no Wayland socket " + dir.path() +
+           "/wayland-4711)\n"},
+      {"SDL's dummy video", {"t"}, {{"SDL_VIDEODRIVER", "dummy"}}, 1,
+       driverLine + "no display (SDL video driver dummy)\n"},
+      {"SDL's offscreen video", {"t"}, {{"SDL_VIDEODRIVER", "offscreen"}}, 1,
+       driverLine + "no display (SDL video driver offscreen)\n"},
+      {"headless, beeping at an error", {"-headless", "-keys=\\n\\n\\n", "e"}, {}, 0,
+       "Finito Basta", "e.vek:8:12: error: Line style (X)  not permitted\n"},
+  };
+  dir.Write("e.vek", std::string(kHeader) + "N 1\nLX 0 0 1 1\nR 0 0 2 2\n");
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const ViewerRun run = RunVekDraw(dir, test.args, "\n", test.env);
+    EXPECT_EQ(run.status, test.status) << run.console;
+    EXPECT_NE(run.console.find(test.shown), std::string::npos) << run.console;
+    EXPECT_EQ(run.errors, test.errors);
+  }
+  // The file is looked for before any window: a missing one is asked about.
+  const ViewerRun missing = RunVekDraw(dir, {"absent"}, "n\n");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.console.find("File <absent.vek> doesn't exist"), std::string::npos);
+  EXPECT_EQ(missing.console.find("Driver="), std::string::npos) << missing.console;
+}
+
+// The page preview from the command line, headless: its picture has the
+// size asked for, \\p writes it, zoom changes it and 0 fits it back; P goes
+// to the step view and back; E hands the file to the editor and returns.
+TEST_F(Viewer, PagePreviewHeadless) {
+  WriteDescription(kSquares);
+  const ViewerRun run =
+      RunViewer(dir, {"-preview", "-size=400x300", "t"}, "\\p+\\p0\\p-\\pq");
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_NE(run.console.find("Finito Basta"), std::string::npos);
+  EXPECT_EQ(run.errors, "");
+  std::vector<Image> shots;
+  for (int n = 1; n <= 4; ++n) shots.push_back(Snapshot(dir, n));
+  EXPECT_FALSE(SnapshotExists(dir, 5));
+  for (const Image& shot : shots) {
+    EXPECT_EQ(shot.width, 400);
+    EXPECT_EQ(shot.height, 300);
+  }
+  const auto whiteIn = [](const Image& image) {
+    int count = 0;
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+      count += image.rgb[i] == 255 && image.rgb[i + 1] == 255 && image.rgb[i + 2] == 255;
+    }
+    return count;
+  };
+  const Image& fitted = shots[0];
+  ASSERT_FALSE(fitted.rgb.empty());
+  const uint8_t* corner = &fitted.rgb[0];
+  EXPECT_FALSE(corner[0] == 255 && corner[1] == 255 && corner[2] == 255)
+      << "a background, not paper";
+  EXPECT_GT(whiteIn(fitted), 0) << "the page";
+  EXPECT_GT(whiteIn(shots[1]), whiteIn(fitted)) << "+ zooms in: more paper";
+  EXPECT_EQ(shots[2].rgb, fitted.rgb) << "0 fits the whole page again";
+  EXPECT_LT(whiteIn(shots[3]), whiteIn(fitted)) << "- zooms out";
+
+  // The step view, P to the preview (the default picture size), P back.
+  for (int n = 1; n <= 4; ++n) {
+    std::filesystem::remove(dir.path() + "/vekdraw-" + std::to_string(n) + ".png");
+  }
+  const ViewerRun steps = RunViewer(dir, {"t"}, "\\pP\\pP\\pQ");
+  EXPECT_EQ(steps.status, 0) << steps.console;
+  const Image before = Snapshot(dir, 1);
+  const Image preview = Snapshot(dir, 2);
+  const Image after = Snapshot(dir, 3);
+  EXPECT_EQ(before.width, 640);
+  EXPECT_EQ(ShownDiagram(before), 1);
+  EXPECT_EQ(preview.width, 1280);
+  EXPECT_EQ(preview.height, 960);
+  EXPECT_EQ(after.rgb, before.rgb) << "the same diagram waits for its key again";
+
+  // E in the preview: the editor at the description's first line (no error).
+  const std::string record = dir.path() + "/edits.txt";
+  const std::string vekedit =
+      dir.Write("bin/vekedit", "#!/bin/sh\necho \"$@\" >> '" + record + "'\n");
+  chmod(vekedit.c_str(), 0755);
+  const ViewerRun edit =
+      RunViewer(dir, {"-preview", "t"}, "Eq", "", {{"PATH", dir.path() + "/bin"}});
+  EXPECT_EQ(edit.status, 0) << edit.console;
+  EXPECT_EQ(ReadWholeFile(record), "t.vek 1\n");
+}
+
+// The step view shows page units one to one on its 640 x 480 screen: every
+// diagram of the bundled examples, in each caption language, must lie
+// inside it (an author places a diagram with the margin command).
+TEST(BundledExamples, EveryDiagramLiesInsideTheScreen) {
+  namespace fs = std::filesystem;
+  const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+      {"crane", {}}, {"cup", {}}, {"cup", {"-lang=D"}}, {"waterbomb", {}}, {"fan", {}}};
+  for (const auto& [name, args] : runs) {
+    SCOPED_TRACE(name + (args.empty() ? "" : " " + args.front()));
+    TempDir copy;
+    fs::copy(std::string(VEK_SOURCE_DIR) + "/examples", copy.path(), fs::copy_options::recursive);
+    vek::testing::Interpreter interpreter;
+    const vek::testing::InterpreterRun run =
+        interpreter.Run(copy.path() + "/" + name + ".vek", args);
+    EXPECT_TRUE(run.errors.empty()) << run.console;
+    const vek::Context& c = interpreter.c;
+    ASSERT_GT(c.DiagramCount, 0);
+    for (int i = 1; i <= c.DiagramCount; ++i) {
+      const vek::DiagramRecord& d = c.DiagramTable[i];
+      SCOPED_TRACE("diagram" + std::string(d.label.c_str()));
+      EXPECT_GE(d.xmin, 0);
+      EXPECT_GE(d.ymin, 0);
+      EXPECT_LE(d.xmax, 639);
+      EXPECT_LE(d.ymax, 479);
+    }
   }
 }
 

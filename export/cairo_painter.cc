@@ -1,0 +1,338 @@
+#include "export/cairo_painter.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace vek {
+
+namespace {
+
+/// The prolog's line width at the start of a page, in page units.
+constexpr double kPageLineWidth = 0.5;
+/// Size of the copyright sign of the model date, in page units.
+constexpr double kDateSignSize = 37;
+/// The Symbol font's sign (copyrightsans) advances 0.79 of its size; the
+/// Nimbus Sans sign drawn for it is this much smaller to cover the same.
+constexpr double kCopyrightSansAdvance = 0.79;
+constexpr double kDateSignScale = 0.91;
+/// A grey level above this is printed as grey even in colour.
+constexpr double kGreyOnly = 0.99;
+constexpr double kColorThreshold = 0.5;
+
+struct LayoutRelease {
+  void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutRelease>;
+
+// A layout of one line with outline metrics: hinting would move the letters
+// off the places the document's metrics give them.
+LayoutPtr MakeLayout(cairo_t* cr, const std::string& text, const TextStyle& style,
+                     bool kerned = false) {
+  LayoutPtr layout(pango_cairo_create_layout(cr));
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  PangoContext* context = pango_layout_get_context(layout.get());
+  pango_cairo_context_set_font_options(context, options);
+  pango_context_set_round_glyph_positions(context, FALSE);
+  cairo_font_options_destroy(options);
+  pango_layout_context_changed(layout.get());
+  PangoFontDescription* font = pango_font_description_new();
+  pango_font_description_set_family(font, FontFamily(style));
+  pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
+  pango_layout_set_font_description(layout.get(), font);
+  pango_font_description_free(font);
+  // PostScript's show sets every letter at its advance width: no kerning
+  // and no ligatures, or lines would come out narrower than the document's.
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_font_features_new(kerned ? "liga 0, clig 0"
+                                                                         : "kern 0, liga 0, clig 0"));
+  pango_layout_set_attributes(layout.get(), attributes);
+  pango_attr_list_unref(attributes);
+  pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+  return layout;
+}
+
+void StrokeBlack(cairo_t* cr) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_stroke(cr);
+}
+
+void SetDashes(cairo_t* cr, const double* dashes, int count) {
+  bool any = false;
+  for (int i = 0; i < count; ++i) any = any || dashes[i] > 0;
+  cairo_set_dash(cr, dashes, any ? count : 0, 0);
+}
+
+}  // namespace
+
+const char* FontFamily(const TextStyle& style) {
+  // The only Symbol character the document shows is the date's copyright
+  // sign (copyrightsans), a sans-serif one; Standard Symbols PS maps U+00A9
+  // to another of its glyphs, so the sign comes from Nimbus Sans.
+  if (style.symbol) return "Nimbus Sans";
+  return style.mono ? "Nimbus Mono PS" : "Nimbus Sans";
+}
+
+double TextWidth(cairo_t* cr, const std::string& text, const TextStyle& style) {
+  LayoutPtr layout = MakeLayout(cr, text, style);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout.get(), nullptr, &logical);
+  return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+std::vector<double> CharacterOffsets(cairo_t* cr, const std::string& text,
+                                     const TextStyle& style, bool kerned) {
+  LayoutPtr layout = MakeLayout(cr, text, style, kerned);
+  std::vector<double> offsets;
+  for (size_t at = 0; at < text.size(); ++at) {
+    // A character starts at every byte that does not continue one.
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    PangoRectangle place;
+    pango_layout_index_to_pos(layout.get(), static_cast<int>(at), &place);
+    offsets.push_back(static_cast<double>(place.x) / PANGO_SCALE);
+  }
+  return offsets;
+}
+
+void ShowText(cairo_t* cr, double x, double y, const std::string& text, const TextStyle& style) {
+  LayoutPtr layout = MakeLayout(cr, text, style);
+  cairo_move_to(cr, x, y);
+  pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout.get(), 0));
+  cairo_new_path(cr);
+}
+
+DateLine PlaceDate(cairo_t* cr, const DrawnPage& page) {
+  DateLine line;
+  line.textStyle = TextStyle{false, false, false, 9 * page_setup::kFontFactor};
+  line.signStyle = TextStyle{false, false, true, kDateSignSize * kDateSignScale};
+  line.sign = "\u00a9";
+  line.text = " " + *page.date;
+  line.y = page.dateY;
+  line.signX = page.dateRight - TextWidth(cr, "   " + *page.date, line.textStyle);
+  line.textX = line.signX + kDateSignSize * kCopyrightSansAdvance;
+  return line;
+}
+
+namespace {
+
+struct FreeTypeFace {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+};
+
+void ReleaseFace(void* data) {
+  auto* held = static_cast<FreeTypeFace*>(data);
+  if (held->face != nullptr) FT_Done_Face(held->face);
+  if (held->library != nullptr) FT_Done_FreeType(held->library);
+  delete held;
+}
+
+const cairo_user_data_key_t kFaceKey{};
+
+// The file fontconfig gives for `family`; "" when none.
+std::string FontFile(const char* family) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::string file;
+  FcChar8* name = nullptr;
+  FcChar8* found = nullptr;
+  if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch &&
+      FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
+      std::string(reinterpret_cast<const char*>(found)) == family) {
+    file = reinterpret_cast<const char*>(name);
+  }
+  if (match != nullptr) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+}  // namespace
+
+bool AppendCopyrightSign(cairo_t* cr, const DateLine& date) {
+  const std::string file = FontFile("Standard Symbols PS");
+  if (file.empty()) return false;
+  auto* held = new FreeTypeFace;
+  if (FT_Init_FreeType(&held->library) != 0 ||
+      FT_New_Face(held->library, file.c_str(), 0, &held->face) != 0) {
+    ReleaseFace(held);
+    return false;
+  }
+  char name[] = "copyrightsans";
+  const FT_UInt index = FT_Get_Name_Index(held->face, name);
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(held->face, 0);
+  // The face keeps the FreeType face until cairo lets go of it.
+  if (cairo_font_face_set_user_data(face, &kFaceKey, held, ReleaseFace) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    ReleaseFace(held);
+    return false;
+  }
+  bool drawn = false;
+  if (index != 0) {
+    cairo_save(cr);
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, kDateSignSize);
+    const cairo_glyph_t glyph{index, date.signX, date.y};
+    cairo_glyph_path(cr, &glyph, 1);
+    cairo_restore(cr);
+    drawn = true;
+  }
+  cairo_font_face_destroy(face);
+  return drawn;
+}
+
+double CairoPainter::PageWidth() const {
+  return paperSize_ == 1 ? page_setup::kA5Width : page_setup::kA4Width;
+}
+
+double CairoPainter::PageHeight() const {
+  return paperSize_ == 1 ? page_setup::kA5Height : page_setup::kA4Height;
+}
+
+void CairoPainter::EnterPageUnits(cairo_t* cr) const {
+  cairo_translate(cr, page_setup::kOriginX, page_setup::kOriginTop);
+  const double scale = page_setup::PointsPerUnit(paperSize_);
+  cairo_scale(cr, scale, scale);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_width(cr, kPageLineWidth);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+}
+
+void CairoPainter::PaintPage(cairo_t* cr, const DrawnPage& page) const {
+  cairo_save(cr);
+  EnterPageUnits(cr);
+  for (const PlacedText& text : page.texts) PaintText(cr, text);
+  if (page.date) PaintDate(cr, page);
+  for (const DiagramDrawing& diagram : page.diagrams) {
+    PaintOps(cr, diagram);
+    for (const PlacedText& label : diagram.labels) PaintText(cr, label);
+  }
+  cairo_restore(cr);
+}
+
+void CairoPainter::PaintDiagram(cairo_t* cr, const DiagramDrawing& diagram) const {
+  cairo_save(cr);
+  EnterPageUnits(cr);
+  PaintOps(cr, diagram);
+  for (const PlacedText& label : diagram.labels) PaintText(cr, label);
+  cairo_restore(cr);
+}
+
+void CairoPainter::PaintText(cairo_t* cr, const PlacedText& text) const {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  ShowText(cr, text.x, text.y, text.text,
+           TextStyle{text.mono, false, false, text.size * page_setup::kFontFactor});
+}
+
+void CairoPainter::PaintDate(cairo_t* cr, const DrawnPage& page) const {
+  const DateLine date = PlaceDate(cr, page);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  if (AppendCopyrightSign(cr, date)) {
+    cairo_fill(cr);
+  } else {
+    ShowText(cr, date.signX, date.y, date.sign, date.signStyle);
+  }
+  ShowText(cr, date.textX, date.y, date.text, date.textStyle);
+}
+
+void CairoPainter::SetFill(cairo_t* cr, double grey, const Rgb01& color) const {
+  if (grey > kGreyOnly || inColor_ < kColorThreshold) {
+    cairo_set_source_rgb(cr, grey, grey, grey);
+    return;
+  }
+  const double gain = grey * inColor_;
+  cairo_set_source_rgb(cr, std::clamp(color.red * gain, 0.0, 1.0),
+                       std::clamp(color.green * gain, 0.0, 1.0),
+                       std::clamp(color.blue * gain, 0.0, 1.0));
+}
+
+void CairoPainter::PaintOps(cairo_t* cr, const DiagramDrawing& diagram) const {
+  const DiagramPlacement& at = diagram.at;
+  cairo_save(cr);
+  cairo_translate(cr, at.x, at.y);
+  if (at.frame) {
+    cairo_rectangle(cr, 0, 0, at.frameWidth, -at.frameHeight);
+    StrokeBlack(cr);
+  }
+  cairo_scale(cr, at.factor, at.factor);
+  cairo_translate(cr, at.originX, at.originY);
+  cairo_rectangle(cr, -2, -2, at.clipX + 2, at.clipY + 2);
+  cairo_clip(cr);
+  Rgb01 color = diagram.startColor;
+  const TextStyle text{false, false, false, at.fontSize * page_setup::kFontFactor};
+  for (const DrawOp& op : diagram.ops) {
+    const std::vector<double>& v = op.values;
+    switch (op.type) {
+      case DrawOp::Type::kLineWidth:
+        cairo_set_line_width(cr, v[0]);
+        break;
+      case DrawOp::Type::kFillColor:
+        color = Rgb01{v[0], v[1], v[2]};
+        break;
+      case DrawOp::Type::kLine:
+        cairo_move_to(cr, v[0], v[1]);
+        cairo_line_to(cr, v[2], v[3]);
+        SetDashes(cr, v.data() + 4, static_cast<int>(v.size()) - 4);
+        StrokeBlack(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        break;
+      case DrawOp::Type::kCurve:
+        cairo_move_to(cr, v[0], v[1]);
+        cairo_curve_to(cr, v[2], v[3], v[4], v[5], v[6], v[7]);
+        SetDashes(cr, v.data() + 8, v[8] > 0 ? 2 : 0);
+        StrokeBlack(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        break;
+      case DrawOp::Type::kPolygon: {
+        const size_t n = op.control.size();
+        if (n == 0) break;
+        cairo_move_to(cr, v[0], v[1]);
+        size_t i = 1;
+        while (i < n) {
+          if (op.control[i] && i + 2 < n) {
+            cairo_curve_to(cr, v[2 * i], v[2 * i + 1], v[2 * i + 2], v[2 * i + 3], v[2 * i + 4],
+                           v[2 * i + 5]);
+            i += 3;
+          } else {
+            cairo_line_to(cr, v[2 * i], v[2 * i + 1]);
+            i += 1;
+          }
+        }
+        if (!op.fill) {
+          StrokeBlack(cr);
+          break;
+        }
+        cairo_close_path(cr);
+        SetFill(cr, op.grey, color);
+        if (op.outline) {
+          cairo_fill_preserve(cr);
+          StrokeBlack(cr);
+        } else {
+          cairo_fill(cr);
+        }
+        break;
+      }
+      case DrawOp::Type::kText: {
+        TextStyle style = text;
+        style.bold = op.bold;
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        ShowText(cr, op.x, op.y, op.text, style);
+        break;
+      }
+    }
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace vek

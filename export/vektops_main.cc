@@ -1,0 +1,158 @@
+// VekToPs: converts one diagram description file into a PostScript
+// document named after it, or with -o into the file named there, in the
+// format its extension asks for (.ps, .pdf, .svg, .png). Everything it has
+// to say goes to standard output (to standard error when the document
+// itself goes there, with "-o -"); the exit status is 0 for a complete
+// document, 1 when the header was rejected, the conversion stopped after
+// too many errors or an output could not be written, 255 from the fatal
+// stop (among others for a missing description file).
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "export/conversion.h"
+#include "export/exporter.h"
+#include "support/info_switches.h"
+#include "support/temporary_paths.h"
+
+namespace {
+
+constexpr const char* kHelpHead =
+    "Usage: vektops [SWITCH]... FILE\n"
+    "Convert the origami diagram description FILE (or FILE.vek) into the\n"
+    "PostScript document FILE.ps, several diagrams a page.\n"
+    "\n"
+    "Switches (letter case does not matter):\n"
+    "  -lang=L, -language=L  captions of language L; the key LANGISL is set (default E)\n"
+    "  -def=KEY, -define=KEY make KEY true for ?IFDEF (several keys: separate by blanks)\n"
+    "  -A4, -A5              paper size (default A4)\n"
+    "  -color=N              print in colour (default black and white)\n"
+    "  -o OUT                write OUT instead, in the format of its extension:\n"
+    "                        .ps, .pdf, .svg or .png (SVG and PNG one file a page);\n"
+    "                        - writes the PostScript document to standard output\n"
+    "  -split                with -o: one file per diagram, cut to it\n"
+    "  -dpi=N                resolution of PNG files (default 150)\n"
+    "  -dumpatend            write the state dump vektops_.dmp at the end\n"
+    "  -testmode             test mode: keep the macro files\n"
+    "  -strict               any reported error fails the run (status 1)\n"
+    "  --                    what follows are file names, also one that begins with -\n";
+
+// After the switches both programs share.
+constexpr const char* kHelpTail =
+    "\n"
+    "Each error is reported on standard output with its source line and also\n"
+    "as one line FILE:LINE:COLUMN: error: TEXT on standard error.\n"
+    "\n"
+    "Exit status: 0 the document is complete; 1 rejected header, the sixth\n"
+    "error, any error under -strict, or the document could not be written (a\n"
+    "previous document of that name is kept); 255 FILE is missing or no regular\n"
+    "file, a macro file could not be written, memory ran out or another fatal\n"
+    "condition stopped the run.\n"
+    "\n"
+    "Environment: TRACEFILE (trace file name), BATCH=yes (as -batch),\n"
+    "SOURCE_DATE_EPOCH (creation date of the document), TMPDIR (macro files).\n"
+    "\n"
+    "See vektops(1) and the language reference vek(5).\n";
+
+/// Resolutions -dpi accepts.
+constexpr int kMinDpi = 10;
+constexpr int kMaxDpi = 2400;
+
+bool IsSwitch(const char* argument, const char* name) {
+  return strcasecmp(argument, name) == 0;
+}
+
+struct CommandLine {
+  std::vector<const char*> rest;  ///< what the converter reads itself
+  std::string output;             ///< -o; "" for the default document
+  bool split = false;
+  int dpi = 150;
+  std::string error;              ///< what is wrong with the export switches
+};
+
+CommandLine ReadExportSwitches(int argc, char** argv) {
+  CommandLine line;
+  bool names = false;  // after "--" every argument is a file name
+  for (int i = 0; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (names || i == 0) {
+      line.rest.push_back(argument);
+    } else if (std::strcmp(argument, "--") == 0) {
+      names = true;
+      line.rest.push_back(argument);
+    } else if (std::strcmp(argument, "-o") == 0) {
+      if (i + 1 >= argc) {
+        line.error = "-o needs a file name";
+        break;
+      }
+      line.output = argv[++i];
+    } else if (IsSwitch(argument, "-split")) {
+      line.split = true;
+    } else if (strncasecmp(argument, "-dpi=", 5) == 0) {
+      char* end = nullptr;
+      const long dpi = std::strtol(argument + 5, &end, 10);
+      if (end == argument + 5 || *end != '\0' || dpi < kMinDpi || dpi > kMaxDpi) {
+        line.error = "-dpi wants a whole number from 10 to 2400";
+      }
+      line.dpi = static_cast<int>(dpi);
+    } else {
+      line.rest.push_back(argument);
+    }
+  }
+  if (line.error.empty() && !line.output.empty() && line.output != "-" &&
+      !vek::FormatOfName(line.output)) {
+    line.error = "Can't write " + line.output + ": the formats written are " +
+                 vek::KnownFormats();
+  }
+  line.rest.push_back(nullptr);
+  return line;
+}
+
+const char* FormatName(vek::ExportFormat format) {
+  switch (format) {
+    case vek::ExportFormat::kPdf: return "PDF";
+    case vek::ExportFormat::kSvg: return "SVG";
+    case vek::ExportFormat::kPng: return "PNG";
+    case vek::ExportFormat::kPostScript: break;
+  }
+  return "PostScript";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto status = vek::AnswerInfoRequest(argc, argv, "vektops", kHelpHead, kHelpTail)) {
+    return *status;
+  }
+  vek::CleanUpTemporaryPathsOnSignals();
+  const CommandLine line = ReadExportSwitches(argc, argv);
+  if (!line.error.empty()) {
+    std::printf("%s\n", line.error.c_str());
+    return 1;
+  }
+  const auto format = line.output.empty() || line.output == "-"
+                          ? vek::ExportFormat::kPostScript
+                          : *vek::FormatOfName(line.output);
+  const bool postscript = format == vek::ExportFormat::kPostScript;
+  vek::Conversion run(!postscript, postscript, postscript ? line.output : "");
+  if (line.output == "-") run.c.io.out = stderr;
+  const int restCount = static_cast<int>(line.rest.size()) - 1;
+  const int status = RunConversion(run, restCount, line.rest.data());
+  if (status != 0 || postscript) return status;
+  vek::ExportOptions options;
+  options.output = line.output;
+  options.format = format;
+  options.split = line.split;
+  options.dpi = line.dpi;
+  std::vector<std::string> written;
+  std::string failed;
+  if (!vek::WriteExport(run.drawing, options, written, failed)) {
+    std::printf("Can't write %s file %s\n", FormatName(format), failed.c_str());
+    return 1;
+  }
+  for (const std::string& name : written) std::printf("Written: %s\n", name.c_str());
+  return 0;
+}

@@ -1,0 +1,168 @@
+#include "screen/page_preview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+namespace vek {
+
+namespace {
+
+/// Free space around the fitted page, and the hint line below it, in pixels.
+constexpr double kMargin = 16;
+constexpr double kHintHeight = 24;
+constexpr double kHintFontSize = 13;
+constexpr double kBannerFontSize = 14;
+constexpr double kBannerLinePitch = 20;
+/// How many errors the banner shows.
+constexpr size_t kBannerErrors = 3;
+constexpr double kZoomStep = 1.25;
+constexpr double kMinZoom = 0.1;
+constexpr double kMaxZoom = 64;
+// Short enough for the 640-pixel window.
+constexpr const char* kHint =
+    "Space/Backspace page   Home End   + - 0 zoom   wheel, drag   E edit   P steps   Q quit";
+
+std::string ErrorLine(const Diagnostic& error) {
+  std::string line = error.file;
+  if (error.line > 0) line += ":" + std::to_string(error.line);
+  return line + ": " + error.text;
+}
+
+}  // namespace
+
+PagePreview::PagePreview(DocumentSource source) : source_(std::move(source)) {}
+
+void PagePreview::Reload() {
+  RenderedDocument fresh = source_();
+  banner_.clear();
+  for (const Diagnostic& d : fresh.diagnostics) {
+    if (!d.warning && banner_.size() < kBannerErrors) banner_.push_back(d);
+  }
+  const bool failed = !banner_.empty() || fresh.exitStatus != 0;
+  if (failed && fresh.exitStatus != 0 && banner_.empty()) {
+    banner_.push_back({fresh.inputFiles.empty() ? "" : fresh.inputFiles.front(), 0, 0,
+                       "conversion ended with status " + std::to_string(fresh.exitStatus),
+                       false});
+  }
+  // Files that failed to convert are watched too: their fix must be seen.
+  inputFiles_ = fresh.inputFiles;
+  if (failed && !shown_.pages.empty()) return;
+  shown_ = std::move(fresh);
+  page_ = std::clamp(page_, 0, std::max(0, pageCount() - 1));
+}
+
+void PagePreview::Resize(int width, int height) {
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+}
+
+void PagePreview::NextPage() { page_ = std::min(page_ + 1, std::max(0, pageCount() - 1)); }
+void PagePreview::PreviousPage() { page_ = std::max(page_ - 1, 0); }
+void PagePreview::FirstPage() { page_ = 0; }
+void PagePreview::LastPage() { page_ = std::max(0, pageCount() - 1); }
+
+double PagePreview::FitScale() const {
+  if (shown_.pageWidth <= 0 || shown_.pageHeight <= 0) return 1;
+  const double areaWidth = std::max(1.0, width_ - 2 * kMargin);
+  const double areaHeight = std::max(1.0, height_ - 2 * kMargin - kHintHeight);
+  return std::min(areaWidth / shown_.pageWidth, areaHeight / shown_.pageHeight);
+}
+
+double PagePreview::AreaCentreY() const { return (height_ - kHintHeight) / 2; }
+
+double PagePreview::Scale() const { return FitScale() * zoom_; }
+
+double PagePreview::PageLeft() const {
+  return width_ / 2.0 + panX_ - shown_.pageWidth * Scale() / 2;
+}
+
+double PagePreview::PageTop() const {
+  return AreaCentreY() + panY_ - shown_.pageHeight * Scale() / 2;
+}
+
+void PagePreview::ZoomAt(double factor, double x, double y) {
+  const double scale = Scale();
+  const double u = (x - PageLeft()) / scale;
+  const double v = (y - PageTop()) / scale;
+  zoom_ = std::clamp(zoom_ * factor, kMinZoom, kMaxZoom);
+  const double newScale = Scale();
+  panX_ = x - u * newScale - width_ / 2.0 + shown_.pageWidth * newScale / 2;
+  panY_ = y - v * newScale - AreaCentreY() + shown_.pageHeight * newScale / 2;
+}
+
+void PagePreview::ZoomIn() { ZoomAt(kZoomStep, width_ / 2.0, AreaCentreY()); }
+void PagePreview::ZoomOut() { ZoomAt(1 / kZoomStep, width_ / 2.0, AreaCentreY()); }
+
+void PagePreview::Fit() {
+  zoom_ = 1;
+  panX_ = 0;
+  panY_ = 0;
+}
+
+void PagePreview::Pan(double dx, double dy) {
+  panX_ += dx;
+  panY_ += dy;
+}
+
+std::string PagePreview::Title(const std::string& path) const {
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (pageCount() == 0) return name + " \u2014 no pages";
+  return name + " \u2014 page " + std::to_string(page_ + 1) + " of " +
+         std::to_string(pageCount());
+}
+
+void PagePreview::Draw(cairo_surface_t* picture) const {
+  cairo_t* cr = cairo_create(picture);
+  // A background unlike paper, so that the page's edge shows.
+  cairo_set_source_rgb(cr, 0.38, 0.40, 0.43);
+  cairo_paint(cr);
+
+  if (pageCount() > 0) {
+    const double scale = Scale();
+    const double left = PageLeft();
+    const double top = PageTop();
+    const double w = shown_.pageWidth * scale;
+    const double h = shown_.pageHeight * scale;
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    cairo_rectangle(cr, left + 3, top + 3, w, h);
+    cairo_fill(cr);
+    cairo_rectangle(cr, left, top, w, h);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    cairo_clip(cr);
+    cairo_translate(cr, left, top);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, shown_.pages[static_cast<size_t>(page_)].get(), 0, 0);
+    cairo_paint(cr);
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+  }
+
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  if (!banner_.empty()) {
+    const double bannerHeight = kBannerLinePitch * static_cast<double>(banner_.size()) + 8;
+    cairo_rectangle(cr, 0, 0, width_, bannerHeight);
+    cairo_set_source_rgba(cr, 0.60, 0.05, 0.05, 0.92);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_font_size(cr, kBannerFontSize);
+    for (size_t i = 0; i < banner_.size(); ++i) {
+      cairo_move_to(cr, 8, kBannerLinePitch * static_cast<double>(i + 1));
+      cairo_show_text(cr, ErrorLine(banner_[i]).c_str());
+    }
+  }
+  cairo_rectangle(cr, 0, height_ - kHintHeight, width_, kHintHeight);
+  cairo_set_source_rgb(cr, 0.20, 0.21, 0.23);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
+  cairo_set_font_size(cr, kHintFontSize);
+  cairo_move_to(cr, 8, height_ - kHintHeight / 2 + kHintFontSize / 3);
+  cairo_show_text(cr, kHint);
+  cairo_destroy(cr);
+  cairo_surface_flush(picture);
+}
+
+}  // namespace vek

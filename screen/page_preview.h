@@ -1,0 +1,82 @@
+// The page preview: the pages of a converted description as they will
+// print, fitted to a view of any size, turned, zoomed and panned, and
+// converted again on request. The first errors of the latest conversion
+// stand in a banner over the last pages that converted without error.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "export/rendered_document.h"
+
+namespace vek {
+
+/// Converts the description afresh; called at start and on every reload.
+using DocumentSource = std::function<RenderedDocument()>;
+
+class PagePreview {
+ public:
+  explicit PagePreview(DocumentSource source);
+
+  /// Converts again. Without errors the new pages replace the old ones on
+  /// the same page (the last, when there are fewer) and zoom; with errors
+  /// the old pages stay and the banner shows the errors.
+  void Reload();
+
+  /// The view's size in pixels; the fitted scale follows it.
+  void Resize(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  void NextPage();
+  void PreviousPage();
+  void FirstPage();
+  void LastPage();
+  int page() const { return page_; }  ///< 0-based
+  int pageCount() const { return static_cast<int>(shown_.pages.size()); }
+
+  /// Zooms by `factor` keeping the page point under view pixel (x, y) in place.
+  void ZoomAt(double factor, double x, double y);
+  void ZoomIn();   ///< at the view's centre
+  void ZoomOut();  ///< at the view's centre
+  /// The whole page fitted to the view, centred.
+  void Fit();
+  /// Moves the page by (dx, dy) view pixels.
+  void Pan(double dx, double dy);
+  /// View pixels per point of the page as drawn now.
+  double Scale() const;
+  /// Where the page's top left corner stands, in view pixels.
+  double PageLeft() const;
+  double PageTop() const;
+
+  /// The errors the banner shows (the first few of the latest conversion).
+  const std::vector<Diagnostic>& bannerErrors() const { return banner_; }
+  /// Every file the shown conversion read, for watching.
+  const std::vector<std::string>& inputFiles() const { return inputFiles_; }
+  /// "crane.vek — page 2 of 3" for the description `path`.
+  std::string Title(const std::string& path) const;
+
+  /// Draws the view onto an image surface of width() x height().
+  void Draw(cairo_surface_t* picture) const;
+
+ private:
+  /// The area the page is fitted into (the view less margins and hint line).
+  double FitScale() const;
+  double AreaCentreY() const;
+
+  DocumentSource source_;
+  RenderedDocument shown_;
+  std::vector<Diagnostic> banner_;
+  std::vector<std::string> inputFiles_;
+  int width_ = 1;
+  int height_ = 1;
+  int page_ = 0;
+  double zoom_ = 1;  // relative to the fitted scale
+  double panX_ = 0;  // page centre from the area's centre, view pixels
+  double panY_ = 0;
+};
+
+}  // namespace vek

@@ -1,0 +1,569 @@
+// End-to-end runs of the export formats: vektops -o OUT in a temporary
+// folder, every picture compared with Ghostscript's picture of the
+// PostScript document of the same description, the PDF read back with the
+// poppler tools, the SVG with xmllint, and the texts beyond ASCII checked in
+// what pdftotext and Ghostscript's txtwrite extract.
+#include <cairo.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export/exporter.h"
+#include "export/rendered_document.h"
+#include "tests/support/interpreter_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vek::testing::ReadWholeFile;
+using vek::testing::TempDir;
+
+#ifdef VEKTOPS_PATH
+constexpr const char* kVekToPs = VEKTOPS_PATH;
+#else
+constexpr const char* kVekToPs = "";
+#endif
+
+const std::string kFixtures = std::string(VEK_TEST_DATA) + "/export";
+/// Resolution of the compared pictures: fine enough that the thinnest
+/// lines of the document are about a pixel wide, where the renderers agree.
+constexpr int kDpi = 300;
+/// Pixels of the blur, about one and a half points.
+constexpr int kBlurRadius = 8;
+
+// Runs `argv` (no shell) in `folder`, standard output and error into
+// `console`; returns the exit status (128 + the signal that ended it).
+int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
+        const std::string& console) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    const int out = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) _exit(126);
+    dup2(out, 1);
+    dup2(out, 2);
+    std::vector<char*> args;
+    for (const std::string& item : argv) args.push_back(const_cast<char*>(item.c_str()));
+    args.push_back(nullptr);
+    setenv("SOURCE_DATE_EPOCH", "946684800", 1);
+    unsetenv("BATCH");
+    unsetenv("TRACEFILE");
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool Installed(const char* program) {
+  TempDir dir;
+  return RunProgram({"sh", "-c", std::string("command -v ") + program}, dir.path(),
+             dir.path() + "/out") == 0;
+}
+
+/// A picture as grey levels 0 (black) .. 1 (white).
+struct Grey {
+  int width = 0, height = 0;
+  std::vector<double> level;
+  double At(int x, int y) const { return level[static_cast<size_t>(y) * width + x]; }
+};
+
+Grey ReadPng(const std::string& file) {
+  Grey picture;
+  cairo_surface_t* image = cairo_image_surface_create_from_png(file.c_str());
+  if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(image);
+    picture.width = cairo_image_surface_get_width(image);
+    picture.height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const cairo_format_t format = cairo_image_surface_get_format(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        double grey = 0;
+        if (format == CAIRO_FORMAT_A8) {
+          grey = 1 - data[y * stride + x] / 255.0;
+        } else {
+          const uint32_t pixel = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+          const double alpha = format == CAIRO_FORMAT_ARGB32 ? (pixel >> 24) / 255.0 : 1;
+          const double red = ((pixel >> 16) & 0xFF) / 255.0;
+          const double green = ((pixel >> 8) & 0xFF) / 255.0;
+          const double blue = (pixel & 0xFF) / 255.0;
+          // Premultiplied colour over white paper.
+          grey = 0.299 * red + 0.587 * green + 0.114 * blue + (1 - alpha);
+        }
+        picture.level.push_back(grey);
+      }
+    }
+  }
+  cairo_surface_destroy(image);
+  return picture;
+}
+
+// A box blur of radius r, twice (rows, then columns, with running sums):
+// what a reader sees from a little away, without the anti-aliasing, thin
+// line rules and hinting in which the renderers differ.
+Grey Blurred(const Grey& in, int r) {
+  Grey out = in;
+  std::vector<double> line;
+  auto blurLine = [&](double* first, int count, int step) {
+    line.assign(count, 0);
+    for (int i = 0; i < count; ++i) line[i] = first[static_cast<size_t>(i) * step];
+    double sum = 0;
+      int n = 0;
+    for (int i = 0; i < std::min(r, count); ++i, ++n) sum += line[i];
+    for (int i = 0; i < count; ++i) {
+      if (i + r < count) {
+        sum += line[i + r];
+        ++n;
+      }
+      if (i - r - 1 >= 0) {
+        sum -= line[i - r - 1];
+        --n;
+      }
+      first[static_cast<size_t>(i) * step] = sum / n;
+    }
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int y = 0; y < in.height; ++y) {
+      blurLine(&out.level[static_cast<size_t>(y) * in.width], in.width, 1);
+    }
+    for (int x = 0; x < in.width; ++x) blurLine(&out.level[x], in.height, in.width);
+  }
+  return out;
+}
+
+// The top left corner of a picture: an A5 document is drawn into the top
+// left corner of the sheet Ghostscript shows, an A5 export is that corner.
+Grey TopLeft(const Grey& in, int width, int height) {
+  Grey out;
+  out.width = std::min(width, in.width);
+  out.height = std::min(height, in.height);
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) out.level.push_back(in.At(x, y));
+  }
+  return out;
+}
+
+struct Difference {
+  double largest = 1;  ///< the largest difference of blurred grey levels
+  double x = 0, y = 0;  ///< where it is, in points from the top left corner
+  bool sameSize = false;
+};
+
+// Pictures of one page by two renderers differ in size by a pixel at most.
+Difference Compare(const Grey& a, const Grey& b) {
+  Difference d;
+  d.sameSize = std::abs(a.width - b.width) <= 1 && std::abs(a.height - b.height) <= 1;
+  if (!d.sameSize || a.width == 0) return d;
+  const Grey ba = Blurred(a, kBlurRadius), bb = Blurred(b, kBlurRadius);
+  const int width = std::min(a.width, b.width), height = std::min(a.height, b.height);
+  d.largest = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double diff = std::abs(ba.At(x, y) - bb.At(x, y));
+      if (diff <= d.largest) continue;
+      d.largest = diff;
+      d.x = x * 72.0 / kDpi;
+      d.y = y * 72.0 / kDpi;
+    }
+  }
+  return d;
+}
+
+/// What a reader would notice: a fold line, a word or a fill that is
+/// missing or misplaced changes some blurred spot by more than this (0.13
+/// and more); the renderers themselves differ by up to about 0.07.
+constexpr double kVisibleDifference = 0.1;
+
+bool LooksAlike(const Difference& d) { return d.sameSize && d.largest < kVisibleDifference; }
+
+std::string Describe(const Difference& d) {
+  return "largest difference " + std::to_string(d.largest) + " at " + std::to_string(d.x) +
+         " " + std::to_string(d.y) + " pt" +
+         (d.sameSize ? "" : ", sizes differ");
+}
+
+// An SVG with its kerning runs (tspan elements) taken out: the texts as
+// a reader of the file sees them.
+std::string WithoutRuns(std::string svg) {
+  for (const char* tag : {"<tspan", "</tspan"}) {
+    for (size_t at = svg.find(tag); at != std::string::npos; at = svg.find(tag, at)) {
+      svg.erase(at, svg.find('>', at) + 1 - at);
+    }
+  }
+  return svg;
+}
+
+class Export : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kVekToPs[0] == '\0') GTEST_SKIP() << "vektops is not built";
+    for (const char* tool : {"gs", "pdftoppm", "pdfinfo", "pdftotext", "rsvg-convert", "xmllint"}) {
+      if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+  }
+
+  // The fixture (or example) `from` copied into the work folder as `as`.
+  void Copy(const std::string& from, const std::string& as) {
+    fs::copy_file(from, work.path() + "/" + as, fs::copy_options::overwrite_existing);
+  }
+
+  int Convert(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), kVekToPs);
+    return RunProgram(arguments, work.path(), console());
+  }
+  int Tool(const std::vector<std::string>& argv) { return RunProgram(argv, work.path(), console()); }
+
+  std::string console() const { return scratch.path() + "/console.txt"; }
+  std::string Said() const { return ReadWholeFile(console()); }
+  std::string Work(const std::string& name) const { return work.path() + "/" + name; }
+
+  std::vector<std::string> FilesInWork() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Ghostscript's picture of page `page` of the document `ps`.
+  Grey GhostscriptPage(const std::string& ps, int page) {
+    const std::string out = "gs-" + std::to_string(page) + ".png";
+    EXPECT_EQ(Tool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m",
+                    "-r" + std::to_string(kDpi), "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4",
+                    "-dFirstPage=" + std::to_string(page), "-dLastPage=" + std::to_string(page),
+                    "-sOutputFile=" + out, ps}),
+              0)
+        << Said();
+    const Grey picture = ReadPng(Work(out));
+    fs::remove(Work(out));
+    return picture;
+  }
+
+  Grey PdfPage(const std::string& pdf, int page) {
+    const std::string p = std::to_string(page);
+    EXPECT_EQ(Tool({"pdftoppm", "-r", std::to_string(kDpi), "-png", "-f", p, "-l", p,
+                    "-singlefile", pdf, "pdfpage"}),
+              0)
+        << Said();
+    const Grey picture = ReadPng(Work("pdfpage.png"));
+    fs::remove(Work("pdfpage.png"));
+    return picture;
+  }
+
+  Grey SvgPicture(const std::string& svg) {
+    EXPECT_EQ(Tool({"rsvg-convert", "-d", std::to_string(kDpi), "-p", std::to_string(kDpi), "-b",
+                    "white", "-o", "svgpage.png", svg}),
+              0)
+        << Said();
+    const Grey picture = ReadPng(Work("svgpage.png"));
+    fs::remove(Work("svgpage.png"));
+    return picture;
+  }
+
+  std::string PdfInfo(const std::string& pdf) {
+    EXPECT_EQ(Tool({"pdfinfo", pdf}), 0);
+    return Said();
+  }
+
+  TempDir work;
+  TempDir scratch;
+};
+
+// Every format's pictures look like Ghostscript's pictures of the
+// document, page by page, for a two-page example with folds, arrows,
+// symbols, fills and captions, and for a coloured A5 one.
+TEST_F(Export, EveryFormatLooksLikeTheDocument) {
+  struct Case {
+    const char* example;
+    std::vector<std::string> switches;
+    int pages;
+  } cases[] = {
+      {"crane.vek", {}, 2},
+      {"hat.vek", {"-lang=G", "-A5", "-color=1"}, 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.example);
+    Copy(std::string(VEK_SOURCE_DIR) + "/examples/" + test.example, "model.vek");
+    auto convert = [&](std::vector<std::string> output) {
+      std::vector<std::string> arguments{"model.vek"};
+      arguments.insert(arguments.end(), test.switches.begin(), test.switches.end());
+      arguments.insert(arguments.end(), output.begin(), output.end());
+      return Convert(arguments);
+    };
+    ASSERT_EQ(convert({}), 0) << Said();
+    ASSERT_EQ(convert({"-o", "model.pdf"}), 0) << Said();
+    ASSERT_EQ(convert({"-o", "page.png", "-dpi=" + std::to_string(kDpi)}), 0) << Said();
+    ASSERT_EQ(convert({"-o", "page.svg"}), 0) << Said();
+    ASSERT_NE(PdfInfo("model.pdf").find("Pages:           " + std::to_string(test.pages) + "\n"),
+              std::string::npos);
+    for (int page = 1; page <= test.pages; ++page) {
+      SCOPED_TRACE("page " + std::to_string(page));
+      const std::string n = test.pages == 1 ? "" : "-" + std::to_string(page);
+      const Grey png = ReadPng(Work("page" + n + ".png"));
+      const Grey reference = TopLeft(GhostscriptPage("model.ps", page), png.width, png.height);
+      const Difference pdf = Compare(reference, PdfPage("model.pdf", page));
+      const Difference pngDifference = Compare(reference, png);
+      const Difference svg = Compare(reference, SvgPicture("page" + n + ".svg"));
+      EXPECT_TRUE(LooksAlike(pdf)) << "PDF: " << Describe(pdf);
+      EXPECT_TRUE(LooksAlike(pngDifference)) << "PNG: " << Describe(pngDifference);
+      EXPECT_TRUE(LooksAlike(svg)) << "SVG: " << Describe(svg);
+    }
+  }
+}
+
+// The comparison sees what a reader would: the pictures of a description
+// with one fold line more, one grey fill lighter or one caption word
+// changed do not pass for the document's picture.
+TEST_F(Export, AVisibleChangeFailsTheComparison) {
+  const std::string original = ReadWholeFile(kFixtures + "/square.vek");
+  Copy(kFixtures + "/square.vek", "square.vek");
+  ASSERT_EQ(Convert({"square.vek"}), 0) << Said();
+  const Grey reference = GhostscriptPage("square.ps", 1);
+  ASSERT_EQ(Convert({"square.vek", "-o", "same.png", "-dpi=" + std::to_string(kDpi)}), 0);
+  const Difference same = Compare(reference, ReadPng(Work("same.png")));
+  EXPECT_TRUE(LooksAlike(same)) << Describe(same);
+  struct Change {
+    const char* what;
+    const char* from;
+    const char* to;
+  } changes[] = {
+      {"a fold line more", "LV 0 0 10 10\n", "LV 0 0 10 10\nLM 0 5 10 5\n"},
+      {"a fill left out", "FS\n", ""},
+      {"a caption word", "TB Fold in half.", "TB Fold in two."},
+  };
+  for (const Change& change : changes) {
+    std::string changed = original;
+    const size_t at = changed.find(change.from);
+    ASSERT_NE(at, std::string::npos) << change.what;
+    changed.replace(at, std::strlen(change.from), change.to);
+    std::FILE* file = std::fopen(Work("changed.vek").c_str(), "w");
+    std::fputs(changed.c_str(), file);
+    std::fclose(file);
+    ASSERT_EQ(Convert({"changed.vek", "-o", "changed.png", "-dpi=" + std::to_string(kDpi)}), 0)
+        << Said();
+    const Difference d = Compare(reference, ReadPng(Work("changed.png")));
+    EXPECT_FALSE(LooksAlike(d)) << change.what << ": " << Describe(d);
+  }
+}
+
+TEST_F(Export, PdfHasThePaperAndTheTexts) {
+  Copy(kFixtures + "/letters.vek", "letters.vek");
+  for (const char* paper : {"-A4", "-A5"}) {
+    ASSERT_EQ(Convert({"letters.vek", paper, "-o", "letters.pdf"}), 0) << Said();
+    const std::string info = PdfInfo("letters.pdf");
+    EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
+    const char* size = std::string(paper) == "-A4" ? "595 x 842 pts (A4)" : "420 x 595 pts (A5)";
+    EXPECT_NE(info.find(size), std::string::npos) << info;
+  }
+  // The fonts are embedded: the PDF shows the same on a machine without them.
+  ASSERT_EQ(Tool({"pdffonts", "letters.pdf"}), 0);
+  const std::string fonts = Said();
+  EXPECT_NE(fonts.find("NimbusSans"), std::string::npos) << fonts;
+  EXPECT_EQ(fonts.find(" no  "), std::string::npos) << fonts;
+}
+
+// UTF-8 lines and Latin-1 lines of one description keep every letter: in
+// the text of the PDF and in the text Ghostscript reads from the document.
+TEST_F(Export, LettersBeyondAsciiSurviveInPdfAndPostScript) {
+  Copy(kFixtures + "/letters.vek", "letters.vek");
+  ASSERT_EQ(Convert({"letters.vek"}), 0) << Said();
+  // The one character the PostScript fonts lack is reported once, with its line.
+  const std::string said = Said();
+  EXPECT_NE(said.find("Warning: the PostScript fonts have no character U+4E2D (\"\xe4\xb8\xad\"), "
+                      "printed as ? (line 17 of letters.vek)"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("Warning", said.find("Warning") + 1), std::string::npos) << said;
+  ASSERT_EQ(Convert({"letters.vek", "-o", "letters.pdf"}), 0) << Said();
+  EXPECT_EQ(Said().find("Warning"), std::string::npos) << "the PDF shows every character";
+  ASSERT_EQ(Tool({"pdftotext", "-layout", "letters.pdf", "pdf.txt"}), 0);
+  ASSERT_EQ(Tool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite",
+                  "-sOutputFile=ps.txt", "letters.ps"}),
+            0);
+  const std::string pdfText = ReadWholeFile(Work("pdf.txt"));
+  const std::string psText = ReadWholeFile(Work("ps.txt"));
+  for (const char* words : {"Faltblätter für Jörg", "Jörg Müller", "Große Straße",
+                            "été à Genève", "Ça coûte – «cher»", "Œuvre naïve"}) {
+    EXPECT_NE(pdfText.find(words), std::string::npos) << words << "\n" << pdfText;
+    EXPECT_NE(psText.find(words), std::string::npos) << words << "\n" << psText;
+  }
+  EXPECT_NE(pdfText.find("Chinesisch \xe4\xb8\xad"), std::string::npos) << pdfText;
+  EXPECT_NE(psText.find("Chinesisch ?"), std::string::npos) << psText;
+  // -checkstrings takes letters beyond ASCII for text.
+  EXPECT_EQ(Convert({"letters.vek", "-checkstrings"}), 0) << Said();
+  EXPECT_EQ(Said().find("StringCheck"), std::string::npos) << Said();
+}
+
+// Every example (with its includes beside it) exports to every format.
+TEST_F(Export, EveryExampleExportsToEveryFormat) {
+  const std::string examples = std::string(VEK_SOURCE_DIR) + "/examples";
+  fs::copy(examples, work.path(), fs::copy_options::recursive);
+  fs::create_directory(Work("out"));
+  int exported = 0;
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    if (entry.path().extension() != ".vek") continue;
+    const std::string name = entry.path().filename().string();
+    const std::string stem = entry.path().stem().string();
+    for (const char* extension : {".ps", ".pdf", ".svg", ".png"}) {
+      EXPECT_EQ(Convert({name, "-o", "out/" + stem + extension, "-dpi=30"}), 0)
+          << name << " " << extension << "\n" << Said();
+    }
+    ++exported;
+  }
+  EXPECT_GE(exported, 5);
+}
+
+// An ASCII description's document has no re-encoding and does not change
+// with -o NAME.ps; "-o -" writes the same document to standard output.
+TEST_F(Export, PostScriptOutputIsTheDocumentAsBefore) {
+  Copy(kFixtures + "/square.vek", "square.vek");
+  ASSERT_EQ(Convert({"square.vek"}), 0) << Said();
+  const std::string document = ReadWholeFile(Work("square.ps"));
+  EXPECT_EQ(document.find("VekEncoding"), std::string::npos);
+  ASSERT_EQ(Convert({"square.vek", "-o", "other.PS"}), 0) << Said();
+  EXPECT_EQ(ReadWholeFile(Work("other.PS")), document);
+  fs::remove(Work("square.ps"));
+  const pid_t child = fork();
+  if (child == 0) {
+    // Standard output alone into the file: the console goes to standard error.
+    const int out = open(Work("stdout.ps").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open("/dev/null", O_WRONLY);
+    if (out < 0 || err < 0 || chdir(work.path().c_str()) != 0) _exit(126);
+    dup2(out, 1);
+    dup2(err, 2);
+    setenv("SOURCE_DATE_EPOCH", "946684800", 1);
+    execl(kVekToPs, kVekToPs, "square.vek", "-o", "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadWholeFile(Work("stdout.ps")), document);
+  EXPECT_FALSE(fs::exists(Work("square.ps")));
+}
+
+TEST_F(Export, SvgIsValidAndKeepsTextsDiagramsAndFoldKinds) {
+  Copy(kFixtures + "/letters.vek", "letters.vek");
+  ASSERT_EQ(Convert({"letters.vek", "-o", "letters.svg"}), 0) << Said();
+  for (const char* page : {"letters-1.svg", "letters-2.svg"}) {
+    EXPECT_EQ(Tool({"xmllint", "--noout", page}), 0) << page << "\n" << Said();
+  }
+  const std::string svg = WithoutRuns(ReadWholeFile(Work("letters-1.svg")));
+  for (const char* expected : {">Jörg Müller</text>", ">Große Straße</text>",
+                               "class=\"valley\"", "class=\"mountain\"", "class=\"dotted\"",
+                               "class=\"bold\"", "<g class=\"diagram\" id=\"diagram-1\">",
+                               "<g class=\"diagram\" id=\"diagram-2\">"}) {
+    EXPECT_NE(svg.find(expected), std::string::npos) << expected;
+  }
+  // The texts are text, not outlines; & < > are escaped.
+  EXPECT_EQ(svg.find("<use"), std::string::npos);
+  EXPECT_NE(svg.find(">Salt &amp; pepper &lt;3</text>"), std::string::npos);
+}
+
+// Pages and diagrams as files: numbered with -N before the extension, or
+// where a %d stands; a one-page document keeps the name as given.
+TEST_F(Export, FilesArePagesOrDiagramsNumberedAsAsked) {
+  Copy(kFixtures + "/letters.vek", "letters.vek");
+  Copy(kFixtures + "/square.vek", "square.vek");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> files;
+  } cases[] = {
+      {{"square.vek", "-o", "one.png"}, {"one.png"}},
+      {{"letters.vek", "-o", "page.png"}, {"page-1.png", "page-2.png"}},
+      {{"letters.vek", "-o", "step-%02d.svg", "-split"},
+       {"step-01.svg", "step-02.svg", "step-03.svg", "step-04.svg"}},
+      {{"letters.vek", "-split", "-o", "step.png", "-dpi=40"},
+       {"step-1.png", "step-2.png", "step-3.png", "step-4.png"}},
+      {{"letters.vek", "-split", "-o", "step.pdf"},
+       {"step-1.pdf", "step-2.pdf", "step-3.pdf", "step-4.pdf"}},
+  };
+  for (const Case& test : cases) {
+    TempDir folder;
+    for (const char* input : {"letters.vek", "square.vek"}) {
+      fs::copy_file(Work(input), folder.path() + "/" + input);
+    }
+    std::vector<std::string> arguments = test.arguments;
+    arguments.insert(arguments.begin(), kVekToPs);
+    ASSERT_EQ(RunProgram(arguments, folder.path(), console()), 0)
+        << test.arguments.back() << "\n" << Said();
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".vek") files.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, test.files) << test.arguments.back();
+  }
+  // A split picture is cut to its diagram: far smaller than the page, and
+  // it holds the diagram's number and caption.
+  TempDir folder;
+  fs::copy_file(Work("letters.vek"), folder.path() + "/letters.vek");
+  ASSERT_EQ(RunProgram({kVekToPs, "letters.vek", "-split", "-o", "d.svg"}, folder.path(), console()), 0);
+  const std::string first = WithoutRuns(ReadWholeFile(folder.path() + "/d-1.svg"));
+  EXPECT_NE(first.find(">  1</text>"), std::string::npos) << first;
+  EXPECT_NE(first.find(">Ça coûte – «cher»</text>"), std::string::npos);
+  EXPECT_EQ(first.find("diagram-2"), std::string::npos);
+  const size_t width = first.find("width=\"");
+  ASSERT_NE(width, std::string::npos);
+  EXPECT_LT(std::stod(first.substr(width + 7)), 595.0 / 2);
+}
+
+TEST_F(Export, UnknownExtensionIsRefusedAndNothingIsWritten) {
+  Copy(kFixtures + "/square.vek", "square.vek");
+  for (const char* output : {"square.jpg", "square", "notes.txt"}) {
+    EXPECT_EQ(Convert({"square.vek", "-o", output}), 1) << output;
+    EXPECT_NE(Said().find("Can't write " + std::string(output) +
+                          ": the formats written are .ps, .pdf, .svg and .png"),
+              std::string::npos)
+        << Said();
+    EXPECT_EQ(FilesInWork(), std::vector<std::string>{"square.vek"}) << output;
+  }
+}
+
+// A failed export leaves no file and no temporary behind, and ends with
+// status 1 as a PostScript document that cannot be written does.
+TEST_F(Export, FailedExportLeavesNothingBehind) {
+  Copy(kFixtures + "/square.vek", "square.vek");
+  fs::create_directory(Work("taken.svg"));
+  EXPECT_EQ(Convert({"square.vek", "-o", "taken.svg"}), 1);
+  EXPECT_NE(Said().find("Can't write SVG file taken.svg"), std::string::npos) << Said();
+  EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"square.vek", "taken.svg"}));
+  EXPECT_TRUE(fs::is_empty(Work("taken.svg")));
+  EXPECT_EQ(Convert({"square.vek", "-o", "missing/folder/x.pdf"}), 1);
+  EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"square.vek", "taken.svg"}));
+}
+
+// The page preview's conversion: pages in points, the paper size, and for
+// an unreadable description no page but a diagnostic.
+TEST(RenderDocument, PagesInPointsAndDiagnostics) {
+  const std::string letters = kFixtures + "/letters.vek";
+  {
+    const vek::RenderedDocument document = vek::RenderDocument(letters, {"-A5"});
+    EXPECT_EQ(document.exitStatus, 0);
+    EXPECT_EQ(document.pages.size(), 2u);
+    EXPECT_DOUBLE_EQ(document.pageWidth, 420);
+    EXPECT_DOUBLE_EQ(document.pageHeight, 595);
+    ASSERT_FALSE(document.inputFiles.empty());
+    EXPECT_NE(document.inputFiles[0].find("letters.vek"), std::string::npos);
+  }
+  {
+    const vek::RenderedDocument missing = vek::RenderDocument(kFixtures + "/none.vek", {});
+    EXPECT_NE(missing.exitStatus, 0);
+    EXPECT_TRUE(missing.pages.empty());
+    ASSERT_FALSE(missing.diagnostics.empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+// The page preview with documents made in memory: pages are cairo drawings
+// of known colours, so that each picture says which page, where and how
+// large it was drawn; the input loop runs on a scripted window and a real
+// file watch.
+#include "screen/page_preview.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "screen/backend.h"
+#include "screen/file_watch.h"
+#include "screen/preview_session.h"
+#include "tests/support/interpreter_fixture.h"
+
+namespace vek {
+namespace {
+
+using vek::testing::TempDir;
+
+constexpr double kPageWidth = 200;  // points
+constexpr double kPageHeight = 100;
+
+struct Rgb {
+  int r, g, b;
+};
+
+// Page k: the left half in shade k of red, the right half blue.
+SurfacePtr MakePage(int k) {
+  const cairo_rectangle_t extent{0, 0, kPageWidth, kPageHeight};
+  SurfacePtr page(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extent));
+  cairo_t* cr = cairo_create(page.get());
+  cairo_set_source_rgb(cr, (100 + 50 * k) / 255.0, 0, 0);
+  cairo_rectangle(cr, 0, 0, kPageWidth / 2, kPageHeight);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0, 0, 1);
+  cairo_rectangle(cr, kPageWidth / 2, 0, kPageWidth / 2, kPageHeight);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  return page;
+}
+
+RenderedDocument MakeDocument(int pages, int firstShade = 0) {
+  RenderedDocument document;
+  document.pageWidth = kPageWidth;
+  document.pageHeight = kPageHeight;
+  for (int k = 0; k < pages; ++k) document.pages.push_back(MakePage(firstShade + k));
+  document.inputFiles = {"crane.vek"};
+  return document;
+}
+
+RenderedDocument MakeFailure(const std::string& file, long line, const std::string& text) {
+  RenderedDocument document;
+  document.diagnostics.push_back({file, line, 0, text, false});
+  document.inputFiles = {file};
+  document.exitStatus = 1;
+  return document;
+}
+
+// Hands out the documents in turn, the last one for ever.
+struct DocumentQueue {
+  std::deque<std::function<RenderedDocument()>> makers;
+  int calls = 0;
+  RenderedDocument operator()() {
+    ++calls;
+    auto make = makers.front();
+    if (makers.size() > 1) makers.pop_front();
+    return make();
+  }
+};
+
+struct Picture {
+  SurfacePtr surface;
+  explicit Picture(const PagePreview& preview)
+      : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, preview.width(),
+                                           preview.height())) {
+    preview.Draw(surface.get());
+  }
+  Rgb At(double x, double y) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, data + static_cast<int>(y) * stride + 4 * static_cast<int>(x), 4);
+    return {static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
+            static_cast<int>(pixel & 0xFF)};
+  }
+};
+
+// The shade of red a page's left half has (-1 when the pixel is not red).
+int ShadeAt(const Picture& picture, double x, double y) {
+  const Rgb c = picture.At(x, y);
+  if (c.g != 0 || c.b != 0) return -1;
+  return (c.r - 100) / 50;
+}
+
+// A point in the left half of the page as drawn now, in view pixels.
+double LeftHalfX(const PagePreview& p) { return p.PageLeft() + p.Scale() * kPageWidth / 4; }
+double MiddleY(const PagePreview& p) { return p.PageTop() + p.Scale() * kPageHeight / 2; }
+
+TEST(PagePreview, TurnsPagesWithinTheDocumentAndTitlesThem) {
+  PagePreview preview([] { return MakeDocument(3); });
+  preview.Resize(400, 300);
+  preview.Reload();
+  struct Step {
+    std::function<void(PagePreview&)> act;
+    int page;
+  };
+  const std::vector<Step> steps = {
+      {[](PagePreview&) {}, 0},
+      {[](PagePreview& p) { p.NextPage(); }, 1},
+      {[](PagePreview& p) { p.NextPage(); }, 2},
+      {[](PagePreview& p) { p.NextPage(); }, 2},  // stays on the last
+      {[](PagePreview& p) { p.PreviousPage(); }, 1},
+      {[](PagePreview& p) { p.FirstPage(); }, 0},
+      {[](PagePreview& p) { p.PreviousPage(); }, 0},  // stays on the first
+      {[](PagePreview& p) { p.LastPage(); }, 2},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i].act(preview);
+    EXPECT_EQ(preview.page(), steps[i].page) << "step " << i;
+    const Picture picture(preview);
+    EXPECT_EQ(ShadeAt(picture, LeftHalfX(preview), MiddleY(preview)), steps[i].page)
+        << "step " << i;
+  }
+  EXPECT_EQ(preview.Title("/home/a/crane.vek"), "crane.vek \u2014 page 3 of 3");
+}
+
+TEST(PagePreview, FitsTheWholePageCentredAndZoomsAtThePointer) {
+  PagePreview preview([] { return MakeDocument(1); });
+  preview.Resize(400, 300);
+  preview.Reload();
+  // Fitted: the whole page inside the view, its width filling it less margins.
+  EXPECT_GE(preview.PageLeft(), 0);
+  EXPECT_GE(preview.PageTop(), 0);
+  EXPECT_LE(preview.PageTop() + preview.Scale() * kPageHeight, 300);
+  EXPECT_NEAR(preview.PageLeft() * 2 + preview.Scale() * kPageWidth, 400, 1e-9);
+  const double fitted = preview.Scale();
+  {
+    const Picture picture(preview);
+    EXPECT_EQ(ShadeAt(picture, 5, 150), -1) << "the background is not the page";
+    EXPECT_EQ(picture.At(preview.PageLeft() + preview.Scale() * kPageWidth * 0.75, 150).b, 255);
+  }
+
+  // The page point under the pointer stays under it.
+  const double x = LeftHalfX(preview);
+  const double y = MiddleY(preview) - 10;
+  const double u = (x - preview.PageLeft()) / preview.Scale();
+  const double v = (y - preview.PageTop()) / preview.Scale();
+  preview.ZoomAt(4, x, y);
+  EXPECT_NEAR(preview.Scale(), 4 * fitted, 1e-9);
+  EXPECT_NEAR(preview.PageLeft() + u * preview.Scale(), x, 1e-9);
+  EXPECT_NEAR(preview.PageTop() + v * preview.Scale(), y, 1e-9);
+  EXPECT_EQ(ShadeAt(Picture(preview), x, y), 0);
+
+  preview.Pan(-30, 12);
+  EXPECT_NEAR(preview.PageLeft() + u * preview.Scale(), x - 30, 1e-9);
+  preview.ZoomIn();
+  EXPECT_GT(preview.Scale(), 4 * fitted);
+  preview.Fit();
+  EXPECT_NEAR(preview.Scale(), fitted, 1e-9);
+  EXPECT_NEAR(preview.PageLeft() * 2 + preview.Scale() * kPageWidth, 400, 1e-9);
+
+  // A larger view fits a larger page.
+  preview.Resize(800, 600);
+  EXPECT_NEAR(preview.Scale(), 2 * fitted + 2 * 16 / kPageWidth, 1e-9);
+}
+
+TEST(PagePreview, ErrorBannerStandsOverTheLastGoodPagesUntilTheFix) {
+  DocumentQueue queue;
+  queue.makers = {[] { return MakeDocument(2, 0); },
+                  [] { return MakeFailure("parts/wing.vek", 7, "Unknown command X"); },
+                  [] { return MakeDocument(3, 2); }};
+  PagePreview preview(std::ref(queue));
+  preview.Resize(400, 300);
+  preview.Reload();
+  preview.NextPage();
+  preview.ZoomIn();
+  const double zoomed = preview.Scale();
+  EXPECT_TRUE(preview.bannerErrors().empty());
+
+  preview.Reload();  // saved with an error
+  ASSERT_EQ(preview.bannerErrors().size(), 1u);
+  EXPECT_EQ(preview.bannerErrors()[0].file, "parts/wing.vek");
+  EXPECT_EQ(preview.bannerErrors()[0].line, 7);
+  EXPECT_EQ(preview.pageCount(), 2);
+  EXPECT_EQ(preview.inputFiles(), std::vector<std::string>{"parts/wing.vek"});
+  {
+    const Picture picture(preview);
+    const Rgb banner = picture.At(395, 5);
+    EXPECT_GT(banner.r, 120);
+    EXPECT_LT(banner.g, 40);
+    EXPECT_EQ(ShadeAt(picture, LeftHalfX(preview), MiddleY(preview)), 1) << "last good page 2";
+  }
+
+  preview.Reload();  // fixed: new pages, same page and zoom, no banner
+  EXPECT_TRUE(preview.bannerErrors().empty());
+  EXPECT_EQ(preview.pageCount(), 3);
+  EXPECT_EQ(preview.page(), 1);
+  EXPECT_NEAR(preview.Scale(), zoomed, 1e-9);
+  EXPECT_EQ(ShadeAt(Picture(preview), LeftHalfX(preview), MiddleY(preview)), 3);
+  preview.Fit();  // the view's top corner shows background again, not the banner
+  const Picture picture(preview);
+  EXPECT_EQ(picture.At(395, 5).r, picture.At(5, 150).r);
+  EXPECT_EQ(picture.At(395, 5).g, picture.At(5, 150).g);
+}
+
+TEST(PagePreview, AFirstConversionThatFailsShowsItsErrorsOnNoPage) {
+  PagePreview preview([] { return MakeFailure("crane.vek", 0, "Can't open file crane.vek"); });
+  preview.Resize(300, 200);
+  preview.Reload();
+  EXPECT_EQ(preview.pageCount(), 0);
+  EXPECT_EQ(preview.bannerErrors().size(), 1u);
+  EXPECT_EQ(preview.Title("crane.vek"), "crane.vek \u2014 no pages");
+  Picture picture(preview);  // draws without a page
+}
+
+TEST(PreviewKeys, EachKeyHasItsAction) {
+  const std::vector<std::pair<int, PreviewAction>> table = {
+      {' ', PreviewAction::kNext},
+      {preview_key::kPageDown, PreviewAction::kNext},
+      {preview_key::kRight, PreviewAction::kNext},
+      {key::kBackspace, PreviewAction::kPrevious},
+      {preview_key::kPageUp, PreviewAction::kPrevious},
+      {preview_key::kLeft, PreviewAction::kPrevious},
+      {preview_key::kHome, PreviewAction::kFirst},
+      {preview_key::kEnd, PreviewAction::kLast},
+      {'+', PreviewAction::kZoomIn},
+      {'-', PreviewAction::kZoomOut},
+      {'0', PreviewAction::kFit},
+      {'e', PreviewAction::kEdit},
+      {'E', PreviewAction::kEdit},
+      {'p', PreviewAction::kStepView},
+      {'q', PreviewAction::kQuit},
+      {'Q', PreviewAction::kQuit},
+      {key::kEscape, PreviewAction::kQuit},
+      {'x', PreviewAction::kNone},
+      {key::kExtended, PreviewAction::kNone},
+  };
+  for (const auto& [code, action] : table) EXPECT_EQ(ActionForKey(code), action) << code;
+}
+
+// A window whose inputs come from a list; each input may first do
+// something (save a file, change the window's size).
+class ScriptedWindow : public PreviewWindow {
+ public:
+  struct Step {
+    std::function<void()> before;
+    PreviewInput input;
+  };
+  std::deque<Step> steps;
+  int width = 320;
+  int height = 240;
+  std::vector<std::string> titles;
+  std::vector<std::pair<int, int>> sizes;
+
+  int PictureWidth() override { return width; }
+  int PictureHeight() override { return height; }
+  void ShowPicture(cairo_surface_t* picture, const std::string& title) override {
+    titles.push_back(title);
+    sizes.emplace_back(cairo_image_surface_get_width(picture),
+                       cairo_image_surface_get_height(picture));
+  }
+  PreviewInput WaitInput(int) override {
+    if (steps.empty()) return {PreviewInput::Kind::kClosed};
+    Step step = steps.front();
+    steps.pop_front();
+    if (step.before) step.before();
+    return step.input;
+  }
+};
+
+PreviewInput Key(int code) { return {PreviewInput::Kind::kKey, code}; }
+
+TEST(PreviewLoop, RedrawsOnKeysAndResizeAndReloadsWhenAFileIsSavedByRename) {
+  TempDir dir;
+  const std::string description = dir.Write("crane.vek", "first\n");
+  const std::string included = dir.Write("parts/wing.vek", "wing\n");
+  DocumentQueue queue;
+  queue.makers = {[&] {
+    RenderedDocument d = MakeDocument(queue.calls);
+    d.inputFiles = {description, included};
+    return d;
+  }};
+  PagePreview preview(std::ref(queue));
+  FileWatch watch;
+  ASSERT_TRUE(watch.active());
+  preview.Reload();
+  watch.Watch(preview.inputFiles());
+
+  ScriptedWindow window;
+  auto saveByRename = [&] {
+    // As editors do: a new file renamed over the old one.
+    const std::string temporary = dir.Write("parts/.wing.vek.swp", "wing, changed\n");
+    std::filesystem::rename(temporary, included);
+  };
+  auto unrelatedFile = [&] { dir.Write("notes.txt", "not read by the description\n"); };
+  window.steps = {
+      {nullptr, Key(' ')},
+      {unrelatedFile, {PreviewInput::Kind::kNone}},
+      {[&] { window.width = 640; }, {PreviewInput::Kind::kResized}},
+      {saveByRename, {PreviewInput::Kind::kNone}},
+      {nullptr, Key('q')},
+  };
+  EXPECT_EQ(RunPreview(window, preview, description, watch), PreviewExit::kQuit);
+  EXPECT_EQ(queue.calls, 2) << "one reload, for the included file only";
+  const std::vector<std::string> titles = {
+      "crane.vek \u2014 page 1 of 1", "crane.vek \u2014 page 1 of 1",
+      "crane.vek \u2014 page 1 of 1", "crane.vek \u2014 page 1 of 2"};
+  EXPECT_EQ(window.titles, titles);
+  ASSERT_EQ(window.sizes.size(), 4u);
+  EXPECT_EQ(window.sizes[2], std::make_pair(640, 240));
+
+  // The description itself, written in place, is caught as well.
+  window.steps = {{[&] { dir.Write("crane.vek", "second\n"); }, {PreviewInput::Kind::kNone}},
+                  {nullptr, Key('P')}};
+  EXPECT_EQ(RunPreview(window, preview, description, watch), PreviewExit::kStepView);
+  EXPECT_EQ(queue.calls, 3);
+  EXPECT_EQ(window.titles.back(), "crane.vek \u2014 page 1 of 3");
+}
+
+TEST(PreviewLoop, WheelZoomsAtThePointerAndDraggingPans) {
+  PagePreview preview([] { return MakeDocument(1); });
+  preview.Reload();
+  FileWatch watch;
+  ScriptedWindow window;
+  PreviewInput wheel{PreviewInput::Kind::kWheel};
+  wheel.x = 100;
+  wheel.y = 90;
+  wheel.dy = 2;
+  PreviewInput drag{PreviewInput::Kind::kDrag};
+  drag.dx = 15;
+  drag.dy = -5;
+  double before = 0;
+  double u = 0;
+  window.steps = {{[&] {
+                     before = preview.Scale();
+                     u = (100 - preview.PageLeft()) / before;
+                   },
+                   wheel},
+                  {nullptr, drag},
+                  {nullptr, Key(key::kEscape)}};
+  EXPECT_EQ(RunPreview(window, preview, "crane.vek", watch), PreviewExit::kQuit);
+  EXPECT_GT(preview.Scale(), before);
+  EXPECT_NEAR(preview.PageLeft() + u * preview.Scale(), 100 + 15, 1e-9);
+}
+
+// Through the real conversion: whatever draws the pages, a bundled example
+// gives pages of paper size and no error.
+TEST(PagePreview, ShowsABundledExampleThroughTheRealConversion) {
+  const std::string path = std::string(VEK_SOURCE_DIR) + "/examples/crane.vek";
+  PagePreview preview([&] { return RenderDocument(path, {}); });
+  preview.Resize(640, 480);
+  preview.Reload();
+  EXPECT_TRUE(preview.bannerErrors().empty());
+  ASSERT_GE(preview.pageCount(), 1);
+  EXPECT_EQ(preview.Title(path).rfind("crane.vek \u2014 page 1 of ", 0), 0u);
+  const Picture picture(preview);
+  const Rgb paper = picture.At(320, preview.PageTop() + 2);
+  EXPECT_EQ(paper.r + paper.g + paper.b, 3 * 255) << "white paper at the page's top";
+}
+
+}  // namespace
+}  // namespace vek
