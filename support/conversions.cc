@@ -192,6 +192,50 @@ constexpr uint32_t kShortUnitsLimit = 100000000;
 /// the point) and what follows it, in one move.
 constexpr size_t kShortFixedStore = 16;
 
+// Most numbers of a document are page coordinates below 1000 with one
+// decimal: their texts are looked up. Each entry holds the text ("0.0" to
+// "999.9") in its low bytes and the text's length in its top byte.
+constexpr uint32_t kTenthsCount = 10000;
+constexpr int kLengthShift = 56;
+
+struct TenthsTexts {
+  uint64_t entries[kTenthsCount];
+};
+
+constexpr TenthsTexts MakeTenthsTexts() {
+  TenthsTexts table{};
+  for (uint32_t units = 0; units < kTenthsCount; ++units) {
+    char text[8] = {};
+    int length = 0;
+    const uint32_t whole = units / 10;
+    if (whole >= 100) text[length++] = static_cast<char>('0' + whole / 100);
+    if (whole >= 10) text[length++] = static_cast<char>('0' + whole / 10 % 10);
+    text[length++] = static_cast<char>('0' + whole % 10);
+    text[length++] = '.';
+    text[length++] = static_cast<char>('0' + units % 10);
+    uint64_t entry = static_cast<uint64_t>(length) << kLengthShift;
+    for (int i = 0; i < length; ++i) entry |= static_cast<uint64_t>(text[i]) << (8 * i);
+    table.entries[units] = entry;
+  }
+  return table;
+}
+
+constexpr TenthsTexts kTenthsTexts = MakeTenthsTexts();
+
+// The looked-up text of units tenths, with the sign before it, stored in
+// one move of eight bytes; its length.
+inline size_t TenthsText(char* text, uint32_t units, bool negative) {
+  const uint64_t entry = kTenthsTexts.entries[units];
+  uint64_t characters = entry & ((uint64_t{1} << kLengthShift) - 1);
+  size_t length = static_cast<size_t>(entry >> kLengthShift);
+  if (negative) {
+    characters = (characters << 8) | '-';
+    ++length;
+  }
+  std::memcpy(text, &characters, sizeof characters);
+  return length;
+}
+
 // "%1.*f" of value into text, which has room for kShortFixedStore bytes;
 // its length, or 0 (text untouched) where the value needs more than eight
 // digits or RoundedUnits declines. The text is put together in registers
@@ -204,6 +248,9 @@ inline size_t ShortFixedText(char* text, double value, int decimals) {
       units >= kShortUnitsLimit) {
     return 0;
   }
+  // printf writes the sign of a negative zero and of what rounds to zero.
+  const bool negative = std::signbit(value);
+  if (decimals == 1 && units < kTenthsCount) return TenthsText(text, units, negative);
   const uint64_t digits = EightDigitCharacters(units);
   // The leading zeros are dropped, but one digit stays before the point.
   const int shown = std::max(DecimalDigitCount(units), decimals + 1);
@@ -217,8 +264,7 @@ inline size_t ShortFixedText(char* text, double value, int decimals) {
                  (static_cast<unsigned __int128>(fraction) << (8 * (wholeDigits + 1)));
   }
   size_t length = static_cast<size_t>(shown) + (decimals > 0 ? 1 : 0);
-  // printf writes the sign of a negative zero and of what rounds to zero.
-  if (std::signbit(value)) {
+  if (negative) {
     characters = (characters << 8) | '-';
     ++length;
   }

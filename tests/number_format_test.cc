@@ -126,6 +126,15 @@ TEST_F(NumberFormatTest, EveryDigitPlaceAsPrintfWritesIt) {
     }
     if (HasFailure()) return;
   }
+  // Every text of one decimal below 1000, which is looked up, and its
+  // neighbours in binary, which round to it or to the next.
+  for (int tenths = 0; tenths <= 10001; ++tenths) {
+    const double value = tenths / 10.0;
+    for (double v : {value, -value, std::nextafter(value + 0.05, 0.0), std::nextafter(value, 1e9)}) {
+      ExpectAppendedLikePrintf(v, 1);
+    }
+    if (HasFailure()) return;
+  }
   for (double power = 1; power <= 1e9; power *= 10) {
     for (double units : {power - 1, power, power + 1}) {
       for (int decimals = 0; decimals <= 9; ++decimals) {
