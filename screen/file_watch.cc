@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace vek {
 
@@ -25,29 +26,19 @@ FileWatch::~FileWatch() {
 void FileWatch::Watch(const std::vector<std::string>& files) {
   if (fd_ < 0) return;
   ReadEvents();  // under the names watched so far
-  std::map<std::string, std::set<std::string>> namesByDirectory;
+  std::map<int, std::set<std::string>> namesByWatch;
   for (const std::string& file : files) {
     const std::filesystem::path path(file);
     std::string directory = path.parent_path().string();
     if (directory.empty()) directory = ".";
-    namesByDirectory[directory].insert(path.filename().string());
-  }
-  for (auto it = watchByDirectory_.begin(); it != watchByDirectory_.end();) {
-    if (namesByDirectory.count(it->first) != 0) {
-      ++it;
-      continue;
-    }
-    inotify_rm_watch(fd_, it->second);
-    it = watchByDirectory_.erase(it);
-  }
-  namesByWatch_.clear();
-  for (const auto& [directory, names] : namesByDirectory) {
-    // Watching a watched folder again gives its number again.
+    // A folder watched already (under any spelling) keeps its number.
     const int watch = inotify_add_watch(fd_, directory.c_str(), kEvents);
-    if (watch < 0) continue;
-    watchByDirectory_[directory] = watch;
-    namesByWatch_[watch] = names;
+    if (watch >= 0) namesByWatch[watch].insert(path.filename().string());
   }
+  for (const auto& [watch, names] : namesByWatch_) {
+    if (namesByWatch.count(watch) == 0) inotify_rm_watch(fd_, watch);
+  }
+  namesByWatch_ = std::move(namesByWatch);
 }
 
 void FileWatch::ReadEvents() {

@@ -50,7 +50,6 @@ class FileWatch {
 
   int fd_ = -1;
   std::map<int, std::set<std::string>> namesByWatch_;
-  std::map<std::string, int> watchByDirectory_;
   /// Files (watch, name) created or removed and not written since.
   std::set<std::pair<int, std::string>> underWay_;
   bool changed_ = false;

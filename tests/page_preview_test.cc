@@ -452,6 +452,15 @@ TEST(FileWatch, TellsAWholeSaveFromOneUnderWay) {
   dir.Write("crane.vek", "sixth\n");
   watch.Watch({file});
   EXPECT_EQ(watch.Changes(), FileChange::kSaved);
+
+  // One folder under two spellings: the one dropped leaves it watched.
+  dir.Write("base.vek", "base\n");
+  const std::string spelled =
+      (std::filesystem::path(file).parent_path() / "." / "base.vek").string();
+  watch.Watch({file, spelled});
+  watch.Watch({file});
+  dir.Write("crane.vek", "seventh\n");
+  EXPECT_EQ(watch.Changes(), FileChange::kSaved);
 }
 
 // An editor that removes the file and writes it anew, slowly: the loop
