@@ -63,10 +63,6 @@ void Bezier(Context& c, Point p0, Point p1, Point p2, Point p3) {
   DeviceCurve(c, p0, p1, p2, p3, c.DeltaD, 0);
 }
 
-Point TurnedAndMoved(Point p, double degrees, Point centre) {
-  return PointTurn(p, degrees) + centre;
-}
-
 }  // namespace
 
 void DrawEllips(Context& c, Point centre, Point radii, double angle) {
@@ -75,13 +71,14 @@ void DrawEllips(Context& c, Point centre, Point radii, double angle) {
   // of the other axis at its middle.
   const auto [rx, ry] = radii;
   double k = rx * 4 / 3;
-  Point top = TurnedAndMoved({0, ry}, angle, centre);
-  Point bottom = TurnedAndMoved({0, -ry}, angle, centre);
+  // All six points turn alike: the angle's cosine and sine once.
+  const PointTurner turn(angle);
+  const auto placed = [&](Point p) { return turn(p) + centre; };
+  Point top = placed({0, ry});
+  Point bottom = placed({0, -ry});
   StartDrawingUnit(c);
-  Bezier(c, top, TurnedAndMoved({k, ry}, angle, centre), TurnedAndMoved({k, -ry}, angle, centre),
-         bottom);
-  Bezier(c, bottom, TurnedAndMoved({-k, -ry}, angle, centre),
-         TurnedAndMoved({-k, ry}, angle, centre), top);
+  Bezier(c, top, placed({k, ry}), placed({k, -ry}), bottom);
+  Bezier(c, bottom, placed({-k, -ry}), placed({-k, ry}), top);
   StopDrawingUnit(c);
 }
 

@@ -337,19 +337,23 @@ void DrawArcViaBezier(Context& c, Point centre, Point start, double angle, doubl
   double delta = halfSin == 0 ? 0 : std::fabs(4 * (1 - std::cos(step / 2)) / (3 * halfSin));
   c.io.Trace(kModule, "DrawArcViaBezier", 1, trace_level::kLanguage,
              "dalfa=%f dalfagrad=%f right=%f  delta=%f n=%d", step, stepDegrees, right, delta, n);
-  c.io.Trace(kModule, "DrawArcViaBezier", 1, trace_level::kLanguage, "cos-dalfa=%f sin-dalfa=%f",
-             std::cos(step), std::sin(step));
+  if (c.io.Tracing(trace_level::kLanguage)) {
+    c.io.Trace(kModule, "DrawArcViaBezier", 1, trace_level::kLanguage,
+               "cos-dalfa=%f sin-dalfa=%f", std::cos(step), std::sin(step));
+  }
 
-  Point w = PointTurn(v, stepDegrees);
+  // Every segment is the one before turned by the step.
+  const PointTurner turn(stepDegrees);
+  Point w = turn(v);
   Point c1 = v + v.TurnedLeft() * (right * delta);
   Point c2 = w + w.TurnedRight() * (right * delta);
   StartDrawingUnit(c);
   for (int i = 0; i < n; ++i) {
     DeviceCurve(c, centre + v, centre + c1, centre + c2, centre + w, size, dotted);
-    v = PointTurn(v, stepDegrees);
-    c1 = PointTurn(c1, stepDegrees);
-    c2 = PointTurn(c2, stepDegrees);
-    w = PointTurn(w, stepDegrees);
+    v = turn(v);
+    c1 = turn(c1);
+    c2 = turn(c2);
+    w = turn(w);
   }
   StopDrawingUnit(c);
 }

@@ -212,12 +212,13 @@ void MarkAllPoints(Context& c) {
   }
 }
 
-Point PointTurn(Point p, double angle) {
+PointTurner::PointTurner(double angle) {
   const double radians = angle * std::numbers::pi / 180;
-  const double cs = std::cos(radians);
-  const double sn = std::sin(radians);
-  return {p.x * cs - p.y * sn, p.x * sn + p.y * cs};
+  cs_ = std::cos(radians);
+  sn_ = std::sin(radians);
 }
+
+Point PointTurn(Point p, double angle) { return PointTurner(angle)(p); }
 
 Point PointBisectrice(Context& c, Point p, Point a, Point b) {
   c.io.Trace(kGeometryModule, "PointBisectrice", 1, kLevel);

@@ -38,6 +38,17 @@ void MarkAllPoints(Context& c);
 
 /// Turns about the origin by degrees, counter-clockwise.
 Point PointTurn(Point p, double angle);
+/// A turn by a fixed angle in degrees, its cosine and sine taken once, for
+/// turning many points alike; each turned point is PointTurn's.
+class PointTurner {
+ public:
+  explicit PointTurner(double angle);
+  Point operator()(Point p) const { return {p.x * cs_ - p.y * sn_, p.x * sn_ + p.y * cs_}; }
+
+ private:
+  double cs_;
+  double sn_;
+};
 /// Where the bisector of the angle p-a-b meets the line from p to b.
 Point PointBisectrice(Context& c, Point p, Point a, Point b);
 Point PointMirrorInLine(Context& c, Point p, Point a, Point b);

@@ -96,8 +96,6 @@ size_t DecimalNumberLength(const char* text) {
 // exact value lies: above, below or on the tie.
 constexpr int kFastMaxDecimals = 9;
 constexpr double kFastScaledLimit = 1e9;
-/// Room FormatFixedFast needs at width 1: sign, ten digits, point and '\0'.
-constexpr size_t kFastTextRoom = 24;
 constexpr double kPowersOfTen[kFastMaxDecimals + 1] = {1,   1e1, 1e2, 1e3, 1e4,
                                                        1e5, 1e6, 1e7, 1e8, 1e9};
 
@@ -146,23 +144,141 @@ char* WriteFixedDigits(char* end, uint32_t units, int decimals) {
   return p;
 }
 
+// The magnitude of value in units of its last decimal, rounded as printf
+// rounds the exact binary value; false for what the short cut leaves to
+// printf: NaN, infinities, large values and many decimals.
+inline bool RoundedUnits(double value, int decimals, uint32_t& units) {
+  if (decimals > kFastMaxDecimals) return false;
+  const double scaled = std::fabs(value) * kPowersOfTen[decimals];
+  if (!(scaled < kFastScaledLimit)) return false;
+  // Adding 2^52 rounds to a whole number, to nearest and ties to even, and
+  // leaves it in the low bits of the sum: no conversion to wait for. That
+  // is the rounding wanted wherever the fraction is not one half; the
+  // difference to the sum, exact as both are close, shows the halves.
+  constexpr double kTwoPow52 = 4503599627370496.0;
+  const double shifted = scaled + kTwoPow52;
+  uint64_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  units = static_cast<uint32_t>(bits);
+  const double beyond = scaled - (shifted - kTwoPow52);
+  if (__builtin_expect(std::fabs(beyond) == 0.5, 0)) {
+    const uint32_t whole = beyond > 0 ? units : units - 1;
+    const double error = std::fma(std::fabs(value), kPowersOfTen[decimals], -scaled);
+    const bool up = error > 0 || (error == 0 && whole % 2 == 1);
+    units = whole + (up ? 1 : 0);
+  }
+  return true;
+}
+
+// The eight decimal digits of units (below 10^8, leading zeros included)
+// as characters, the most significant in the lowest byte: the halves,
+// quarters and digits are split in all lanes of one word at once, by
+// multiplications with reciprocals that are exact below 10,000 (by 100)
+// and below 100 (by 10). Byte order is the machine's, little-endian.
+inline uint64_t EightDigitCharacters(uint32_t units) {
+  uint64_t v = (units / 10000) | (static_cast<uint64_t>(units % 10000) << 32);
+  const uint64_t hundreds = ((v * 10486) >> 20) & 0x0000007F0000007FULL;
+  v = hundreds | ((v - hundreds * 100) << 16);
+  const uint64_t tens = ((v * 103) >> 10) & 0x000F000F000F000FULL;
+  v = tens | ((v - tens * 10) << 8);
+  return v + 0x3030303030303030ULL;
+}
+
+/// Digits EightDigitCharacters gives, and the most decimals ShortFixedText
+/// writes with at least one digit before the point.
+constexpr int kShortDigits = 8;
+constexpr uint32_t kShortUnitsLimit = 100000000;
+/// Bytes ShortFixedText stores: its text (at most sign, eight digits and
+/// the point) and what follows it, in one move.
+constexpr size_t kShortFixedStore = 16;
+
+// Most numbers of a document are page coordinates below 1000 with one
+// decimal: their texts are looked up. Each entry holds the text ("0.0" to
+// "999.9") in its low bytes and the text's length in its top byte.
+constexpr uint32_t kTenthsCount = 10000;
+constexpr int kLengthShift = 56;
+
+struct TenthsTexts {
+  uint64_t entries[kTenthsCount];
+};
+
+constexpr TenthsTexts MakeTenthsTexts() {
+  TenthsTexts table{};
+  for (uint32_t units = 0; units < kTenthsCount; ++units) {
+    char text[8] = {};
+    int length = 0;
+    const uint32_t whole = units / 10;
+    if (whole >= 100) text[length++] = static_cast<char>('0' + whole / 100);
+    if (whole >= 10) text[length++] = static_cast<char>('0' + whole / 10 % 10);
+    text[length++] = static_cast<char>('0' + whole % 10);
+    text[length++] = '.';
+    text[length++] = static_cast<char>('0' + units % 10);
+    uint64_t entry = static_cast<uint64_t>(length) << kLengthShift;
+    for (int i = 0; i < length; ++i) entry |= static_cast<uint64_t>(text[i]) << (8 * i);
+    table.entries[units] = entry;
+  }
+  return table;
+}
+
+constexpr TenthsTexts kTenthsTexts = MakeTenthsTexts();
+
+// The looked-up text of units tenths, with the sign before it, stored in
+// one move of eight bytes; its length.
+inline size_t TenthsText(char* text, uint32_t units, bool negative) {
+  const uint64_t entry = kTenthsTexts.entries[units];
+  uint64_t characters = entry & ((uint64_t{1} << kLengthShift) - 1);
+  size_t length = static_cast<size_t>(entry >> kLengthShift);
+  if (negative) {
+    characters = (characters << 8) | '-';
+    ++length;
+  }
+  std::memcpy(text, &characters, sizeof characters);
+  return length;
+}
+
+// "%1.*f" of value into text, which has room for kShortFixedStore bytes;
+// its length, or 0 (text untouched) where the value needs more than eight
+// digits or RoundedUnits declines. The text is put together in registers
+// and stored in one move: bytes stored piecemeal and read back as a block
+// would stall the processor on every number.
+inline size_t ShortFixedText(char* text, double value, int decimals) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "digits are laid out little-endian");
+  uint32_t units;
+  if (decimals >= kShortDigits || !RoundedUnits(value, decimals, units) ||
+      units >= kShortUnitsLimit) {
+    return 0;
+  }
+  // printf writes the sign of a negative zero and of what rounds to zero.
+  const bool negative = std::signbit(value);
+  if (decimals == 1 && units < kTenthsCount) return TenthsText(text, units, negative);
+  const uint64_t digits = EightDigitCharacters(units);
+  // The leading zeros are dropped, but one digit stays before the point.
+  const int shown = std::max(DecimalDigitCount(units), decimals + 1);
+  const uint64_t kept = digits >> (8 * (kShortDigits - shown));
+  unsigned __int128 characters = kept;
+  if (decimals > 0) {
+    const int wholeDigits = shown - decimals;
+    const uint64_t whole = kept & ((uint64_t{1} << (8 * wholeDigits)) - 1);
+    const uint64_t fraction = kept >> (8 * wholeDigits);
+    characters = whole | (static_cast<unsigned __int128>('.') << (8 * wholeDigits)) |
+                 (static_cast<unsigned __int128>(fraction) << (8 * (wholeDigits + 1)));
+  }
+  size_t length = static_cast<size_t>(shown) + (decimals > 0 ? 1 : 0);
+  if (negative) {
+    characters = (characters << 8) | '-';
+    ++length;
+  }
+  std::memcpy(text, &characters, kShortFixedStore);
+  return length;
+}
+
 // "%*.*f" of value into text; the end of the text (where its '\0' is), or
 // null (text untouched) for what printf is left to write: NaN, infinities
 // and large values. text needs room for
 // the width and 24 bytes.
 char* FormatFixedFast(char* text, double value, int width, int decimals) {
-  if (decimals > kFastMaxDecimals) return nullptr;
-  const double scaled = std::fabs(value) * kPowersOfTen[decimals];
-  if (!(scaled < kFastScaledLimit)) return nullptr;
-  // Truncation is the floor here, and both it and the fraction are exact.
-  const uint32_t whole = static_cast<uint32_t>(scaled);
-  const double fraction = scaled - static_cast<double>(whole);
-  bool up = fraction > 0.5;
-  if (fraction == 0.5) {
-    const double error = std::fma(std::fabs(value), kPowersOfTen[decimals], -scaled);
-    up = error > 0 || (error == 0 && whole % 2 == 1);
-  }
-  const uint32_t units = whole + (up ? 1 : 0);
+  uint32_t units;
+  if (!RoundedUnits(value, decimals, units)) return nullptr;
   // The length is known first, so that the digits go straight into place:
   // a copy of a few bytes would cost a library call.
   const int digits = std::max(DecimalDigitCount(units), decimals + 1);
@@ -374,8 +490,8 @@ void DoubleToString(ProgIo& io, char* text, double value, int width, int decimal
 size_t AppendFixed(char* text, size_t room, double value, int decimals) {
   decimals = std::clamp(decimals, 0, kMaxFieldWidth);
   // Short numbers, nearly all of them, go straight into place.
-  if (room >= kFastTextRoom) {
-    if (char* end = FormatFixedFast(text, value, 1, decimals)) return static_cast<size_t>(end - text);
+  if (room >= kShortFixedStore) {
+    if (const size_t length = ShortFixedText(text, value, decimals)) return length;
   }
   char whole[kNumberTextCapacity + 1];
   if (FormatFixedFast(whole, value, 1, decimals) == nullptr) {

@@ -37,7 +37,8 @@ void LongToString(ProgIo& io, char* text, long value, int width);
 void DoubleToString(ProgIo& io, char* text, double value, int width, int decimals);
 /// Writes "%1.*f" of value (the digits DoubleToString gives at width 1)
 /// into text, at most `room` characters and no '\0'; returns how many it
-/// wrote. For writers that assemble lines in place.
+/// wrote. The bytes after them, within the room, may be overwritten. For
+/// writers that assemble lines in place.
 size_t AppendFixed(char* text, size_t room, double value, int decimals);
 /// The plain decimal number (a sign or a digit first, then digits with at
 /// most one point, at most 15 digits) that starts the text, as

@@ -115,6 +115,35 @@ TEST_F(NumberFormatTest, RandomValuesAsPrintfWritesThem) {
   }
 }
 
+// Whole numbers across the eight-digit range of the short cut, with every
+// digit count's first and last value and the points of every decimal count:
+// each digit must land in its place.
+TEST_F(NumberFormatTest, EveryDigitPlaceAsPrintfWritesIt) {
+  for (uint32_t units = 0; units < 100000000; units += 99991) {
+    for (int decimals : {0, 1, 2, 7}) {
+      ExpectAppendedLikePrintf(units / std::pow(10.0, decimals), decimals);
+      ExpectAppendedLikePrintf(-(units + 1.0), decimals);
+    }
+    if (HasFailure()) return;
+  }
+  // Every text of one decimal below 1000, which is looked up, and its
+  // neighbours in binary, which round to it or to the next.
+  for (int tenths = 0; tenths <= 10001; ++tenths) {
+    const double value = tenths / 10.0;
+    for (double v : {value, -value, std::nextafter(value + 0.05, 0.0), std::nextafter(value, 1e9)}) {
+      ExpectAppendedLikePrintf(v, 1);
+    }
+    if (HasFailure()) return;
+  }
+  for (double power = 1; power <= 1e9; power *= 10) {
+    for (double units : {power - 1, power, power + 1}) {
+      for (int decimals = 0; decimals <= 9; ++decimals) {
+        ExpectAppendedLikePrintf(units / std::pow(10.0, decimals), decimals);
+      }
+    }
+  }
+}
+
 // DoubleFromString of a decimal text, beside strtod of the same text.
 TEST_F(NumberFormatTest, DecimalTextsReadAsStrtodReadsThem) {
   std::mt19937_64 random(20261231);
