@@ -6,10 +6,12 @@
 //     of bench/generate.py and for a one-diagram file. The window waits as
 //     a window without input does, and the save falls at a random moment of
 //     that wait, as a user's would.
-//   redraw: the preview drawing page 1 of the book at 1280 x 960, side by
-//     side with Ghostscript rendering the same page of the vektops document
-//     at the same size (anti-aliased, as the preview is), and Ghostscript's
-//     start-up on an empty page.
+//   render: the preview drawing page 1 of the book at 1280 x 960 just
+//     after a conversion (the page rendered), side by side with Ghostscript
+//     rendering the same page of the vektops document at the same size
+//     (anti-aliased, as the preview is), and Ghostscript's start-up on an
+//     empty page; and the preview drawing it again (a pan, a re-exposed
+//     window), from the page's image.
 //
 // Usage: preview_bench [runs]     (default 9; medians, and the slowest save)
 // Needs python3 and gs on PATH.
@@ -117,22 +119,28 @@ std::vector<double> TimeSaves(const std::string& path, int runs) {
   return times;
 }
 
-// Milliseconds of each redraw of the preview's first page; `page` gets the
+struct DrawTimes {
+  std::vector<double> rendered;  ///< the first draw after a conversion
+  std::vector<double> again;     ///< the draw after it, nothing changed
+};
+
+// Milliseconds of each draw of the preview's first page; `page` gets the
 // page's size in pixels.
-std::vector<double> TimeRedraws(const std::string& path, int runs, int& pageWidth,
-                                int& pageHeight) {
+DrawTimes TimeDraws(const std::string& path, int runs, int& pageWidth, int& pageHeight) {
   vek::PagePreview preview([&] { return vek::RenderDocument(path, {}); });
   preview.Resize(kWidth, kHeight);
-  preview.Reload();
+  vek::SurfacePtr picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
+  DrawTimes times;
+  for (int i = 0; i < runs; ++i) {
+    preview.Reload();
+    for (std::vector<double>* list : {&times.rendered, &times.again}) {
+      const auto start = Clock::now();
+      preview.Draw(picture.get());
+      list->push_back(Milliseconds(Clock::now() - start));
+    }
+  }
   pageWidth = static_cast<int>(preview.Scale() * 595.276 + 0.5);
   pageHeight = static_cast<int>(preview.Scale() * 841.89 + 0.5);
-  vek::SurfacePtr picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    preview.Draw(picture.get());
-    times.push_back(Milliseconds(Clock::now() - start));
-  }
   return times;
 }
 
@@ -186,9 +194,11 @@ int main(int argc, char** argv) {
 
   int pageWidth = 0;
   int pageHeight = 0;
-  const double redraw = Median(TimeRedraws(book, runs, pageWidth, pageHeight));
-  std::printf("preview:     page 1 of the book redrawn at %dx%d (the page %dx%d) in %.2f ms\n",
-              kWidth, kHeight, pageWidth, pageHeight, redraw);
+  const DrawTimes draws = TimeDraws(book, runs, pageWidth, pageHeight);
+  const double rendered = Median(draws.rendered);
+  std::printf("preview:     page 1 of the book rendered at %dx%d (the page %dx%d) in %.2f ms,"
+              " drawn again in %.2f ms\n",
+              kWidth, kHeight, pageWidth, pageHeight, rendered, Median(draws.again));
   std::ofstream(dir / "empty.ps") << "%!PS\nshowpage\n";
   if (TimeProgram({VEKTOPS_PATH, "book"}, work) < 0) {
     std::printf("vektops failed on %s\n", book.c_str());
@@ -208,8 +218,8 @@ int main(int argc, char** argv) {
       std::printf("ghostscript: the same page at %dx%d in %.2f ms (%.2f ms of it start-up, as"
                   " for an empty page)\n",
                   pageWidth, pageHeight, gs, start);
-      std::printf("ratio preview / gs: %.3f (without gs start-up: %.3f)\n", redraw / gs,
-                  gs > start ? redraw / (gs - start) : 0.0);
+      std::printf("ratio preview / gs: %.3f (without gs start-up: %.3f)\n", rendered / gs,
+                  gs > start ? rendered / (gs - start) : 0.0);
     }
   }
   std::error_code ignored;

@@ -1,16 +1,19 @@
 #include "screen/file_watch.h"
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace vek {
 
 namespace {
 
-constexpr uint32_t kEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE;
+constexpr uint32_t kWholeEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
+constexpr uint32_t kEvents = kWholeEvents | IN_CREATE | IN_DELETE;
 
 }  // namespace
 
@@ -20,27 +23,26 @@ FileWatch::~FileWatch() {
   if (fd_ >= 0) close(fd_);
 }
 
-void FileWatch::Clear() {
-  for (const auto& [watch, names] : namesByWatch_) inotify_rm_watch(fd_, watch);
-  namesByWatch_.clear();
-}
-
 void FileWatch::Watch(const std::vector<std::string>& files) {
   if (fd_ < 0) return;
-  Clear();
+  ReadEvents();  // under the names watched so far
+  std::map<int, std::set<std::string>> namesByWatch;
   for (const std::string& file : files) {
     const std::filesystem::path path(file);
     std::string directory = path.parent_path().string();
     if (directory.empty()) directory = ".";
-    // One watch a directory: the kernel gives the same number again.
+    // A folder watched already (under any spelling) keeps its number.
     const int watch = inotify_add_watch(fd_, directory.c_str(), kEvents);
-    if (watch >= 0) namesByWatch_[watch].insert(path.filename().string());
+    if (watch >= 0) namesByWatch[watch].insert(path.filename().string());
   }
+  for (const auto& [watch, names] : namesByWatch_) {
+    if (namesByWatch.count(watch) == 0) inotify_rm_watch(fd_, watch);
+  }
+  namesByWatch_ = std::move(namesByWatch);
 }
 
-bool FileWatch::Changed() {
-  if (fd_ < 0) return false;
-  bool changed = false;
+void FileWatch::ReadEvents() {
+  if (fd_ < 0) return;
   alignas(inotify_event) char buffer[4096];
   for (;;) {
     const ssize_t length = read(fd_, buffer, sizeof buffer);
@@ -51,12 +53,36 @@ bool FileWatch::Changed() {
       const char* name = buffer + at + sizeof(inotify_event);
       const auto found = namesByWatch_.find(event.wd);
       if (found != namesByWatch_.end() && event.len > 0 && found->second.count(name) != 0) {
-        changed = true;
+        changed_ = true;
+        if ((event.mask & kWholeEvents) != 0) {
+          underWay_.erase({event.wd, name});
+        } else {
+          underWay_.insert({event.wd, name});
+        }
       }
       at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
     }
   }
-  return changed;
+}
+
+FileChange FileWatch::Changes() {
+  ReadEvents();
+  if (!changed_) return FileChange::kNone;
+  if (!underWay_.empty()) return FileChange::kUnderWay;
+  changed_ = false;
+  return FileChange::kSaved;
+}
+
+void FileWatch::Forget() {
+  ReadEvents();
+  underWay_.clear();
+  changed_ = false;
+}
+
+bool FileWatch::WaitEvent(int milliseconds) const {
+  if (fd_ < 0) return false;
+  pollfd watch{fd_, POLLIN, 0};
+  return poll(&watch, 1, milliseconds) > 0;
 }
 
 }  // namespace vek

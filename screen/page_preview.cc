@@ -51,6 +51,7 @@ void PagePreview::Reload() {
   inputFiles_ = fresh.inputFiles;
   if (failed && !shown_.pages.empty()) return;
   shown_ = std::move(fresh);
+  ++document_;
   page_ = std::clamp(page_, 0, std::max(0, pageCount() - 1));
 }
 
@@ -133,11 +134,18 @@ void PagePreview::Draw(cairo_surface_t* picture) const {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
     cairo_clip(cr);
-    cairo_translate(cr, left, top);
-    cairo_scale(cr, scale, scale);
-    cairo_set_source_surface(cr, shown_.pages[static_cast<size_t>(page_)].get(), 0, 0);
-    cairo_paint(cr);
-    cairo_identity_matrix(cr);
+    PageInView view;
+    view.page = shown_.pages[static_cast<size_t>(page_)].get();
+    view.document = document_;
+    view.index = page_;
+    view.scale = scale;
+    view.left = left;
+    view.top = top;
+    view.width = shown_.pageWidth;
+    view.height = shown_.pageHeight;
+    view.viewWidth = width_;
+    view.viewHeight = height_;
+    image_.Paint(cr, view);
     cairo_reset_clip(cr);
   }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/rendered_document.h"
+#include "screen/page_image.h"
 
 namespace vek {
 
@@ -59,8 +60,12 @@ class PagePreview {
   /// "crane.vek — page 2 of 3" for the description `path`.
   std::string Title(const std::string& path) const;
 
-  /// Draws the view onto an image surface of width() x height().
+  /// Draws the view onto an image surface of width() x height(). The page
+  /// is rendered only when the document, page, zoom or view size changed
+  /// since the last draw; panning and drawing again reuse its image.
   void Draw(cairo_surface_t* picture) const;
+  /// How many times the page was rendered (the rest of the draws reused it).
+  int pageRenders() const { return image_.renders(); }
 
  private:
   /// The area the page is fitted into (the view less margins and hint line).
@@ -71,6 +76,9 @@ class PagePreview {
   RenderedDocument shown_;
   std::vector<Diagnostic> banner_;
   std::vector<std::string> inputFiles_;
+  /// Counts the conversions shown, so that a new one is rendered anew.
+  uint64_t document_ = 0;
+  mutable PageImage image_;
   int width_ = 1;
   int height_ = 1;
   int page_ = 0;

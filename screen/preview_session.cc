@@ -6,7 +6,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,10 +17,16 @@ namespace vek {
 
 namespace {
 
-constexpr int kPollMilliseconds = 100;
-/// An editor's save is several file operations; the conversion waits for
-/// the last of them.
-constexpr auto kSaveSettleTime = std::chrono::milliseconds(40);
+using Clock = std::chrono::steady_clock;
+
+/// How long the loop waits for input before it looks at the file watch.
+constexpr int kWatchMilliseconds = 20;
+/// A file written whole may be one of several that a save writes at once:
+/// the conversion waits until the folders were quiet this long.
+constexpr int kQuietMilliseconds = 5;
+/// A file created or removed and not written within this time is read as
+/// it stands (removed for good, or written by a very slow hand).
+constexpr auto kUnderWayLimit = std::chrono::milliseconds(250);
 constexpr double kWheelZoomStep = 1.15;
 
 bool ApplyAction(PreviewAction action, PagePreview& preview) {
@@ -50,6 +55,27 @@ bool ApplyAction(PreviewAction action, PagePreview& preview) {
     default:
       return false;
   }
+}
+
+// Waits until the save that `change` reported is whole: no file of it
+// created or removed and not yet written, nothing more for a moment. An
+// editor that saves by rename or in place is done at its last close or
+// rename; one that removes the file and writes it anew, at the close.
+void AwaitWholeSave(FileWatch& watch, FileChange change) {
+  const Clock::time_point deadline = Clock::now() + kUnderWayLimit;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    if (change == FileChange::kUnderWay) {
+      watch.WaitEvent(static_cast<int>(left));
+      change = watch.Changes();
+      continue;
+    }
+    if (!watch.WaitEvent(kQuietMilliseconds)) break;
+    if (watch.Changes() == FileChange::kUnderWay) change = FileChange::kUnderWay;
+  }
+  watch.Forget();
 }
 
 }  // namespace
@@ -111,14 +137,7 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
       window.ShowPicture(picture.get(), preview.Title(path));
       dirty = false;
     }
-    const PreviewInput input = window.WaitInput(kPollMilliseconds);
-    if (watch.Changed()) {
-      std::this_thread::sleep_for(kSaveSettleTime);
-      watch.Changed();
-      preview.Reload();
-      watch.Watch(preview.inputFiles());
-      dirty = true;
-    }
+    const PreviewInput input = window.WaitInput(kWatchMilliseconds);
     switch (input.kind) {
       case PreviewInput::Kind::kClosed:
         return PreviewExit::kQuit;
@@ -144,6 +163,13 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
       case PreviewInput::Kind::kNone:
         break;
     }
+    if (const FileChange change = watch.Changes(); change != FileChange::kNone) {
+      AwaitWholeSave(watch, change);
+      // The new current page is drawn and shown before the next input.
+      preview.Reload();
+      watch.Watch(preview.inputFiles());
+      dirty = true;
+    }
   }
 }
 
@@ -156,6 +182,7 @@ PreviewMode::PreviewMode(Context& c, ScreenDevice& screen, PreviewWindow& window
       preview_(std::move(source)) {}
 
 void PreviewMode::Reload() {
+  watch_.Forget();  // saves made while the step view or the editor ran
   preview_.Reload();
   watch_.Watch(preview_.inputFiles());
 }

@@ -25,7 +25,7 @@ enum class PreviewExit { kQuit, kStepView, kEdit };
 
 /// Shows `preview` in the window until a key leaves it: redraws after every
 /// change of page, zoom or window size, and converts again (same page and
-/// zoom) as soon as `watch` reports a saved file, checking it at least ten
+/// zoom) as soon as `watch` reports a saved file whole, looking at it fifty
 /// times a second. The title names `path` and the page.
 PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::string& path,
                        FileWatch& watch);

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "screen/backend.h"
@@ -169,6 +174,59 @@ TEST(PagePreview, FitsTheWholePageCentredAndZoomsAtThePointer) {
   // A larger view fits a larger page.
   preview.Resize(800, 600);
   EXPECT_NEAR(preview.Scale(), 2 * fitted + 2 * 16 / kPageWidth, 1e-9);
+}
+
+bool SamePixels(const Picture& a, const Picture& b) {
+  cairo_surface_t* x = a.surface.get();
+  cairo_surface_t* y = b.surface.get();
+  const size_t bytes = static_cast<size_t>(cairo_image_surface_get_height(x)) *
+                       static_cast<size_t>(cairo_image_surface_get_stride(x));
+  return cairo_image_surface_get_height(y) == cairo_image_surface_get_height(x) &&
+         cairo_image_surface_get_stride(y) == cairo_image_surface_get_stride(x) &&
+         std::memcmp(cairo_image_surface_get_data(x), cairo_image_surface_get_data(y), bytes) == 0;
+}
+
+TEST(PagePreview, RendersThePageOnceForPanningAndDrawingAgain) {
+  DocumentQueue queue;
+  queue.makers = {[] { return MakeDocument(2, 0); }, [] { return MakeDocument(2, 2); }};
+  PagePreview preview(std::ref(queue));
+  preview.Resize(400, 300);
+  preview.Reload();
+  preview.ZoomAt(3, 101.3, 77.9);
+  Picture{preview};
+  ASSERT_EQ(preview.pageRenders(), 1);
+
+  // Whole-pixel pans within the rendered part, and drawing again, move the
+  // image: the pixels are those of a page rendered where it now stands.
+  preview.Pan(-40, 25);
+  const Picture panned(preview);
+  Picture{preview};
+  EXPECT_EQ(preview.pageRenders(), 1);
+  PagePreview fresh([] { return MakeDocument(2, 0); });
+  fresh.Resize(400, 300);
+  fresh.Reload();
+  fresh.ZoomAt(3, 101.3, 77.9);
+  fresh.Pan(-40, 25);
+  EXPECT_TRUE(SamePixels(panned, Picture(fresh)));
+
+  // Everything else that changes the page's pixels renders it again.
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"a pan of half a pixel", [&] { preview.Pan(0.5, 0); }},
+      {"a pan past the rendered part", [&] { preview.Pan(-2000, 0); }},
+      {"zoom", [&] { preview.ZoomIn(); }},
+      {"another page", [&] { preview.NextPage(); }},
+      {"a new size", [&] { preview.Resize(500, 300); }},
+      {"a new conversion", [&] { preview.Reload(); }},
+  };
+  int renders = 1;
+  for (const auto& [what, change] : changes) {
+    change();
+    Picture{preview};
+    EXPECT_EQ(preview.pageRenders(), ++renders) << what;
+  }
+  preview.Fit();
+  EXPECT_EQ(ShadeAt(Picture(preview), LeftHalfX(preview), MiddleY(preview)), 3)
+      << "page 2 of the new conversion";
 }
 
 TEST(PagePreview, ErrorBannerStandsOverTheLastGoodPagesUntilTheFix) {
@@ -346,8 +404,98 @@ TEST(PreviewLoop, WheelZoomsAtThePointerAndDraggingPans) {
                   {nullptr, drag},
                   {nullptr, Key(key::kEscape)}};
   EXPECT_EQ(RunPreview(window, preview, "crane.vek", watch), PreviewExit::kQuit);
+  EXPECT_EQ(preview.pageRenders(), 2) << "the drag moved the zoomed page's image";
   EXPECT_GT(preview.Scale(), before);
   EXPECT_NEAR(preview.PageLeft() + u * preview.Scale(), 100 + 15, 1e-9);
+}
+
+// The ways editors save, and what the watch makes of each step.
+TEST(FileWatch, TellsAWholeSaveFromOneUnderWay) {
+  TempDir dir;
+  const std::string file = dir.Write("crane.vek", "first\n");
+  FileWatch watch;
+  ASSERT_TRUE(watch.active());
+  watch.Watch({file});
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    FileChange change;
+  };
+  std::FILE* slow = nullptr;
+  const std::vector<Step> steps = {
+      {"nothing", [] {}, FileChange::kNone},
+      {"another file", [&] { dir.Write("notes.txt", "x\n"); }, FileChange::kNone},
+      {"written in place", [&] { dir.Write("crane.vek", "second\n"); }, FileChange::kSaved},
+      {"renamed into place",
+       [&] { std::filesystem::rename(dir.Write(".crane.vek.new", "third\n"), file); },
+       FileChange::kSaved},
+      {"removed", [&] { std::filesystem::remove(file); }, FileChange::kUnderWay},
+      {"created, being written",
+       [&] {
+         slow = std::fopen(file.c_str(), "w");
+         std::fputs("four", slow);
+         std::fflush(slow);
+       },
+       FileChange::kUnderWay},
+      {"closed", [&] { std::fclose(slow); }, FileChange::kSaved},
+      {"seen once", [] {}, FileChange::kNone},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(watch.Changes(), step.change) << step.what;
+  }
+
+  // A save while the files are read (between Forget and Watch) is kept.
+  dir.Write("crane.vek", "fifth\n");
+  watch.Forget();
+  EXPECT_EQ(watch.Changes(), FileChange::kNone);
+  dir.Write("crane.vek", "sixth\n");
+  watch.Watch({file});
+  EXPECT_EQ(watch.Changes(), FileChange::kSaved);
+
+  // One folder under two spellings: the one dropped leaves it watched.
+  dir.Write("base.vek", "base\n");
+  const std::string spelled =
+      (std::filesystem::path(file).parent_path() / "." / "base.vek").string();
+  watch.Watch({file, spelled});
+  watch.Watch({file});
+  dir.Write("crane.vek", "seventh\n");
+  EXPECT_EQ(watch.Changes(), FileChange::kSaved);
+}
+
+// An editor that removes the file and writes it anew, slowly: the loop
+// converts the file once it is whole, not the empty file of the start.
+TEST(PreviewLoop, ConvertsAFileRemovedAndWrittenAnewOnlyWhenItIsWhole) {
+  TempDir dir;
+  const std::string description = dir.Write("crane.vek", "old\n");
+  std::vector<std::string> read;
+  PagePreview preview([&] {
+    std::ifstream in(description);
+    read.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    RenderedDocument d = MakeDocument(1);
+    d.inputFiles = {description};
+    return d;
+  });
+  FileWatch watch;
+  preview.Reload();
+  watch.Watch(preview.inputFiles());
+  std::thread editor;
+  auto slowSave = [&] {
+    std::filesystem::remove(description);
+    std::FILE* out = std::fopen(description.c_str(), "w");
+    editor = std::thread([out] {
+      std::fputs("new, ", out);
+      std::fflush(out);
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      std::fputs("whole\n", out);
+      std::fclose(out);
+    });
+  };
+  ScriptedWindow window;
+  window.steps = {{slowSave, {PreviewInput::Kind::kNone}}, {nullptr, Key('q')}};
+  EXPECT_EQ(RunPreview(window, preview, description, watch), PreviewExit::kQuit);
+  editor.join();
+  EXPECT_EQ(read, (std::vector<std::string>{"old\n", "new, whole\n"}));
 }
 
 // Through the real conversion: whatever draws the pages, a bundled example
