@@ -1,7 +1,8 @@
 // Times the viewer drawing one diagram of 2,000 primitives into its raster
 // (the whole run over the description through the screen device, without a
 // window), side by side with Ghostscript rendering the same diagram's page,
-// as converted by vektops, to a 640 x 480 bitmap. Then the snapshot of that
+// as converted by vektops, to a bitmap 640 pixels wide (the A4 page at
+// 77.4 dpi). Then the snapshot of that
 // screen: the 4-bit palette PNG the viewer writes against 24-bit RGB rows
 // written with libpng's default filtering (the snapshot as it was before).
 //
@@ -104,12 +105,20 @@ ScreenTimes TimeScreen(const std::string& file, const std::string& dir, int runs
   return times;
 }
 
+// The whole A4 page at the resolution that makes it 640 pixels wide (and
+// so at least 480 high), as the page preview's benchmark renders it.
+// -g640x480 with -dPSFitPage would not do: these documents ask for no page
+// size, so Ghostscript keeps the page at 72 dpi and crops it to the lower
+// 640 x 480 points, where the diagram is not.
 std::vector<std::string> GhostscriptToBitmap(const std::string& psFile) {
+  const double resolution = std::max(72.0 * vek::Raster::kWidth / 595.276,
+                                     72.0 * vek::Raster::kHeight / 841.89);
   return {"gs",          "-q",
           "-dSAFER",     "-dBATCH",
           "-dNOPAUSE",   "-sDEVICE=ppmraw",
-          "-g640x480",   "-dFIXEDMEDIA",
-          "-dPSFitPage", "-sOutputFile=/dev/null",
+          "-sPAPERSIZE=a4", "-dFIXEDMEDIA",
+          "-r" + std::to_string(resolution),
+          "-sOutputFile=/dev/null",
           psFile};
 }
 
@@ -150,7 +159,7 @@ int main(int argc, char** argv) {
       const double gs = Median(page);
       const double start = Median(empty);
       std::printf(
-          "ghostscript:   the same page to a 640x480 bitmap in %.2f ms"
+          "ghostscript:   the same page, 640 pixels wide, in %.2f ms"
           " (%.2f ms of it start-up, as for an empty page)\n",
           gs * 1000, start * 1000);
       std::printf("ratio screen / gs: %.3f (without gs start-up: %.3f)\n", screen / gs,

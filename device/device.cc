@@ -69,11 +69,7 @@ void Device::ClosePoly(const char* name) {
   c_.PolygonOpen = 0;
 }
 
-PlottedPoint Device::Plot(double x, double y) {
-  const PlottedPoint p = ConvertXY(c_, {x, y});
-  CheckXyDraw(c_, p.Page());
-  return p;
-}
+PlottedPoint Device::Plot(double x, double y) { return PlotPoint(c_, {x, y}); }
 
 PolyPoint Device::PolygonPoint(double x, double y, char kind) {
   const Point page = kind == ' ' ? Plot(x, y).Page() : ConvertBZ(c_, {x, y});

@@ -91,12 +91,6 @@ void WalkLine(const StrokeTarget& t, const LineWalk& w, uint8_t color, uint16_t 
 
 }  // namespace
 
-Across AcrossOffsets(int thickness) {
-  if (thickness == 2) return {0, 1};
-  if (thickness == 3) return {-1, 1};
-  return {0, 0};
-}
-
 template <bool kXMajor>
 void StrokeAlong(const StrokeTarget& t, int64_t major0, int64_t minor0, int64_t majorDelta,
                  int64_t minorDelta, bool patterned, uint8_t color, uint16_t pattern,

@@ -22,7 +22,12 @@ struct Across {
   int low, high;
 };
 
-Across AcrossOffsets(int thickness);
+// Inline: every line and dot the raster draws asks for it.
+inline Across AcrossOffsets(int thickness) {
+  if (thickness == 2) return {0, 1};
+  if (thickness == 3) return {-1, 1};
+  return {0, 0};
+}
 
 /// A line from (major0, minor0) by the deltas, |minorDelta| <= |majorDelta|;
 /// kXMajor when x is the major axis. patterned takes each pixel's colour

@@ -213,6 +213,22 @@ void ScreenDevice::StrokeLine(const PlottedPoint& start, const PlottedPoint& end
   }
 }
 
+bool ScreenDevice::StrokesDirectly() const {
+  return !c_.PolygonOpen && !c_.io.Tracing(kLevel) && Drawing();
+}
+
+// A fold line of a few hundred dashes spends most of its time in DrawLine's
+// checks, which cannot change from one dash to the next.
+void ScreenDevice::DrawDash(Point from, Point to, bool direct) {
+  if (!direct) {
+    DrawLine(from.x, from.y, to.x, to.y);
+    return;
+  }
+  const PlottedPoint end = Plot(to.x, to.y);
+  const PlottedPoint start = Plot(from.x, from.y);
+  StrokeLine(start, end);
+}
+
 void ScreenDevice::DrawPoint(Point p, int dx, int dy) {
   c_.io.Trace(kModule, "DrawPoint", 1, kLevel);
   if (SkipGateClosed()) return;
@@ -236,14 +252,14 @@ int64_t ScreenDashParts(double period, double length) {
 template <class MarkGap>
 void DrawDashes(ScreenDevice& screen, Point from, Point to, int64_t parts, MarkGap markGap) {
   const Point step = (to - from) / static_cast<double>(parts);
+  const bool direct = screen.StrokesDirectly();
   Point at = from;
   for (int64_t k = 1; k <= parts / 2; ++k) {
-    const Point dashEnd = at + step;
-    screen.DrawLine(at.x, at.y, dashEnd.x, dashEnd.y);
+    screen.DrawDash(at, at + step, direct);
     markGap(at + 1.5 * step);
     at = at + 2 * step;
   }
-  screen.DrawLine(at.x, at.y, to.x, to.y);
+  screen.DrawDash(at, to, direct);
 }
 
 }  // namespace

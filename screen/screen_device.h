@@ -61,6 +61,12 @@ class ScreenDevice : public Device {
   void DrawPolyLine(int closed);
   /// A dot, or a short stroke (dx, dy) pixels to either side of the point.
   void DrawPoint(Point p, int dx, int dy);
+  /// One dash of a fold line: DrawLine, or, when nothing else than the
+  /// stroke can come of it, its ends plotted and stroked straight away.
+  void DrawDash(Point from, Point to, bool direct);
+  /// True when a line drawn now only strokes: drawing, no polygon open and
+  /// no trace records to write.
+  bool StrokesDirectly() const;
   void RectangleOnScreen(int x1, int y1, int x2, int y2, int filled);
   void TextBar(int x, int y, double length);
 

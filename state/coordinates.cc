@@ -150,6 +150,12 @@ bool InsideDrawnExtent(const Context& c, const Point* points, int count) {
   return true;
 }
 
+PlottedPoint PlotPoint(Context& c, Point p) {
+  const PlottedPoint plotted = ConvertXY(c, p);
+  CheckXyDraw(c, plotted.Page());
+  return plotted;
+}
+
 void CheckBorderPoint(Context& c, Point p) {
   c.io.Trace(kModule, "CheckBorderPoint", 1, kLevel);
   CheckXyDraw(c, ConvertXY(c, p).Page());

@@ -38,6 +38,9 @@ PlottedPoint ConvertXY(Context& c, Point p);
 Point ConvertBZ(Context& c, Point p);
 /// Widens DrawnExtent by a page point (and its mirror image when mirroring).
 void CheckXyDraw(Context& c, Point page);
+/// ConvertXY then CheckXyDraw of its page point: a device's every point, in
+/// one call.
+PlottedPoint PlotPoint(Context& c, Point p);
 /// ConvertXY then CheckXyDraw.
 void CheckBorderPoint(Context& c, Point p);
 /// CheckBorderPoint for each of `count` points, without their per-point trace
