@@ -174,13 +174,8 @@ bool WriteSvg(const PageDrawing& drawing, const Piece& piece, const std::string&
 
 }  // namespace
 
-std::vector<SurfacePtr> RecordPages(const PageDrawing& drawing) {
-  std::vector<SurfacePtr> pages;
-  const CairoPainter painter(drawing.paperSize(), drawing.inColor());
-  for (const DrawnPage& page : drawing.pages()) {
-    pages.push_back(RecordOnPage(painter, [&](cairo_t* cr) { painter.PaintPage(cr, page); }));
-  }
-  return pages;
+SurfacePtr RecordPage(const CairoPainter& painter, const DrawnPage& page) {
+  return RecordOnPage(painter, [&](cairo_t* cr) { painter.PaintPage(cr, page); });
 }
 
 namespace {

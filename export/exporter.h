@@ -13,8 +13,10 @@
 
 namespace vek {
 
-/// The pages of `drawing` as recording surfaces in points.
-std::vector<SurfacePtr> RecordPages(const PageDrawing& drawing);
+class CairoPainter;
+
+/// `page` as `painter` paints it, as a recording surface in points.
+SurfacePtr RecordPage(const CairoPainter& painter, const DrawnPage& page);
 
 /// The painter of the export `options` ask for; `drawing` must outlive it.
 std::unique_ptr<ExportPainter> MakeExportPainter(const PageDrawing& drawing,

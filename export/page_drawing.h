@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "postscript/page_canvas.h"
@@ -85,6 +86,8 @@ class PageDrawing : public PageCanvas {
   void ModelDate(double right, double y, const std::string& date) override;
 
   const std::vector<DrawnPage>& pages() const { return pages_; }
+  /// Hands the pages over, leaving none: for a caller that outlives the drawing.
+  std::vector<DrawnPage> TakePages() { return std::move(pages_); }
   // Inline, as everything the export module reads of a drawing: the module
   // links no converter code.
   /// Paper size of the document: 0 A4, 1 A5.

@@ -1,7 +1,9 @@
 // The page preview's conversion: the converter's run in memory, its console
-// text captured, its pages recorded.
+// text captured, its drawing kept for the pages to be recorded from.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "export/cairo_painter.h"
 #include "export/conversion.h"
@@ -21,7 +23,29 @@ std::string LastLine(const std::string& text) {
   return text.substr(start, end + 1 - start);
 }
 
+// The drawing of a conversion, kept beyond the run for its pages' recording.
+struct KeptDrawing {
+  explicit KeptDrawing(PageDrawing& drawing)
+      : pages(drawing.TakePages()), painter(drawing.paperSize(), drawing.inColor()) {}
+  std::vector<DrawnPage> pages;
+  CairoPainter painter;
+};
+
 }  // namespace
+
+void RenderedDocument::SetPages(int count, PageRecorder record) {
+  pages_.clear();
+  pages_.resize(static_cast<size_t>(count));
+  record_ = std::move(record);
+}
+
+void RenderedDocument::AddPage(SurfacePtr page) { pages_.push_back(std::move(page)); }
+
+cairo_surface_t* RenderedDocument::Page(int index) const {
+  SurfacePtr& page = pages_.at(static_cast<size_t>(index));
+  if (page == nullptr && record_) page = record_(index);
+  return page.get();
+}
 
 RenderedDocument RenderDocument(const std::string& path, const std::vector<std::string>& switches) {
   RenderedDocument document;
@@ -48,10 +72,14 @@ RenderedDocument RenderDocument(const std::string& path, const std::vector<std::
     for (const std::string& included : run.c.includedFiles) {
       if (included != document.inputFiles.front()) document.inputFiles.push_back(included);
     }
-    const CairoPainter painter(run.drawing.paperSize(), run.drawing.inColor());
-    document.pageWidth = painter.PageWidth();
-    document.pageHeight = painter.PageHeight();
-    if (document.exitStatus == 0) document.pages = RecordPages(run.drawing);
+    auto kept = std::make_shared<const KeptDrawing>(run.drawing);
+    document.pageWidth = kept->painter.PageWidth();
+    document.pageHeight = kept->painter.PageHeight();
+    if (document.exitStatus == 0) {
+      document.SetPages(static_cast<int>(kept->pages.size()), [kept](int index) {
+        return RecordPage(kept->painter, kept->pages[static_cast<size_t>(index)]);
+      });
+    }
   }
   if (console != nullptr) std::fclose(console);
   std::free(text);

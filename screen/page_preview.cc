@@ -49,7 +49,7 @@ void PagePreview::Reload() {
   }
   // Files that failed to convert are watched too: their fix must be seen.
   inputFiles_ = fresh.inputFiles;
-  if (failed && !shown_.pages.empty()) return;
+  if (failed && shown_.PageCount() > 0) return;
   shown_ = std::move(fresh);
   ++document_;
   page_ = std::clamp(page_, 0, std::max(0, pageCount() - 1));
@@ -135,7 +135,7 @@ void PagePreview::Draw(cairo_surface_t* picture) const {
     cairo_fill_preserve(cr);
     cairo_clip(cr);
     PageInView view;
-    view.page = shown_.pages[static_cast<size_t>(page_)].get();
+    view.page = shown_.Page(page_);
     view.document = document_;
     view.index = page_;
     view.scale = scale;

@@ -37,7 +37,7 @@ class PagePreview {
   void FirstPage();
   void LastPage();
   int page() const { return page_; }  ///< 0-based
-  int pageCount() const { return static_cast<int>(shown_.pages.size()); }
+  int pageCount() const { return shown_.PageCount(); }
 
   /// Zooms by `factor` keeping the page point under view pixel (x, y) in place.
   void ZoomAt(double factor, double x, double y);

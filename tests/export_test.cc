@@ -552,16 +552,24 @@ TEST(RenderDocument, PagesInPointsAndDiagnostics) {
   {
     const vek::RenderedDocument document = vek::RenderDocument(letters, {"-A5"});
     EXPECT_EQ(document.exitStatus, 0);
-    EXPECT_EQ(document.pages.size(), 2u);
+    EXPECT_EQ(document.PageCount(), 2);
     EXPECT_DOUBLE_EQ(document.pageWidth, 420);
     EXPECT_DOUBLE_EQ(document.pageHeight, 595);
+    // Each page is recorded once, on the first ask, at the paper's size.
+    cairo_surface_t* second = document.Page(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(document.Page(1), second);
+    cairo_rectangle_t extents{};
+    ASSERT_TRUE(cairo_recording_surface_get_extents(second, &extents));
+    EXPECT_DOUBLE_EQ(extents.width, 420);
+    EXPECT_DOUBLE_EQ(extents.height, 595);
     ASSERT_FALSE(document.inputFiles.empty());
     EXPECT_NE(document.inputFiles[0].find("letters.vek"), std::string::npos);
   }
   {
     const vek::RenderedDocument missing = vek::RenderDocument(kFixtures + "/none.vek", {});
     EXPECT_NE(missing.exitStatus, 0);
-    EXPECT_TRUE(missing.pages.empty());
+    EXPECT_EQ(missing.PageCount(), 0);
     ASSERT_FALSE(missing.diagnostics.empty());
   }
 }

@@ -55,7 +55,7 @@ RenderedDocument MakeDocument(int pages, int firstShade = 0) {
   RenderedDocument document;
   document.pageWidth = kPageWidth;
   document.pageHeight = kPageHeight;
-  for (int k = 0; k < pages; ++k) document.pages.push_back(MakePage(firstShade + k));
+  for (int k = 0; k < pages; ++k) document.AddPage(MakePage(firstShade + k));
   document.inputFiles = {"crane.vek"};
   return document;
 }
@@ -227,6 +227,39 @@ TEST(PagePreview, RendersThePageOnceForPanningAndDrawingAgain) {
   preview.Fit();
   EXPECT_EQ(ShadeAt(Picture(preview), LeftHalfX(preview), MiddleY(preview)), 3)
       << "page 2 of the new conversion";
+}
+
+// A converted book is recorded a page at a time, when the page is first
+// shown: a reload records only the page on screen, and a page seen once is
+// not recorded again.
+TEST(PagePreview, RecordsEachPageTheFirstTimeItIsShown) {
+  std::vector<int> recorded;
+  PagePreview preview([&] {
+    RenderedDocument document = MakeDocument(0);
+    document.SetPages(3, [&](int index) {
+      recorded.push_back(index);
+      return MakePage(index);
+    });
+    return document;
+  });
+  preview.Resize(400, 300);
+  preview.Reload();
+  EXPECT_TRUE(recorded.empty()) << "nothing recorded before a draw";
+  EXPECT_EQ(preview.pageCount(), 3);
+  const std::vector<std::pair<std::function<void()>, std::vector<int>>> steps = {
+      {[] {}, {0}},
+      {[&] { preview.Pan(10, 0); }, {0}},
+      {[&] { preview.LastPage(); }, {0, 2}},
+      {[&] { preview.FirstPage(); }, {0, 2}},
+      {[&] { preview.Reload(); }, {0, 2, 0}},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i].first();
+    const Picture picture(preview);
+    EXPECT_EQ(recorded, steps[i].second) << "step " << i;
+    EXPECT_EQ(ShadeAt(picture, LeftHalfX(preview), MiddleY(preview)), preview.page())
+        << "step " << i;
+  }
 }
 
 TEST(PagePreview, ErrorBannerStandsOverTheLastGoodPagesUntilTheFix) {
