@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vek::testing::ReadWholeFile;
+using vek::testing::SortedFileNames;
 using vek::testing::TempDir;
 
 #ifdef VEKTOPS_PATH
@@ -227,14 +228,7 @@ class Export : public ::testing::Test {
   std::string Said() const { return ReadWholeFile(console()); }
   std::string Work(const std::string& name) const { return work.path() + "/" + name; }
 
-  std::vector<std::string> FilesInWork() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(work.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> FilesInWork() const { return SortedFileNames(work.path()); }
 
   // Ghostscript's picture of page `page` of the document `ps`.
   Grey GhostscriptPage(const std::string& ps, int page) {

@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vek::testing::ReadWholeFile;
+using vek::testing::SortedFileNames;
 using vek::testing::TempDir;
 
 using vek::testing::kVekToPs;
@@ -77,14 +78,7 @@ class VekToPs : public ::testing::Test {
     return ReadWholeFile(work.path() + "/" + name);
   }
 
-  std::vector<std::string> FilesInWork() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(work.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> FilesInWork() const { return SortedFileNames(work.path()); }
 
   // Root reads and writes everything, so permission cases run as the user
   // nobody; the command prefix for that ("" when not root).

@@ -77,6 +77,8 @@ class InputText {
 
 /// The whole file as text; "" when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+/// The names of the entries of a folder, sorted.
+std::vector<std::string> SortedFileNames(const std::string& folder);
 
 /// A ProgIo with its console captured, a private environment (only `env`
 /// is seen) and a trace file in a temporary folder.
