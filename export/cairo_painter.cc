@@ -13,17 +13,12 @@ namespace vek {
 
 namespace {
 
-/// The prolog's line width at the start of a page, in page units.
-constexpr double kPageLineWidth = 0.5;
 /// Size of the copyright sign of the model date, in page units.
 constexpr double kDateSignSize = 37;
 /// The Symbol font's sign (copyrightsans) advances 0.79 of its size; the
 /// Nimbus Sans sign drawn for it is this much smaller to cover the same.
 constexpr double kCopyrightSansAdvance = 0.79;
 constexpr double kDateSignScale = 0.91;
-/// A grey level above this is printed as grey even in colour.
-constexpr double kGreyOnly = 0.99;
-constexpr double kColorThreshold = 0.5;
 
 struct LayoutRelease {
   void operator()(PangoLayout* layout) const { g_object_unref(layout); }
@@ -362,14 +357,8 @@ void CairoPainter::PaintDate(cairo_t* cr, const DrawnPage& page) const {
 }
 
 void CairoPainter::SetFill(cairo_t* cr, double grey, const Rgb01& color) const {
-  if (grey > kGreyOnly || inColor_ < kColorThreshold) {
-    cairo_set_source_rgb(cr, grey, grey, grey);
-    return;
-  }
-  const double gain = grey * inColor_;
-  cairo_set_source_rgb(cr, std::clamp(color.red * gain, 0.0, 1.0),
-                       std::clamp(color.green * gain, 0.0, 1.0),
-                       std::clamp(color.blue * gain, 0.0, 1.0));
+  const Rgb01 fill = FillRgb(grey, color, inColor_);
+  cairo_set_source_rgb(cr, fill.red, fill.green, fill.blue);
 }
 
 void CairoPainter::PaintOps(cairo_t* cr, const DiagramDrawing& diagram) const {

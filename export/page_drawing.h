@@ -5,6 +5,7 @@
 // writer, so that every export format shows the same drawing.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -18,6 +19,22 @@ namespace vek {
 struct Rgb01 {
   double red = 0, green = 0, blue = 1;
 };
+
+/// The prolog's line width at the start of a page, in page units.
+constexpr double kPageLineWidth = 0.5;
+
+/// The colour a fill of this grey level is painted in: grey in black and
+/// white and for levels near white (which print as grey even in colour),
+/// otherwise the fill colour darkened by the grey level and the colour
+/// strength of -color=.
+inline Rgb01 FillRgb(double grey, const Rgb01& color, double inColor) {
+  constexpr double kGreyOnly = 0.99;
+  constexpr double kColorThreshold = 0.5;
+  if (grey > kGreyOnly || inColor < kColorThreshold) return Rgb01{grey, grey, grey};
+  const double gain = grey * inColor;
+  auto channel = [gain](double c) { return std::clamp(c * gain, 0.0, 1.0); };
+  return Rgb01{channel(color.red), channel(color.green), channel(color.blue)};
+}
 
 /// One drawing operation of a diagram.
 struct DrawOp {

@@ -10,11 +10,6 @@ namespace vek {
 
 namespace {
 
-/// Size of the copyright sign of the model date, in page units.
-constexpr double kPageLineWidth = 0.5;
-constexpr double kGreyOnly = 0.99;
-constexpr double kColorThreshold = 0.5;
-
 constexpr int kScalePlaces = 7;
 
 // Coordinates to a thousandth; a scale needs more places, since a page's
@@ -200,15 +195,9 @@ class SvgBuilder {
   }
 
   std::string FillColor(double grey, const Rgb01& color) const {
-    double r = grey, g = grey, b = grey;
-    const double inColor = drawing_.inColor();
-    if (!(grey > kGreyOnly || inColor < kColorThreshold)) {
-      r = std::clamp(color.red * grey * inColor, 0.0, 1.0);
-      g = std::clamp(color.green * grey * inColor, 0.0, 1.0);
-      b = std::clamp(color.blue * grey * inColor, 0.0, 1.0);
-    }
+    const Rgb01 fill = FillRgb(grey, color, drawing_.inColor());
     auto byte = [](double v) { return std::to_string(static_cast<int>(v * 255 + 0.5)); };
-    return "rgb(" + byte(r) + "," + byte(g) + "," + byte(b) + ")";
+    return "rgb(" + byte(fill.red) + "," + byte(fill.green) + "," + byte(fill.blue) + ")";
   }
 
   void Ops(const DiagramDrawing& diagram) {
