@@ -44,8 +44,8 @@ struct RunResult {
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // A command line under a fenced-off environment with a fixed clock.
-std::string Command(const std::string& arguments) {
-  return "env -u BATCH -u TRACEFILE SOURCE_DATE_EPOCH=946684800 " + Quoted(kVekToPs) + " " +
+std::string Command(const std::string& arguments, const std::string& program = kVekToPs) {
+  return "env -u BATCH -u TRACEFILE SOURCE_DATE_EPOCH=946684800 " + Quoted(program) + " " +
          arguments;
 }
 
@@ -62,7 +62,9 @@ class VekToPs : public ::testing::Test {
   // Runs vektops in the work folder; `prefix` goes in front (another user).
   RunResult Convert(const std::string& arguments, const std::string& prefix = "") {
     const std::string consoleFile = scratch.path() + "/console.txt";
-    const std::string line = "cd " + Quoted(work.path()) + " && " + prefix + Command(arguments) +
+    const std::string program = ordinaryUserProgram_.empty() ? kVekToPs : ordinaryUserProgram_;
+    const std::string line = "cd " + Quoted(work.path()) + " && " + prefix +
+                             Command(arguments, program) +
                              " > " + Quoted(consoleFile) + " 2>&1";
     RunResult run;
     run.status = ExitStatus(std::system(line.c_str()));
@@ -81,15 +83,24 @@ class VekToPs : public ::testing::Test {
   std::vector<std::string> FilesInWork() const { return SortedFileNames(work.path()); }
 
   // Root reads and writes everything, so permission cases run as the user
-  // nobody; the command prefix for that ("" when not root).
+  // nobody; the command prefix for that ("" when not root). The build folder
+  // may lie below a folder nobody cannot enter (a checkout in a private
+  // temporary folder), so nobody runs a copy of the program in the scratch
+  // folder.
   std::string AsOrdinaryUser() {
     if (geteuid() != 0) return "";
     if (std::system("command -v setpriv > /dev/null 2>&1") != 0) return kNoOrdinaryUser;
     chmod(work.path().c_str(), 0755);
     chmod(scratch.path().c_str(), 0777);
+    ordinaryUserProgram_ = scratch.path() + "/vektops";
+    std::filesystem::copy_file(kVekToPs, ordinaryUserProgram_,
+                               std::filesystem::copy_options::overwrite_existing);
+    chmod(ordinaryUserProgram_.c_str(), 0755);
     return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   }
   static constexpr const char* kNoOrdinaryUser = "-";
+
+  std::string ordinaryUserProgram_;
 
   TempDir work;
   TempDir scratch;
