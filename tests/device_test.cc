@@ -30,7 +30,7 @@ TEST(Device, ErrorLineIsShortenedCutAndEscapedWithTheCaretUnderItsCharacter) {
       {"plain, at 61: 20 characters go", digits, 61, digits.substr(20, 76), 41},
       {"plain, at 95: 40 characters go", digits, 95, digits.substr(40), 55},
       {"Esc before the position widens the caret", "T \033[31mx  ", 8, "T \\033[31mx  ", 11},
-      {"bytes after the position leave it", "x\t\a  ", 0, "x\\011\\007  ", 0},
+      {"the byte in error and those after it leave it", "x\t\a  ", 1, "x\\011\\007  ", 1},
       {"DEL and several escapes", "\177\033\033ab", 4, "\\177\\033\\033ab", 13},
       {"escapes of the dropped part do not count", "\033" + digits.substr(1), 70,
        digits.substr(20, 76), 50},
