@@ -29,7 +29,10 @@ if(TARGET vekdraw)
 endif()
 install(FILES docs/man/vektops.1 docs/man/vekdraw.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES docs/man/vek.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
-install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# Only the descriptions (with the files they include), not the documents a
+# run of ./run-example or a user left beside them.
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+  FILES_MATCHING PATTERN "*.vek")
 install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Debian looks for the licence of a package under this name.
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)

@@ -3,17 +3,35 @@
 # user would: from another folder, through PATH. The viewer must find its
 # help file in the data folder of the installation; a copy of the viewer
 # without that folder must not.
+# The examples installed are the descriptions of the source tree and
+# nothing else: a document a run left beside them (the test leaves one
+# there while it installs) is not.
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
+examples=$(cd "$here/../examples" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-install-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+stray=""
+trap 'rm -rf "$work"; [ -z "$stray" ] || rm -f "$stray"' EXIT
 stage=$work/stage/usr
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+if [ -w "$examples" ]; then
+  stray=$examples/stray-install-$$.ps
+  printf '%%!PS-Adobe-3.0\n' >"$stray"
+else
+  echo "examples/ is not writable: no stray document is left there to be refused"
+fi
 cmake --install "$build" --prefix "$stage" >/dev/null
+[ -z "$stray" ] || { rm -f "$stray"; stray=""; }
+
+(cd "$examples" && find . -name '*.vek' | sort) >"$work/examples-wanted.txt"
+(cd "$stage/share/doc/vek/examples" && find . ! -type d | sort) >"$work/examples-installed.txt"
+diff "$work/examples-wanted.txt" "$work/examples-installed.txt" >"$work/examples-diff.txt" ||
+  fail "the installed examples are not the source's descriptions ('<' missing, '>' extra): \
+$(cat "$work/examples-diff.txt")"
 
 for file in bin/vektops bin/vekdraw \
     share/man/man1/vektops.1 share/man/man1/vekdraw.1 share/man/man5/vek.5 \

@@ -3,18 +3,26 @@
 # dpkg root of its own (fakeroot when not root), and with --system, on a
 # throwaway machine only, into the system itself with apt-get, which also
 # resolves the declared dependencies. Each time the installed vektops must
-# answer --version.
+# answer --version. A document left in examples/ (the test leaves one there
+# while CPack installs) stays out of the package.
 # Usage: package_test.sh BUILD_DIR [--system]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 system=${2:-}
+examples=$(cd "$(dirname "$0")/../examples" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/vek-package-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+stray=""
+trap 'rm -rf "$work"; [ -z "$stray" ] || rm -f "$stray"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+if [ -w "$examples" ]; then
+  stray=$examples/stray-package-$$.ps
+  printf '%%!PS-Adobe-3.0\n' >"$stray"
+fi
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.txt" 2>&1 ||
   fail "cpack: $(cat "$work/cpack.txt")"
+[ -z "$stray" ] || { rm -f "$stray"; stray=""; }
 packages=("$work"/vek_*.deb)
 [ ${#packages[@]} -eq 1 ] && [ -f "${packages[0]}" ] || fail "no single vek_*.deb in $work"
 deb=${packages[0]}
@@ -40,6 +48,9 @@ as_root=()
 [ -f "$root/usr/share/vek/vekdraw.hlp" ] || fail "the package lacks the help file"
 [ -f "$root/usr/share/man/man5/vek.5" ] || fail "the package lacks vek(5)"
 [ -n "$(find "$root/usr/lib" -name vek-export.so)" ] || fail "the package lacks the export module"
+[ -f "$root/usr/share/doc/vek/examples/parts/bases.vek" ] || fail "the package lacks the examples' included files"
+others=$(find "$root/usr/share/doc/vek/examples" ! -type d ! -name '*.vek')
+[ -z "$others" ] || fail "the package holds more than descriptions among the examples: $others"
 
 if [ "$system" = --system ]; then
   cd "$work"
