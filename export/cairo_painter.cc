@@ -77,73 +77,16 @@ void ShowLayout(cairo_t* cr, double x, double y, PangoLayout* layout) {
   cairo_new_path(cr);
 }
 
-void StrokeBlack(cairo_t* cr) {
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_stroke(cr);
-}
 
-/// The black lines of a diagram gathered into one path for as long as they
-/// share the dash pattern and the line width, and stroked at once. Black on
-/// black, with the dashes starting afresh at every line's start (in cairo
-/// as in PostScript and PDF), one stroke of many lines shows what many
-/// strokes show, at a fraction of the cost: far fewer operations in a PDF,
-/// far fewer passes over the clip in a picture.
-class StrokeBatch {
- public:
-  explicit StrokeBatch(cairo_t* cr) : cr_(cr) {}
-  StrokeBatch(const StrokeBatch&) = delete;
-  StrokeBatch& operator=(const StrokeBatch&) = delete;
-
-  /// A line with these dashes (none when all are 0) follows on the path;
-  /// lines of another pattern are stroked first.
-  void Add(const double* dashes, int count) {
-    bool any = false;
-    for (int i = 0; i < count; ++i) any = any || dashes[i] > 0;
-    if (!any) count = 0;
-    if (pending_ && !SameDashes(dashes, count)) Stroke();
-    dashes_.assign(dashes, dashes + count);
-    pending_ = true;
-  }
-
-  /// Strokes what is gathered: before anything else is drawn or the line
-  /// width changes.
-  void Stroke() {
-    if (!pending_) return;
-    pending_ = false;
-    cairo_set_source_rgb(cr_, 0, 0, 0);
-    if (dashes_.empty()) {
-      cairo_stroke(cr_);
-      return;
-    }
-    cairo_set_dash(cr_, dashes_.data(), static_cast<int>(dashes_.size()), 0);
-    cairo_stroke(cr_);
-    cairo_set_dash(cr_, nullptr, 0, 0);
-  }
-
- private:
-  bool SameDashes(const double* dashes, int count) const {
-    return static_cast<int>(dashes_.size()) == count &&
-           std::equal(dashes_.begin(), dashes_.end(), dashes);
-  }
-
-  cairo_t* cr_;
-  bool pending_ = false;
-  std::vector<double> dashes_;
-};
-
-void AppendPolygonPath(cairo_t* cr, const DrawOp& op) {
-  const std::vector<double>& v = op.values;
-  const size_t n = op.control.size();
-  cairo_move_to(cr, v[0], v[1]);
-  size_t i = 1;
-  while (i < n) {
-    if (op.control[i] && i + 2 < n) {
-      cairo_curve_to(cr, v[2 * i], v[2 * i + 1], v[2 * i + 2], v[2 * i + 3], v[2 * i + 4],
-                     v[2 * i + 5]);
-      i += 3;
-    } else {
-      cairo_line_to(cr, v[2 * i], v[2 * i + 1]);
-      i += 1;
+void AppendPath(cairo_t* cr, const PagePath& path) {
+  for (const PathElement& e : path.elements) {
+    const Point* p = e.points;
+    switch (e.type) {
+      case PathElement::Type::kMove: cairo_move_to(cr, p[0].x, p[0].y); break;
+      case PathElement::Type::kLine: cairo_line_to(cr, p[0].x, p[0].y); break;
+      case PathElement::Type::kCurve:
+        cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+        break;
     }
   }
 }
@@ -219,14 +162,14 @@ void TextLayouts::Show(cairo_t* cr, double x, double y, const std::string& text,
   ShowLayout(cr, x, y, held.layout);
 }
 
-DateLine PlaceDate(cairo_t* cr, const DrawnPage& page) {
+DateLine PlaceDate(cairo_t* cr, double right, double y, const std::string& date) {
   DateLine line;
-  line.textStyle = TextStyle{false, false, false, 9 * page_setup::kFontFactor};
+  line.textStyle = TextStyle{false, false, false, kPageFontSize * page_setup::kFontFactor};
   line.signStyle = TextStyle{false, false, true, kDateSignSize * kDateSignScale};
   line.sign = "\u00a9";
-  line.text = " " + *page.date;
-  line.y = page.dateY;
-  line.signX = page.dateRight - TextWidth(cr, "   " + *page.date, line.textStyle);
+  line.text = " " + date;
+  line.y = y;
+  line.signX = right - TextWidth(cr, "   " + date, line.textStyle);
   line.textX = line.signX + kDateSignSize * kCopyrightSansAdvance;
   return line;
 }
@@ -301,132 +244,175 @@ bool AppendCopyrightSign(cairo_t* cr, const DateLine& date) {
   return drawn;
 }
 
-double CairoPainter::PageWidth() const {
-  return paperSize_ == 1 ? page_setup::kA5Width : page_setup::kA4Width;
-}
+/// The black lines of a diagram gathered into one path for as long as they
+/// share the dash pattern and the line width, and stroked at once, up to
+/// kStrokeBatch of them. Black on black, with the dashes starting afresh at
+/// every line's start (in cairo as in PostScript and PDF), one stroke of
+/// many lines shows what many strokes show, at a fraction of the cost:
+/// far fewer operations in a PDF, far fewer passes over the clip in a
+/// picture.
+class CairoPainter::StrokeBatch {
+ public:
+  explicit StrokeBatch(cairo_t* cr) : cr_(cr) {}
 
-double CairoPainter::PageHeight() const {
-  return paperSize_ == 1 ? page_setup::kA5Height : page_setup::kA4Height;
-}
-
-void CairoPainter::EnterPageUnits(cairo_t* cr) const {
-  cairo_translate(cr, page_setup::kOriginX, page_setup::kOriginTop);
-  const double scale = page_setup::PointsPerUnit(paperSize_);
-  cairo_scale(cr, scale, scale);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_width(cr, kPageLineWidth);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-}
-
-void CairoPainter::PaintPage(cairo_t* cr, const DrawnPage& page) const {
-  cairo_save(cr);
-  EnterPageUnits(cr);
-  for (const PlacedText& text : page.texts) PaintText(cr, text);
-  if (page.date) PaintDate(cr, page);
-  for (const DiagramDrawing& diagram : page.diagrams) {
-    PaintOps(cr, diagram);
-    for (const PlacedText& label : diagram.labels) PaintText(cr, label);
+  /// A line with these dashes follows on the path; lines of another
+  /// pattern, or a full batch, are stroked first.
+  void Add(const DashPattern& given) {
+    const DashPattern dashes = given.Dashed() ? given : DashPattern{};
+    if (pending_ > 0 && (!(dashes == dashes_) || pending_ >= kStrokeBatch)) Stroke();
+    dashes_ = dashes;
+    ++pending_;
   }
-  cairo_restore(cr);
-}
 
-void CairoPainter::PaintDiagram(cairo_t* cr, const DiagramDrawing& diagram) const {
-  cairo_save(cr);
-  EnterPageUnits(cr);
-  PaintOps(cr, diagram);
-  for (const PlacedText& label : diagram.labels) PaintText(cr, label);
-  cairo_restore(cr);
-}
-
-void CairoPainter::PaintText(cairo_t* cr, const PlacedText& text) const {
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  texts_->Show(cr, text.x, text.y, text.text,
-               TextStyle{text.mono, false, false, text.size * page_setup::kFontFactor});
-}
-
-void CairoPainter::PaintDate(cairo_t* cr, const DrawnPage& page) const {
-  const DateLine date = PlaceDate(cr, page);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  if (AppendCopyrightSign(cr, date)) {
-    cairo_fill(cr);
-  } else {
-    texts_->Show(cr, date.signX, date.y, date.sign, date.signStyle);
-  }
-  texts_->Show(cr, date.textX, date.y, date.text, date.textStyle);
-}
-
-void CairoPainter::SetFill(cairo_t* cr, double grey, const Rgb01& color) const {
-  const Rgb01 fill = FillRgb(grey, color, inColor_);
-  cairo_set_source_rgb(cr, fill.red, fill.green, fill.blue);
-}
-
-void CairoPainter::PaintOps(cairo_t* cr, const DiagramDrawing& diagram) const {
-  const DiagramPlacement& at = diagram.at;
-  cairo_save(cr);
-  cairo_translate(cr, at.x, at.y);
-  if (at.frame) {
-    cairo_rectangle(cr, 0, 0, at.frameWidth, -at.frameHeight);
-    StrokeBlack(cr);
-  }
-  cairo_scale(cr, at.factor, at.factor);
-  cairo_translate(cr, at.originX, at.originY);
-  cairo_rectangle(cr, -2, -2, at.clipX + 2, at.clipY + 2);
-  cairo_clip(cr);
-  Rgb01 color = diagram.startColor;
-  const TextStyle text{false, false, false, at.fontSize * page_setup::kFontFactor};
-  StrokeBatch lines(cr);
-  for (const DrawOp& op : diagram.ops) {
-    const std::vector<double>& v = op.values;
-    switch (op.type) {
-      case DrawOp::Type::kLineWidth:
-        lines.Stroke();
-        cairo_set_line_width(cr, v[0]);
-        break;
-      case DrawOp::Type::kFillColor:
-        color = Rgb01{v[0], v[1], v[2]};
-        break;
-      case DrawOp::Type::kLine:
-        lines.Add(v.data() + 4, static_cast<int>(v.size()) - 4);
-        cairo_move_to(cr, v[0], v[1]);
-        cairo_line_to(cr, v[2], v[3]);
-        break;
-      case DrawOp::Type::kCurve:
-        lines.Add(v.data() + 8, v[8] > 0 ? 2 : 0);
-        cairo_move_to(cr, v[0], v[1]);
-        cairo_curve_to(cr, v[2], v[3], v[4], v[5], v[6], v[7]);
-        break;
-      case DrawOp::Type::kPolygon: {
-        if (op.control.empty()) break;
-        if (!op.fill) {
-          lines.Add(nullptr, 0);
-          AppendPolygonPath(cr, op);
-          break;
-        }
-        lines.Stroke();
-        AppendPolygonPath(cr, op);
-        cairo_close_path(cr);
-        SetFill(cr, op.grey, color);
-        if (op.outline) {
-          cairo_fill_preserve(cr);
-          StrokeBlack(cr);
-        } else {
-          cairo_fill(cr);
-        }
-        break;
-      }
-      case DrawOp::Type::kText: {
-        lines.Stroke();
-        TextStyle style = text;
-        style.bold = op.bold;
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        texts_->Show(cr, op.x, op.y, op.text, style);
-        break;
-      }
+  /// Strokes what is gathered: before anything else is drawn or the line
+  /// width changes.
+  void Stroke() {
+    if (pending_ == 0) return;
+    pending_ = 0;
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    if (dashes_.count == 0) {
+      cairo_stroke(cr_);
+      return;
     }
+    cairo_set_dash(cr_, dashes_.lengths, dashes_.count, 0);
+    cairo_stroke(cr_);
+    cairo_set_dash(cr_, nullptr, 0, 0);
   }
-  lines.Stroke();
-  cairo_restore(cr);
+
+ private:
+  cairo_t* cr_;
+  int pending_ = 0;
+  DashPattern dashes_;
+};
+
+CairoPainter::CairoPainter() : texts_(std::make_unique<TextLayouts>()) {}
+
+CairoPainter::~CairoPainter() = default;
+
+void CairoPainter::SetTarget(cairo_t* cr) {
+  cr_ = cr;
+  lines_.reset();
+}
+
+void CairoPainter::EnterPageUnits() {
+  cairo_save(cr_);
+  cairo_translate(cr_, page_setup::kOriginX, page_setup::kOriginTop);
+  const double scale = page_setup::PointsPerUnit(info_.paperSize);
+  cairo_scale(cr_, scale, scale);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_width(cr_, kPageLineWidth);
+  cairo_set_source_rgb(cr_, 0, 0, 0);
+}
+
+void CairoPainter::SetPageFont(double size, bool) {
+  if (size > 0) pageFontSize_ = size;
+}
+
+void CairoPainter::PaintText(const PlacedText& text, double size) {
+  if (text.text.empty()) return;
+  cairo_set_source_rgb(cr_, 0, 0, 0);
+  texts_->Show(cr_, text.at.x, text.at.y, text.text,
+               TextStyle{text.mono, false, false, size * page_setup::kFontFactor});
+}
+
+void CairoPainter::PageText(const PlacedText& text) {
+  if (cr_ == nullptr) return;
+  EnterPageUnits();
+  PaintText(text, pageFontSize_);
+  cairo_restore(cr_);
+}
+
+void CairoPainter::ModelDate(double right, double y, const std::string& date) {
+  if (cr_ == nullptr) return;
+  EnterPageUnits();
+  const DateLine line = PlaceDate(cr_, right, y, date);
+  cairo_set_source_rgb(cr_, 0, 0, 0);
+  if (AppendCopyrightSign(cr_, line)) {
+    cairo_fill(cr_);
+  } else {
+    texts_->Show(cr_, line.signX, line.y, line.sign, line.signStyle);
+  }
+  texts_->Show(cr_, line.textX, line.y, line.text, line.textStyle);
+  cairo_restore(cr_);
+  pageFontSize_ = kPageFontSize;
+}
+
+void CairoPainter::PaintDiagram(const PlacedDiagram& placed, const HeldDrawing& drawing) {
+  if (cr_ == nullptr) return;
+  const DiagramPlacement& at = placed.at;
+  EnterPageUnits();
+  cairo_save(cr_);
+  cairo_translate(cr_, at.x, at.y);
+  if (at.frame) {
+    cairo_rectangle(cr_, 0, 0, at.frameWidth, -at.frameHeight);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_stroke(cr_);
+  }
+  cairo_scale(cr_, at.factor, at.factor);
+  cairo_translate(cr_, at.originX, at.originY);
+  cairo_rectangle(cr_, -2, -2, at.clipX + 2, at.clipY + 2);
+  cairo_clip(cr_);
+  diagramFontSize_ = at.fontSize;
+  lines_ = std::make_unique<StrokeBatch>(cr_);
+  ok_ = drawing.Replay(*this) && ok_;
+  lines_->Stroke();
+  lines_.reset();
+  cairo_restore(cr_);
+  // The labels stand on the page in the page font.
+  pageFontSize_ = kPageFontSize;
+  for (const PlacedText& label : placed.labels) PaintText(label, pageFontSize_);
+  cairo_restore(cr_);
+}
+
+void CairoPainter::SetLineWidth(double width) {
+  if (lines_ == nullptr) return;
+  lines_->Stroke();
+  cairo_set_line_width(cr_, width);
+}
+
+void CairoPainter::Line(Point from, Point to, LineKind, const DashPattern& dashes) {
+  if (lines_ == nullptr) return;
+  lines_->Add(dashes);
+  cairo_move_to(cr_, from.x, from.y);
+  cairo_line_to(cr_, to.x, to.y);
+}
+
+void CairoPainter::Curve(const Point (&p)[4], LineKind, const DashPattern& dashes) {
+  if (lines_ == nullptr) return;
+  lines_->Add(dashes);
+  cairo_move_to(cr_, p[0].x, p[0].y);
+  cairo_curve_to(cr_, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
+}
+
+void CairoPainter::Path(const PagePath& path, LineKind) {
+  if (lines_ == nullptr || path.elements.empty()) return;
+  if (!path.fill) {
+    lines_->Add(DashPattern{});
+    AppendPath(cr_, path);
+    return;
+  }
+  lines_->Stroke();
+  AppendPath(cr_, path);
+  cairo_close_path(cr_);
+  const Rgb fill = FillRgb(path.grey, color_, info_.inColor);
+  cairo_set_source_rgb(cr_, fill.red, fill.green, fill.blue);
+  if (path.outline) {
+    cairo_fill_preserve(cr_);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_stroke(cr_);
+  } else {
+    cairo_fill(cr_);
+  }
+}
+
+void CairoPainter::DiagramText(const PlacedText& text, bool bold) {
+  if (lines_ == nullptr) return;
+  lines_->Stroke();
+  if (text.text.empty()) return;
+  cairo_set_source_rgb(cr_, 0, 0, 0);
+  texts_->Show(cr_, text.at.x, text.at.y, text.text,
+               TextStyle{false, bold, false, diagramFontSize_ * page_setup::kFontFactor});
 }
 
 }  // namespace vek

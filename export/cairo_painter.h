@@ -1,4 +1,4 @@
-// Paints a PageDrawing with cairo, in points (origin top left, y down), as
+// Paints the page stream with cairo, in points (origin top left, y down), as
 // Ghostscript shows the PostScript document: the prolog's page set-up,
 // round caps and joins, its grey and colour rules, and the fonts its
 // PostScript names resolve to (Helvetica: Nimbus Sans, Courier: Nimbus Mono
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "export/page_drawing.h"
+#include "page/page_canvas.h"
 
 namespace vek {
 
@@ -62,38 +62,68 @@ struct DateLine {
   TextStyle signStyle, textStyle;
   std::string sign, text;
 };
-DateLine PlaceDate(cairo_t* cr, const DrawnPage& page);
+DateLine PlaceDate(cairo_t* cr, double right, double y, const std::string& date);
 /// Appends the date's copyright sign to the current path of `cr`: the
 /// Symbol font's glyph "copyrightsans" from Standard Symbols PS (the font
 /// Ghostscript gives for Symbol), drawn by name, since that font's Unicode
 /// table gives U+00A9 to another glyph. False when the font is missing.
 bool AppendCopyrightSign(cairo_t* cr, const DateLine& date);
 
-class CairoPainter {
+/// Paints pages and diagrams onto the cairo context it is given, in
+/// points: each diagram placed, scaled and clipped as the document does it,
+/// the lines of one dash pattern and width stroked as one path, a bounded
+/// number of lines at a time.
+class CairoPainter : public PlacedPainter {
  public:
-  CairoPainter(int paperSize, double inColor) : paperSize_(paperSize), inColor_(inColor) {}
+  /// Lines joined into one stroke at most: a longer path costs cairo more
+  /// than its length, and a whole page of one style would take minutes.
+  static constexpr int kStrokeBatch = 1000;
 
-  /// Paper size in points.
-  double PageWidth() const;
-  double PageHeight() const;
+  CairoPainter();
+  ~CairoPainter() override;
+  CairoPainter(const CairoPainter&) = delete;
+  CairoPainter& operator=(const CairoPainter&) = delete;
 
-  /// One page, as it stands on paper.
-  void PaintPage(cairo_t* cr, const DrawnPage& page) const;
-  /// One diagram with its number and captions, at its place on the page.
-  void PaintDiagram(cairo_t* cr, const DiagramDrawing& diagram) const;
+  /// Where the calls that follow paint; null: nowhere. Not owned.
+  void SetTarget(cairo_t* cr);
+  int paperSize() const { return info_.paperSize; }
+  double PageWidth() const { return page_setup::PaperWidth(info_.paperSize); }
+  double PageHeight() const { return page_setup::PaperHeight(info_.paperSize); }
+
+  void OpenDocument(const DocumentInfo& info) override { info_ = info; }
+  void StartPage(int) override {}
+  void SetPageFont(double size, bool bold) override;
+  void PageText(const PlacedText& text) override;
+  void ModelDate(double right, double y, const std::string& date) override;
+  void PaintDiagram(const PlacedDiagram& placed, const HeldDrawing& drawing) override;
+  void SetLineWidth(double width) override;
+  void SetFillColor(const Rgb& color) override { color_ = color; }
+  void Line(Point from, Point to, LineKind kind, const DashPattern& dashes) override;
+  void Curve(const Point (&points)[4], LineKind kind, const DashPattern& dashes) override;
+  void Path(const PagePath& path, LineKind kind) override;
+  void DiagramText(const PlacedText& text, bool bold) override;
+  void CloseDocument() override {}
+  void DiscardDocument() override {}
+  std::string DocumentName() const override { return ""; }
+
+  /// False once a held drawing could not be read back.
+  bool ok() const { return ok_; }
 
  private:
-  /// Page units from here on.
-  void EnterPageUnits(cairo_t* cr) const;
-  void PaintOps(cairo_t* cr, const DiagramDrawing& diagram) const;
-  void PaintText(cairo_t* cr, const PlacedText& text) const;
-  void PaintDate(cairo_t* cr, const DrawnPage& page) const;
-  /// The source colour a fill of grey level `grey` takes.
-  void SetFill(cairo_t* cr, double grey, const Rgb01& color) const;
+  class StrokeBatch;
+  /// Page units from here on, on a saved state of the target.
+  void EnterPageUnits();
+  void PaintText(const PlacedText& text, double size);
 
-  int paperSize_;
-  double inColor_;
-  std::unique_ptr<TextLayouts> texts_ = std::make_unique<TextLayouts>();
+  cairo_t* cr_ = nullptr;
+  DocumentInfo info_;
+  std::unique_ptr<TextLayouts> texts_;
+  std::unique_ptr<StrokeBatch> lines_;
+  Rgb color_;
+  double pageFontSize_ = kPageFontSize;
+  /// The size of the texts of the diagram being painted.
+  double diagramFontSize_ = kPageFontSize;
+  bool ok_ = true;
 };
 
 }  // namespace vek

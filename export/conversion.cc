@@ -1,21 +1,24 @@
 #include "export/conversion.h"
 
-#include "postscript/converter.h"
+#include <cstdio>
+
+#include "page/page_conversion.h"
+#include "page/page_recording.h"
 
 namespace vek {
 
-Conversion::Conversion(bool drawn, bool writeDocument, const std::string& outputName) {
-  if (drawn) {
-    device = std::make_unique<ExportDevice>(c, drawing, writeDocument);
-  } else {
-    device = std::make_unique<PostScriptDevice>(c);
-    device->writer().SetWriteDocument(writeDocument);
+int RunConversion(Conversion& run, PlacedPainter& painter, int argc, const char* const* argv) {
+  const char* folder = run.c.io.getenv ? run.c.io.getenv("TMPDIR") : nullptr;
+  DiagramHold hold(painter, folder != nullptr ? folder : "");
+  run.device.SetCanvas(&hold);
+  const int status = RunPageConversion(run.c, run.device, argc, argv, run.c.io.out, run.c.io.err);
+  run.device.SetCanvas(nullptr);
+  if (status == 0 && !hold.ok()) {
+    std::fprintf(run.c.io.out, "Can't write the temporary file of %s\n",
+                 painter.DocumentName().c_str());
+    return 1;
   }
-  device->writer().SetOutputName(outputName);
-}
-
-int RunConversion(Conversion& run, int argc, const char* const* argv) {
-  return RunVekToPsWith(run.c, *run.device, argc, argv, run.c.io.out, run.c.io.err);
+  return status;
 }
 
 }  // namespace vek

@@ -99,31 +99,47 @@ std::string NumberedName(const std::string& name, int number, int count) {
   return stem + "-" + std::to_string(number) + name.substr(stem.size());
 }
 
-bool WriteExportFiles(ExportPainter& painter, const ExportOptions& options,
-                      std::vector<std::string>& written, std::string& failedName) {
-  const int files = painter.FileCount();
+struct ExportFiles::Folder {
+  PieceFolder pieces;
+  bool made = false;
+  bool failed = false;
+};
+
+ExportFiles::ExportFiles(const ExportOptions& options)
+    : options_(options), folder_(std::make_unique<Folder>()) {}
+
+ExportFiles::~ExportFiles() = default;
+
+std::string ExportFiles::NextPiece() {
+  if (!folder_->made && !folder_->failed) {
+    folder_->made = folder_->pieces.Make(options_.output);
+    folder_->failed = !folder_->made;
+  }
+  if (!folder_->made) return "";
+  return folder_->pieces.Member(++count_);
+}
+
+std::string ExportFiles::FinalName(int number, int total) const {
+  return NumberedName(options_.output, number, total);
+}
+
+bool ExportFiles::Commit(std::vector<std::string>& written, std::string& failedName) {
   written.clear();
-  PieceFolder folder;
   auto fail = [&](const std::string& name) {
-    folder.Remove();
+    folder_->pieces.Remove();
     failedName = name;
     written.clear();
     return false;
   };
-  if (files == 0 || !folder.Make(options.output)) return fail(options.output);
-  std::vector<std::string> pieces;
-  for (int i = 0; i < files; ++i) {
-    const std::string name = NumberedName(options.output, i + 1, files);
-    pieces.push_back(folder.Member(i + 1));
-    if (!painter.WriteFile(i, pieces.back())) return fail(name);
-    written.push_back(name);
-  }
+  if (count_ == 0) return fail(options_.output);
   // The pieces were made with the permissions a new file has; the folder
   // kept them private until now.
-  for (size_t i = 0; i < written.size(); ++i) {
-    if (std::rename(pieces[i].c_str(), written[i].c_str()) != 0) return fail(written[i]);
+  for (int number = 1; number <= count_; ++number) {
+    const std::string name = FinalName(number, count_);
+    if (std::rename(folder_->pieces.Member(number).c_str(), name.c_str()) != 0) return fail(name);
+    written.push_back(name);
   }
-  folder.Remove();
+  folder_->pieces.Remove();
   return true;
 }
 

@@ -6,9 +6,12 @@
 // part needs no drawing library.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "page/page_canvas.h"
 
 namespace vek {
 
@@ -33,21 +36,51 @@ struct ExportOptions {
   double dpi = 150;
 };
 
-/// Paints the files of one export, each into a file it is given.
-class ExportPainter {
+/// Where an export's painter puts its files (the pieces: pages, or
+/// diagrams with -split), in the order of their numbers.
+class ExportPieces {
  public:
-  virtual ~ExportPainter() = default;
-  /// How many files the export has: 0 when there is nothing to write.
-  virtual int FileCount() const = 0;
-  /// Writes file `index` (0-based) into the file `path`; false on failure.
-  virtual bool WriteFile(int index, const std::string& path) = 0;
+  virtual ~ExportPieces() = default;
+  /// The path to write the next piece into now; "" when none can be made.
+  virtual std::string NextPiece() = 0;
 };
 
-/// Writes the export through `painter`; returns the names written, or
-/// returns false with `failedName` set when a file could not be written, and
-/// then leaves none behind. The temporary files are registered for the
-/// clean-up on a signal while they exist.
-bool WriteExportFiles(ExportPainter& painter, const ExportOptions& options,
-                      std::vector<std::string>& written, std::string& failedName);
+/// The painter of an export: the page stream in, its files out, each piece
+/// written as soon as its page (or diagram) is complete.
+class ExportPainter : public PlacedPainter {
+ public:
+  /// The number (1-based) of the first piece that could not be written;
+  /// 0 while all could.
+  virtual int FailedPiece() const = 0;
+  /// The pieces the export has had so far, written or not.
+  virtual int PieceCount() const = 0;
+};
+
+/// The pieces of one export, written under temporary names in a private
+/// folder beside the output and renamed into place only when all of them
+/// are complete. The folder and its files are registered for the clean-up
+/// on a signal while they exist, and removed unless committed.
+class ExportFiles : public ExportPieces {
+ public:
+  explicit ExportFiles(const ExportOptions& options);
+  ~ExportFiles() override;
+  ExportFiles(const ExportFiles&) = delete;
+  ExportFiles& operator=(const ExportFiles&) = delete;
+
+  std::string NextPiece() override;
+  /// Pieces handed out so far.
+  int count() const { return count_; }
+  /// The name piece `number` (1-based) gets of `total`.
+  std::string FinalName(int number, int total) const;
+  /// Renames every piece into place; returns the names written, or false
+  /// with `failedName` set, and then leaves none of the pieces behind.
+  bool Commit(std::vector<std::string>& written, std::string& failedName);
+
+ private:
+  struct Folder;
+  ExportOptions options_;
+  std::unique_ptr<Folder> folder_;
+  int count_ = 0;
+};
 
 }  // namespace vek

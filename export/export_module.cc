@@ -6,9 +6,9 @@
 #include "export/exporter.h"
 
 extern "C" __attribute__((visibility("default"))) vek::ExportPainter* VekMakeExportPainter(
-    const vek::PageDrawing* drawing, const vek::ExportOptions* options) {
+    const vek::ExportOptions* options, vek::ExportPieces* pieces) {
   try {
-    return vek::MakeExportPainter(*drawing, *options).release();
+    return vek::MakeExportPainter(*options, *pieces).release();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

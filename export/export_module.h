@@ -10,12 +10,11 @@
 #include <string>
 
 #include "export/export_files.h"
-#include "export/page_drawing.h"
 
 /// The module's one entry: the painter of an export, or null when it could
-/// not be made. The caller owns the painter; `drawing` must outlive it.
-extern "C" vek::ExportPainter* VekMakeExportPainter(const vek::PageDrawing* drawing,
-                                                    const vek::ExportOptions* options);
+/// not be made. The caller owns the painter; `pieces` must outlive it.
+extern "C" vek::ExportPainter* VekMakeExportPainter(const vek::ExportOptions* options,
+                                                    vek::ExportPieces* pieces);
 
 namespace vek {
 
@@ -25,7 +24,7 @@ constexpr const char* kExportModuleName = "vek-export.so";
 /// The entry of the module, loaded from beside the executable or from the
 /// installed lib folder; null with `error` saying what failed (the places
 /// looked in and why) when the module cannot be loaded.
-using MakeExportPainterEntry = ExportPainter* (*)(const PageDrawing*, const ExportOptions*);
+using MakeExportPainterEntry = ExportPainter* (*)(const ExportOptions*, ExportPieces*);
 MakeExportPainterEntry LoadExportModule(std::string& error);
 
 }  // namespace vek

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
-#include <functional>
+#include <memory>
+#include <string>
 
 #include "export/cairo_painter.h"
 #include "export/svg_writer.h"
@@ -26,79 +27,15 @@ struct ContextRelease {
   void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
 using ContextPtr = std::unique_ptr<cairo_t, ContextRelease>;
-
-/// One picture to write: a page, or a diagram cropped to its ink.
-struct Piece {
-  double x = 0, y = 0, width = 0, height = 0;  ///< points, on the page
-  const DrawnPage* page = nullptr;
-  const DiagramDrawing* diagram = nullptr;
+struct SurfaceRelease {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 
-SurfacePtr RecordOnPage(const CairoPainter& painter,
-                        const std::function<void(cairo_t*)>& paint) {
-  cairo_rectangle_t extents{0, 0, painter.PageWidth(), painter.PageHeight()};
-  SurfacePtr surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
-  ContextPtr cr(cairo_create(surface.get()));
-  paint(cr.get());
-  return surface;
-}
-
-// The pieces in the order of their files. A diagram cut out on its own is
-// recorded once to find its ink; every piece is then painted straight onto
-// its file's surface, never replayed from a recording.
-std::vector<Piece> Pieces(const PageDrawing& drawing, const CairoPainter& painter, bool split) {
-  std::vector<Piece> pieces;
-  for (const DrawnPage& page : drawing.pages()) {
-    if (!split) {
-      Piece& piece = pieces.emplace_back();
-      piece.width = painter.PageWidth();
-      piece.height = painter.PageHeight();
-      piece.page = &page;
-      continue;
-    }
-    for (const DiagramDrawing& diagram : page.diagrams) {
-      Piece& piece = pieces.emplace_back();
-      const SurfacePtr ink =
-          RecordOnPage(painter, [&](cairo_t* cr) { painter.PaintDiagram(cr, diagram); });
-      double x, y, w, h;
-      cairo_recording_surface_ink_extents(ink.get(), &x, &y, &w, &h);
-      piece.x = std::floor(x - kSplitMargin);
-      piece.y = std::floor(y - kSplitMargin);
-      piece.width = std::ceil(w + 2 * kSplitMargin);
-      piece.height = std::ceil(h + 2 * kSplitMargin);
-      piece.diagram = &diagram;
-    }
-  }
-  return pieces;
-}
-
-void Paint(cairo_t* cr, const CairoPainter& painter, const Piece& piece) {
-  cairo_save(cr);
-  cairo_translate(cr, -piece.x, -piece.y);
-  if (piece.page != nullptr) {
-    painter.PaintPage(cr, *piece.page);
-  } else {
-    painter.PaintDiagram(cr, *piece.diagram);
-  }
-  cairo_restore(cr);
-}
-
-bool WritePdf(const CairoPainter& painter, const std::vector<Piece>& pieces, size_t first,
-              size_t count, const std::string& file) {
-  cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), pieces[first].width,
-                                                  pieces[first].height);
-  ContextPtr cr(cairo_create(pdf));
-  for (size_t i = first; i < first + count; ++i) {
-    cairo_pdf_surface_set_size(pdf, pieces[i].width, pieces[i].height);
-    Paint(cr.get(), painter, pieces[i]);
-    cairo_show_page(cr.get());
-  }
-  cr.reset();
-  cairo_surface_finish(pdf);
-  const bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(pdf);
-  return ok;
-}
+/// The part of the page one file shows, in points.
+struct Frame {
+  double x = 0, y = 0, width = 0, height = 0;
+};
 
 #ifdef VEK_HAVE_LIBPNG
 // A page is mostly white with thin lines: the filter on the left neighbour
@@ -147,82 +84,213 @@ bool WriteRgbPng(cairo_surface_t* image, const std::string& file) {
 }
 #endif
 
-bool WritePng(const CairoPainter& painter, const Piece& piece, double dpi,
-              const std::string& file) {
-  const double scale = dpi / kPointsPerInch;
-  const int width = std::max(1, static_cast<int>(std::lround(piece.width * scale)));
-  const int height = std::max(1, static_cast<int>(std::lround(piece.height * scale)));
-  SurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-  ContextPtr cr(cairo_create(image.get()));
-  cairo_set_source_rgb(cr.get(), 1, 1, 1);
-  cairo_paint(cr.get());
-  cairo_scale(cr.get(), scale, scale);
-  Paint(cr.get(), painter, piece);
-  cr.reset();
-  return WriteRgbPng(image.get(), file);
-}
-
-bool WriteSvg(const PageDrawing& drawing, const Piece& piece, const std::string& file) {
-  std::FILE* out = std::fopen(file.c_str(), "w");
-  if (out == nullptr) return false;
-  const SvgFrame frame{piece.x, piece.y, piece.width, piece.height};
-  const std::string svg = piece.page != nullptr ? SvgOfPage(drawing, *piece.page, frame)
-                                                : SvgOfDiagram(drawing, *piece.diagram, frame);
-  const bool ok = std::fwrite(svg.data(), 1, svg.size(), out) == svg.size();
-  return std::fclose(out) == 0 && ok;
-}
-
-}  // namespace
-
-SurfacePtr RecordPage(const CairoPainter& painter, const DrawnPage& page) {
-  return RecordOnPage(painter, [&](cairo_t* cr) { painter.PaintPage(cr, page); });
-}
-
-namespace {
-
-class CairoExportPainter : public ExportPainter {
+/// One picture file being painted: the surface and context of a PDF or
+/// PNG piece, or the file of an SVG one.
+class PieceFile {
  public:
-  CairoExportPainter(const PageDrawing& drawing, const ExportOptions& options)
-      : drawing_(drawing),
-        options_(options),
-        painter_(drawing.paperSize(), drawing.inColor()),
-        pieces_(Pieces(drawing, painter_, options.split)) {}
+  PieceFile(ExportFormat format, double dpi) : format_(format), dpi_(dpi) {}
+  ~PieceFile() { Drop(); }
+  PieceFile(const PieceFile&) = delete;
+  PieceFile& operator=(const PieceFile&) = delete;
 
-  int FileCount() const override {
-    if (pieces_.empty()) return 0;
-    return OneFile() ? 1 : static_cast<int>(pieces_.size());
-  }
-
-  bool WriteFile(int index, const std::string& path) override {
-    const auto i = static_cast<size_t>(index);
-    switch (options_.format) {
-      case ExportFormat::kPdf:
-        return WritePdf(painter_, pieces_, OneFile() ? 0 : i, OneFile() ? pieces_.size() : 1, path);
-      case ExportFormat::kPng:
-        return WritePng(painter_, pieces_[i], options_.dpi, path);
-      case ExportFormat::kSvg:
-        return WriteSvg(drawing_, pieces_[i], path);
-      case ExportFormat::kPostScript:
-        break;
+  /// Starts the file `path` showing `frame`; false when it cannot be made.
+  bool Begin(const std::string& path, const Frame& frame, CairoPainter& cairo, SvgPainter& svg) {
+    path_ = path;
+    frame_ = frame;
+    if (format_ == ExportFormat::kSvg) {
+      svgFile_ = std::fopen(path.c_str(), "w");
+      if (svgFile_ == nullptr) return false;
+      svg.Begin(svgFile_, SvgFrame{frame.x, frame.y, frame.width, frame.height});
+      return true;
     }
-    return false;
+    if (format_ == ExportFormat::kPdf) {
+      surface_.reset(cairo_pdf_surface_create(path.c_str(), frame.width, frame.height));
+    } else {
+      const double scale = dpi_ / kPointsPerInch;
+      const int width = std::max(1, static_cast<int>(std::lround(frame.width * scale)));
+      const int height = std::max(1, static_cast<int>(std::lround(frame.height * scale)));
+      surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    }
+    if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) return false;
+    cr_.reset(cairo_create(surface_.get()));
+    if (format_ == ExportFormat::kPng) {
+      cairo_set_source_rgb(cr_.get(), 1, 1, 1);
+      cairo_paint(cr_.get());
+      cairo_scale(cr_.get(), dpi_ / kPointsPerInch, dpi_ / kPointsPerInch);
+    }
+    cairo_translate(cr_.get(), -frame.x, -frame.y);
+    cairo.SetTarget(cr_.get());
+    return true;
   }
+
+  /// A further page of the same PDF file.
+  void NextPdfPage() { cairo_show_page(cr_.get()); }
+
+  /// Completes the file; false when anything of it failed.
+  bool End(CairoPainter& cairo, SvgPainter& svg) {
+    cairo.SetTarget(nullptr);
+    if (svgFile_ != nullptr) {
+      const bool written = svg.End();
+      const bool closed = std::fclose(svgFile_) == 0;
+      svgFile_ = nullptr;
+      return written && closed;
+    }
+    if (cr_ == nullptr) return false;
+    bool ok = cairo_status(cr_.get()) == CAIRO_STATUS_SUCCESS;
+    if (format_ == ExportFormat::kPdf) cairo_show_page(cr_.get());
+    cr_.reset();
+    if (format_ == ExportFormat::kPng) ok = WriteRgbPng(surface_.get(), path_) && ok;
+    cairo_surface_finish(surface_.get());
+    ok = cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS && ok;
+    surface_.reset();
+    return ok;
+  }
+
+  bool open() const { return cr_ != nullptr || svgFile_ != nullptr; }
 
  private:
-  // A PDF holds all pages in one file; only a split one is cut into files.
-  bool OneFile() const { return options_.format == ExportFormat::kPdf && !options_.split; }
+  void Drop() {
+    cr_.reset();
+    surface_.reset();
+    if (svgFile_ != nullptr) std::fclose(svgFile_);
+    svgFile_ = nullptr;
+  }
 
-  const PageDrawing& drawing_;
+  ExportFormat format_;
+  double dpi_;
+  std::string path_;
+  Frame frame_;
+  SurfacePtr surface_;
+  ContextPtr cr_;
+  std::FILE* svgFile_ = nullptr;
+};
+
+/// The export's painter: pages (or, split, diagrams) painted into their
+/// files as they come.
+class StreamingExportPainter : public ExportPainter {
+ public:
+  StreamingExportPainter(const ExportOptions& options, ExportPieces& pieces)
+      : options_(options), pieces_(pieces), file_(options.format, options.dpi) {}
+
+  int FailedPiece() const override { return failedPiece_; }
+  int PieceCount() const override { return pieceNumber_; }
+  std::string DocumentName() const override { return options_.output; }
+
+  void OpenDocument(const DocumentInfo& info) override {
+    cairo_.OpenDocument(info);
+    svg_.OpenDocument(info);
+  }
+
+  void StartPage(int page) override {
+    if (options_.split) return;
+    const Frame whole{0, 0, cairo_.PageWidth(), cairo_.PageHeight()};
+    // A PDF holds all pages in one file.
+    if (options_.format == ExportFormat::kPdf && file_.open()) {
+      file_.NextPdfPage();
+      return;
+    }
+    EndPiece();
+    BeginPiece(whole);
+    (void)page;
+  }
+
+  void SetPageFont(double size, bool bold) override {
+    cairo_.SetPageFont(size, bold);
+    svg_.SetPageFont(size, bold);
+  }
+  void PageText(const PlacedText& text) override {
+    if (!options_.split) Painter().PageText(text);
+  }
+  void ModelDate(double right, double y, const std::string& date) override {
+    if (!options_.split) {
+      Painter().ModelDate(right, y, date);
+    } else {
+      // The page font returns to its size after the date, also unpainted.
+      cairo_.SetPageFont(kPageFontSize, false);
+      svg_.SetPageFont(kPageFontSize, false);
+    }
+  }
+
+  void PaintDiagram(const PlacedDiagram& placed, const HeldDrawing& drawing) override {
+    if (!options_.split) {
+      Painter().PaintDiagram(placed, drawing);
+      return;
+    }
+    // A diagram on its own is painted once to find its ink, then into its
+    // file, cut to the ink with a margin.
+    cairo_rectangle_t extents{0, 0, cairo_.PageWidth(), cairo_.PageHeight()};
+    SurfacePtr ink(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
+    {
+      ContextPtr cr(cairo_create(ink.get()));
+      inkPainter_.OpenDocument(InfoOf());
+      inkPainter_.SetTarget(cr.get());
+      inkPainter_.PaintDiagram(placed, drawing);
+      inkPainter_.SetTarget(nullptr);
+    }
+    double x, y, w, h;
+    cairo_recording_surface_ink_extents(ink.get(), &x, &y, &w, &h);
+    ink.reset();
+    BeginPiece(Frame{std::floor(x - kSplitMargin), std::floor(y - kSplitMargin),
+                     std::ceil(w + 2 * kSplitMargin), std::ceil(h + 2 * kSplitMargin)});
+    Painter().PaintDiagram(placed, drawing);
+    EndPiece();
+  }
+
+  void CloseDocument() override { EndPiece(); }
+  void DiscardDocument() override { EndPiece(); }
+
+  // The drawing calls reach the painters through their own replays.
+  void SetLineWidth(double) override {}
+  void SetFillColor(const Rgb&) override {}
+  void Line(Point, Point, LineKind, const DashPattern&) override {}
+  void Curve(const Point (&)[4], LineKind, const DashPattern&) override {}
+  void Path(const PagePath&, LineKind) override {}
+  void DiagramText(const PlacedText&, bool) override {}
+
+ private:
+  PlacedPainter& Painter() {
+    if (options_.format == ExportFormat::kSvg) return svg_;
+    return cairo_;
+  }
+
+  DocumentInfo InfoOf() const {
+    DocumentInfo info;
+    info.paperSize = cairo_.paperSize();
+    return info;
+  }
+
+  void BeginPiece(const Frame& frame) {
+    ++pieceNumber_;
+    if (failedPiece_ != 0) return;
+    const std::string path = pieces_.NextPiece();
+    if (path.empty() || !file_.Begin(path, frame, cairo_, svg_)) Fail();
+  }
+
+  void EndPiece() {
+    if (!file_.open()) return;
+    if (!file_.End(cairo_, svg_)) Fail();
+  }
+
+  void Fail() {
+    if (failedPiece_ == 0) failedPiece_ = pieceNumber_;
+    cairo_.SetTarget(nullptr);
+  }
+
   ExportOptions options_;
-  CairoPainter painter_;
-  std::vector<Piece> pieces_;
+  ExportPieces& pieces_;
+  CairoPainter cairo_;
+  CairoPainter inkPainter_;
+  SvgPainter svg_;
+  PieceFile file_;
+  int pieceNumber_ = 0;
+  int failedPiece_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<ExportPainter> MakeExportPainter(const PageDrawing& drawing,
-                                                 const ExportOptions& options) {
-  return std::make_unique<CairoExportPainter>(drawing, options);
+std::unique_ptr<ExportPainter> MakeExportPainter(const ExportOptions& options,
+                                                 ExportPieces& pieces) {
+  return std::make_unique<StreamingExportPainter>(options, pieces);
 }
 
 }  // namespace vek

@@ -7,7 +7,7 @@
 
 #include "export/cairo_painter.h"
 #include "export/conversion.h"
-#include "export/exporter.h"
+#include "page/page_recording.h"
 #include "export/rendered_document.h"
 
 namespace vek {
@@ -23,12 +23,90 @@ std::string LastLine(const std::string& text) {
   return text.substr(start, end + 1 - start);
 }
 
-// The drawing of a conversion, kept beyond the run for its pages' recording.
-struct KeptDrawing {
-  explicit KeptDrawing(PageDrawing& drawing)
-      : pages(drawing.TakePages()), painter(drawing.paperSize(), drawing.inColor()) {}
-  std::vector<DrawnPage> pages;
-  CairoPainter painter;
+// The pages of a conversion as they came, kept beyond the run for their
+// recording: each page's texts and its diagrams with their drawing.
+class KeptPages : public PlacedPainter {
+ public:
+  explicit KeptPages(std::string spillFolder) : folder_(std::move(spillFolder)) {}
+
+  void OpenDocument(const DocumentInfo& info) override { info_ = info; }
+  void StartPage(int) override { pages_.emplace_back(); }
+  void SetPageFont(double size, bool) override {
+    if (size > 0) fontSize_ = size;
+  }
+  void PageText(const PlacedText& text) override {
+    Item& item = Current().emplace_back();
+    item.text = text;
+    item.size = fontSize_;
+  }
+  void ModelDate(double right, double y, const std::string& date) override {
+    Item& item = Current().emplace_back();
+    item.date = true;
+    item.text = PlacedText{{right, y}, date};
+    fontSize_ = kPageFontSize;
+  }
+  void PaintDiagram(const PlacedDiagram& placed, const HeldDrawing& drawing) override {
+    Item& item = Current().emplace_back();
+    item.diagram = placed;
+    item.drawing = std::make_shared<PageRecording>(folder_);
+    drawing.Replay(*item.drawing);
+    fontSize_ = kPageFontSize;
+  }
+  void SetLineWidth(double) override {}
+  void SetFillColor(const Rgb&) override {}
+  void Line(Point, Point, LineKind, const DashPattern&) override {}
+  void Curve(const Point (&)[4], LineKind, const DashPattern&) override {}
+  void Path(const PagePath&, LineKind) override {}
+  void DiagramText(const PlacedText&, bool) override {}
+  void CloseDocument() override {}
+  void DiscardDocument() override {}
+  std::string DocumentName() const override { return ""; }
+
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  double PageWidth() const { return page_setup::PaperWidth(info_.paperSize); }
+  double PageHeight() const { return page_setup::PaperHeight(info_.paperSize); }
+
+  /// Page `index` painted onto a recording surface in points.
+  SurfacePtr Record(int index) const {
+    cairo_rectangle_t extents{0, 0, PageWidth(), PageHeight()};
+    SurfacePtr surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
+    cairo_t* cr = cairo_create(surface.get());
+    CairoPainter painter;
+    painter.OpenDocument(info_);
+    painter.SetTarget(cr);
+    for (const Item& item : pages_.at(static_cast<size_t>(index))) {
+      if (item.drawing != nullptr) {
+        painter.PaintDiagram(item.diagram, *item.drawing);
+      } else if (item.date) {
+        painter.ModelDate(item.text.at.x, item.text.at.y, item.text.text);
+      } else {
+        painter.SetPageFont(item.size, false);
+        painter.PageText(item.text);
+      }
+    }
+    painter.SetTarget(nullptr);
+    cairo_destroy(cr);
+    return surface;
+  }
+
+ private:
+  /// A page text, the model date or a diagram, in the page's order.
+  struct Item {
+    PlacedText text;
+    double size = kPageFontSize;
+    bool date = false;
+    PlacedDiagram diagram;
+    std::shared_ptr<PageRecording> drawing;
+  };
+  std::vector<Item>& Current() {
+    if (pages_.empty()) pages_.emplace_back();
+    return pages_.back();
+  }
+
+  std::string folder_;
+  DocumentInfo info_;
+  std::vector<std::vector<Item>> pages_;
+  double fontSize_ = kPageFontSize;
 };
 
 }  // namespace
@@ -53,16 +131,18 @@ RenderedDocument RenderDocument(const std::string& path, const std::vector<std::
   size_t size = 0;
   std::FILE* console = open_memstream(&text, &size);
   {
-    Conversion run(true, false);
+    Conversion run;
     if (console != nullptr) run.c.io.out = console;
     // Only the console: the batch mode's copies on standard error stay off.
     run.c.io.err = console != nullptr ? console : run.c.io.err;
     std::vector<const char*> argv{"vektops", path.c_str()};
     for (const std::string& item : switches) argv.push_back(item.c_str());
     argv.push_back(nullptr);
-    document.exitStatus = RunConversion(run, static_cast<int>(argv.size()) - 1, argv.data());
-    const auto& device = static_cast<const ExportDevice&>(*run.device);
-    document.diagnostics = device.diagnostics();
+    const char* folder = run.c.io.getenv ? run.c.io.getenv("TMPDIR") : nullptr;
+    auto kept = std::make_shared<KeptPages>(folder != nullptr ? folder : "");
+    document.exitStatus =
+        RunConversion(run, *kept, static_cast<int>(argv.size()) - 1, argv.data());
+    document.diagnostics = run.device.diagnostics();
     if (console != nullptr) std::fflush(console);
     const std::string said = text != nullptr ? std::string(text, size) : "";
     if (document.exitStatus != 0 && document.diagnostics.empty()) {
@@ -72,13 +152,10 @@ RenderedDocument RenderDocument(const std::string& path, const std::vector<std::
     for (const std::string& included : run.c.includedFiles) {
       if (included != document.inputFiles.front()) document.inputFiles.push_back(included);
     }
-    auto kept = std::make_shared<const KeptDrawing>(run.drawing);
-    document.pageWidth = kept->painter.PageWidth();
-    document.pageHeight = kept->painter.PageHeight();
+    document.pageWidth = kept->PageWidth();
+    document.pageHeight = kept->PageHeight();
     if (document.exitStatus == 0) {
-      document.SetPages(static_cast<int>(kept->pages.size()), [kept](int index) {
-        return RecordPage(kept->painter, kept->pages[static_cast<size_t>(index)]);
-      });
+      document.SetPages(kept->PageCount(), [kept](int index) { return kept->Record(index); });
     }
   }
   if (console != nullptr) std::fclose(console);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "export/diagnostic.h"
+#include "page/diagnostic.h"
 
 namespace vek {
 

@@ -2,12 +2,17 @@
 // one group (class "diagram") per diagram, and every line marked by its kind
 // (class "line", "bold", "valley", "mountain", "dotted", "curve" or
 // "fill"), so that an editor can select all valley folds at once. The
-// numbers are those the document and the cairo painter get.
+// numbers are those the document and the cairo painter get. The markup is
+// written out as it is made, so that a page of any size needs little
+// memory.
 #pragma once
 
+#include <cairo.h>
+
+#include <cstdio>
 #include <string>
 
-#include "export/page_drawing.h"
+#include "page/page_canvas.h"
 
 namespace vek {
 
@@ -16,9 +21,57 @@ struct SvgFrame {
   double x = 0, y = 0, width = 0, height = 0;
 };
 
-std::string SvgOfPage(const PageDrawing& drawing, const DrawnPage& page, const SvgFrame& frame);
-/// One diagram with its number and captions.
-std::string SvgOfDiagram(const PageDrawing& drawing, const DiagramDrawing& diagram,
-                         const SvgFrame& frame);
+class SvgPainter : public PlacedPainter {
+ public:
+  SvgPainter();
+  ~SvgPainter() override;
+  SvgPainter(const SvgPainter&) = delete;
+  SvgPainter& operator=(const SvgPainter&) = delete;
+
+  /// Starts an SVG document in `out` (not owned) showing `frame` of the
+  /// page; the calls that follow go into it.
+  void Begin(std::FILE* out, const SvgFrame& frame);
+  /// Ends the document; false when a write failed.
+  bool End();
+
+  void OpenDocument(const DocumentInfo& info) override { info_ = info; }
+  void StartPage(int) override {}
+  void SetPageFont(double size, bool bold) override;
+  void PageText(const PlacedText& text) override;
+  void ModelDate(double right, double y, const std::string& date) override;
+  void PaintDiagram(const PlacedDiagram& placed, const HeldDrawing& drawing) override;
+  void SetLineWidth(double width) override { width_ = width; }
+  void SetFillColor(const Rgb& color) override { color_ = color; }
+  void Line(Point from, Point to, LineKind kind, const DashPattern& dashes) override;
+  void Curve(const Point (&points)[4], LineKind kind, const DashPattern& dashes) override;
+  void Path(const PagePath& path, LineKind kind) override;
+  void DiagramText(const PlacedText& text, bool bold) override;
+  void CloseDocument() override {}
+  void DiscardDocument() override {}
+  std::string DocumentName() const override { return ""; }
+
+ private:
+  void Text(double x, double y, const std::string& text, bool mono, bool bold, double size);
+  /// The text with its letters at the advance widths, as on paper.
+  std::string PlacedRuns(double x, const std::string& text, bool mono, bool bold, double size);
+  std::string Stroke(LineKind kind, const DashPattern& dashes) const;
+  std::string FillColor(double grey) const;
+  /// Hands what is made to the file once there is enough of it.
+  void Flush(bool all);
+
+  DocumentInfo info_;
+  /// A context for measuring texts as the painter does and for the sign's
+  /// outline; unbounded, since an image would leave out glyphs outside it.
+  cairo_surface_t* scratch_;
+  cairo_t* measure_;
+  std::FILE* file_ = nullptr;
+  std::string out_;
+  bool ok_ = true;
+  double width_ = kPageLineWidth;
+  Rgb color_;
+  double pageFontSize_ = kPageFontSize;
+  double diagramFontSize_ = kPageFontSize;
+  int diagrams_ = 0;
+};
 
 }  // namespace vek

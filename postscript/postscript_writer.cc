@@ -13,6 +13,7 @@
 
 #include "state/state.h"
 #include "support/conversions.h"
+#include "page/page_device.h"
 #include "postscript/latin_fonts.h"
 #include "support/own_files.h"
 #include "support/string_editing.h"
@@ -30,27 +31,6 @@ constexpr int kProgressStep = 32;
 constexpr size_t kWriteBlockSize = 16384;
 /// A written page count has four places (the header placeholder "0000").
 constexpr int kMaxPageCount = 9999;
-
-struct Rgb {
-  int red, green, blue;  // out of 63
-};
-
-constexpr Rgb kColors[] = {
-    {63, 63, 63},  // 0 white
-    {42, 21, 0},   // 1 brown
-    {0, 0, 63},    // 2 blue
-    {63, 0, 63},   // 3 magenta
-    {63, 0, 0},    // 4 red
-    {63, 21, 0},   // 5 orange
-    {63, 63, 0},   // 6 yellow
-    {0, 63, 0},    // 7 green
-    {63, 63, 63},  // 8 white
-};
-constexpr int kColorSteps = 63;
-
-/// Grey level of the fill patterns 0..5: white, black, then lighter shades.
-constexpr double kGreyLevels[] = {1, 0, 0.25, 0.5, 0.75, 0.875};
-
 
 // A coordinate that would round to -0 is written as 0.
 double TextCoordinate(double value) {
@@ -106,26 +86,16 @@ void FitText(std::string& escaped, const std::string& position, size_t room) {
 
 PostScriptWriter::~PostScriptWriter() { Discard(); }
 
-// Control characters are dropped; the string delimiters and the escape
-// character get a backslash; a letter beyond ASCII becomes the octal escape
-// of its code in the re-encoded fonts, or '?' with a warning when the
-// standard fonts lack it. `shown` gets the text as the export formats show
-// it: UTF-8 without the control characters.
-std::string PostScriptWriter::EscapeText(const char* text, int stripBoth, std::string& shown) {
-  CheckedString<255> copy;
-  copy.Set(&c_.io, text);
-  if (stripBoth) {
-    StripBlanks(c_.io, copy.data());
-  } else {
-    StripTrailing(c_.io, copy.data());
-  }
+// The string delimiters and the escape character get a backslash; a letter
+// beyond ASCII becomes the octal escape of its code in the re-encoded
+// fonts, or '?' with a warning when the standard fonts lack it. Control
+// characters, which the page device has dropped already, stay out.
+std::string PostScriptWriter::EscapeText(const std::string& text) {
   std::string escaped;
-  shown.clear();
-  const std::string_view view(copy.c_str());
+  const std::string_view view(text);
   for (size_t at = 0; at < view.size();) {
     const char32_t code = NextCodePoint(view, at);
     if (code < 32 || code == 127) continue;
-    shown += Utf8Of(code);
     if (code < 127) {
       if (code == '(' || code == ')' || code == '\\') escaped += '\\';
       escaped += static_cast<char>(code);
@@ -194,13 +164,13 @@ std::string PostScriptWriter::PsOutputName(const char* descriptionName) {
   return name + ".ps";
 }
 
-void PostScriptWriter::PsOpenFile(const char* name) {
+void PostScriptWriter::OpenDocument(const DocumentInfo& info) {
   Trace("PsOpenFile");
   Discard();
-  PsFileName = outputName_.empty() ? PsOutputName(name) : outputName_;
+  PsFileName = outputName_.empty() ? PsOutputName(info.descriptionName.c_str()) : outputName_;
   latinFonts_ = false;
   warnedFiles_.clear();
-  DateTime(c_.io, CreationDate.data());
+  CreationDate.Set(&c_.io, info.creationDate.c_str());
   Ps_StartFile();
 }
 
@@ -391,53 +361,42 @@ std::vector<std::string> PostScriptWriter::BufferedLines() const {
   return lines;
 }
 
-std::string PostScriptWriter::Ps_XyStrToString(double x, double y, const char* text,
-                                               int stripBoth) {
+std::string PostScriptWriter::Ps_XyStrToString(double x, double y, const char* text) {
   Trace("Ps_XyStrToString");
-  std::string shown;
-  return TextCommand(x, y, EscapeText(text, stripBoth, shown));
+  return TextCommand(x, y, EscapeText(text));
 }
 
-void PostScriptWriter::PsWriteString(double x, double y, const char* text, int bold) {
+void PostScriptWriter::DiagramText(const PlacedText& text, bool bold) {
+  PsWriteString(text.at.x, text.at.y, text.text, bold);
+}
+
+void PostScriptWriter::PsWriteString(double x, double y, const std::string& text, bool bold) {
   Trace("PsWriteString");
   const char* font = bold ? "SFB " : "SF ";
-  std::string shown;
-  std::string escaped = EscapeText(text, 1, shown);
+  std::string escaped = EscapeText(text);
   // A cut line would leave the string open and spoil the rest of the page.
   const std::string position = TextPosition(x, y);
   FitText(escaped, position, kLineCapacity - std::strlen(font));
   Ps_WriteBuffer(font);
   Ps_WriteLnBuffer(TextCommand(position, escaped).c_str());
-  if (canvas_ != nullptr && !shown.empty()) canvas_->DiagramText(x, y, shown, bold);
 }
 
-void PostScriptWriter::PsWriteHeader(double x, double y, const char* text) {
-  WriteHeader(x, y, text, false);
-}
+void PostScriptWriter::PageText(const PlacedText& text) { WriteHeader(text); }
 
-void PostScriptWriter::WriteHeader(double x, double y, const char* text, bool label) {
+void PostScriptWriter::WriteHeader(const PlacedText& text) {
   Trace("PsWriteHeader");
-  CheckedString<255> copy;
-  copy.Set(&c_.io, text);
-  const bool mono = copy[0] == '\\';
-  if (mono) DelChars(c_.io, copy.data(), 0, 1);
   // The text is escaped first: a letter beyond ASCII may need the fonts'
   // re-encoding written before the font is chosen.
-  std::string shown;
-  const std::string escaped = EscapeText(copy.c_str(), 0, shown);
-  Emit(mono ? "SFC " : "SF ");
-  Emit("%s\n", TextCommand(x, y, escaped).c_str());
-  if (canvas_ == nullptr || shown.empty()) return;
-  if (label) {
-    canvas_->DiagramLabel(x, y, shown, mono);
-  } else {
-    canvas_->PageText(x, y, shown, mono);
-  }
+  textLine_ = text.sourceLine;
+  const std::string escaped = EscapeText(text.text);
+  textLine_ = 0;
+  Emit(text.mono ? "SFC " : "SF ");
+  Emit("%s\n", TextCommand(text.at.x, text.at.y, escaped).c_str());
 }
 
-void PostScriptWriter::PsSetPenWidth() {
+void PostScriptWriter::SetLineWidth(double width) {
   Trace("PsSetPenWidth");
-  PsLineWidth = c_.PenWidth * 25 * c_.PenFactor;
+  PsLineWidth = width;
 }
 
 void PostScriptWriter::Ps_CheckPenWidth() {
@@ -446,7 +405,6 @@ void PostScriptWriter::Ps_CheckPenWidth() {
   Ps_WriteBufferDouble(PsLineWidth, 2);
   Ps_WriteLnBuffer("SLW");
   PsWrittenLineWidth = PsLineWidth;
-  if (canvas_ != nullptr) canvas_->SetLineWidth(PsLineWidth);
 }
 
 void PostScriptWriter::PsStartDiagramGraphics() {
@@ -455,7 +413,6 @@ void PostScriptWriter::PsStartDiagramGraphics() {
   // are written with it.
   ClearLine();
   if (PsFile != nullptr) Emit("%% ====== Next diagram ======\n");
-  if (canvas_ != nullptr) canvas_->StartDiagram();
   // The diagram's pen is set only after this, and whatever its width, the
   // first stroke of the diagram must write it: the page starts at the
   // prolog's width. No pen has a negative width.
@@ -467,66 +424,54 @@ void PostScriptWriter::Ps_WriteBufferPoint(Point page) {
   Ps_WriteBufferDouble(page.y, 1);
 }
 
+void PostScriptWriter::Line(Point from, Point to, LineKind, const DashPattern& dashes) {
+  if (dashes.count == 0) {
+    PsWriteLine(from, to);
+  } else {
+    PsWriteDashLine(from, to, dashes);
+  }
+}
+
 void PostScriptWriter::PsWriteLine(Point from, Point to) {
   Trace("PsWriteLine");
   Ps_CheckPenWidth();
   Ps_WriteBufferPoint(from);
   Ps_WriteBufferPoint(to);
   Ps_WriteLnBuffer("LS");
-  if (canvas_ != nullptr) canvas_->Line(from.x, from.y, to.x, to.y, nullptr, 0);
 }
 
-void PostScriptWriter::PsWriteDashLine(Point from, Point to, double d1, double d2, double d3,
-                                       double d4) {
+void PostScriptWriter::PsWriteDashLine(Point from, Point to, const DashPattern& dashes) {
   Trace("PsWriteDashLine");
   Ps_CheckPenWidth();
   Ps_WriteBufferPoint(from);
   Ps_WriteBufferPoint(to);
   Ps_WriteBuffer("[");
-  Ps_WriteBufferDouble(d1, 2);
-  double dashes[4] = {d1};
-  int count = 1;
-  for (double d : {d2, d3, d4}) {
-    if (!(d < 0)) {
-      Ps_WriteBufferDouble(d, 2);
-      dashes[count++] = d;
-    }
-  }
+  for (int i = 0; i < dashes.count; ++i) Ps_WriteBufferDouble(dashes.lengths[i], 2);
   Ps_WriteLnBuffer("] DSL");
-  if (canvas_ != nullptr) canvas_->Line(from.x, from.y, to.x, to.y, dashes, count);
 }
 
-void PostScriptWriter::PsWritePolyPoints(int pattern, int outline, int fill) {
+// At most four or five items a line: a curve's three points never start a
+// line that holds three items already.
+void PostScriptWriter::Path(const PagePath& path, LineKind) {
   Trace("PsWritePolyPoints");
-  const auto& points = c_.PolygonBuffer;
-  const int n = c_.PolygonCount;
-  auto writePoint = [&](int i) {
-    Ps_WriteBufferDouble(points[i].x / 10.0, 1);
-    Ps_WriteBufferDouble(points[i].y / 10.0, 1);
-  };
   Ps_CheckPenWidth();
-  writePoint(1);
+  const std::vector<PathElement>& elements = path.elements;
+  if (!elements.empty()) Ps_WriteBufferPoint(elements[0].points[0]);
   Ps_WriteBuffer("NPMT ");
   int items = 1;
-  int i = 2;
-  while (i <= n) {
-    // A control point without the two points that complete its curve (a
-    // polygon cut at its capacity) is joined by a straight line.
-    if (points[i].kind == 'B' && i + 2 <= n) {
+  for (size_t i = 1; i < elements.size(); ++i) {
+    const PathElement& e = elements[i];
+    if (e.type == PathElement::Type::kCurve) {
       if (items > 2) {
         Ps_WriteLnBuffer("");
         items = 0;
       }
-      writePoint(i);
-      writePoint(i + 1);
-      writePoint(i + 2);
+      for (const Point& p : e.points) Ps_WriteBufferPoint(p);
       Ps_WriteBuffer("C");
-      i += 3;
       items += 3;
     } else {
-      writePoint(i);
+      Ps_WriteBufferPoint(e.points[0]);
       Ps_WriteBuffer("LT");
-      i += 1;
       items += 1;
     }
     if (items <= 4) {
@@ -536,59 +481,43 @@ void PostScriptWriter::PsWritePolyPoints(int pattern, int outline, int fill) {
       items = 0;
     }
   }
-  const bool known = pattern >= 0 && pattern <= 5;
-  if (canvas_ != nullptr) {
-    canvas_->Polygon(points.data(), n, known ? kGreyLevels[pattern] : 0, outline, fill);
-  }
-  if (fill) {
+  if (path.fill) {
     Ps_WriteBuffer("closepath ");
-    Ps_WriteBufferDouble(known ? kGreyLevels[pattern] : 0, 3);
+    Ps_WriteBufferDouble(path.grey, 3);
     Ps_WriteBuffer("GRAY");
-    Ps_WriteBuffer(outline ? " FD" : " F");
+    Ps_WriteBuffer(path.outline ? " FD" : " F");
   } else {
     Ps_WriteBuffer(" stroke");
   }
   Ps_WriteLnBuffer("");
 }
 
-void PostScriptWriter::PsWriteBezier(const Point (&curve)[4], double d1, double d2) {
+void PostScriptWriter::Curve(const Point (&points)[4], LineKind, const DashPattern& dashes) {
+  PsWriteBezier(points, dashes);
+}
+
+void PostScriptWriter::PsWriteBezier(const Point (&curve)[4], const DashPattern& dashes) {
   Trace("PsWriteBezier");
   Ps_CheckPenWidth();
   Ps_WriteBufferPoint(curve[0]);
   Ps_WriteBuffer("NPMT ");
   for (int k = 1; k < 4; ++k) Ps_WriteBufferPoint(curve[k]);
   Ps_WriteBuffer("[");
-  if (d1 > 0) {
-    Ps_WriteBufferDouble(d1, 2);
-    Ps_WriteBufferDouble(d2, 2);
-  }
+  for (int i = 0; i < dashes.count; ++i) Ps_WriteBufferDouble(dashes.lengths[i], 2);
   Ps_WriteLnBuffer("] BS");
-  if (canvas_ != nullptr) {
-    const double xy[8] = {curve[0].x, curve[0].y, curve[1].x, curve[1].y,
-                          curve[2].x, curve[2].y, curve[3].x, curve[3].y};
-    canvas_->Curve(xy, d1 > 0 ? d1 : 0, d2);
-  }
 }
 
-void PostScriptWriter::PsSetFillColor(int code) {
+void PostScriptWriter::SetFillColor(const Rgb& color) {
   Trace("PsSetFillColor");
-  const bool known = code >= 0 && code < static_cast<int>(std::size(kColors));
-  const Rgb& color = kColors[known ? code : 2];
-  Ps_WriteBufferDouble(static_cast<double>(color.red) / kColorSteps, 4);
-  Ps_WriteBufferDouble(static_cast<double>(color.green) / kColorSteps, 4);
-  Ps_WriteBufferDouble(static_cast<double>(color.blue) / kColorSteps, 4);
+  Ps_WriteBufferDouble(color.red, 4);
+  Ps_WriteBufferDouble(color.green, 4);
+  Ps_WriteBufferDouble(color.blue, 4);
   Ps_WriteLnBuffer("COLOR");
-  if (canvas_ != nullptr) {
-    canvas_->SetFillColor(static_cast<double>(color.red) / kColorSteps,
-                          static_cast<double>(color.green) / kColorSteps,
-                          static_cast<double>(color.blue) / kColorSteps);
-  }
 }
 
 void PostScriptWriter::Ps_SetFont(double size, int bold) {
   Trace("Ps_SetFont");
   if (size > 0) Emit("/FontSize %1.2f def ", WrittenNumber(size));
-  if (size > 0 && canvas_ != nullptr) canvas_->SetPageFontSize(WrittenNumber(size));
   Emit(bold ? "SFB\n" : "SF\n");
 }
 
@@ -598,12 +527,11 @@ void PostScriptWriter::PsWriteInitPage(int page) {
   if (page > 1) Emit("showpage\n\n");
   Emit("%%%%Page: %d %d\n", page, page);
   Emit("InitPage\n");
-  if (canvas_ != nullptr) canvas_->StartPage(page);
 }
 
-void PostScriptWriter::PsCloseDiagram(int pitch, int width, int height) {
+void PostScriptWriter::CloseDiagram(const PlacedDiagram& diagram) {
   Trace("PsCloseDiagram");
-  const DiagramPlacement at = PlaceDiagram(c_, width, height);
+  const DiagramPlacement& at = diagram.at;
   Emit("gsave %d %d translate\n", at.x, at.y);
   if (at.frame) {
     Emit("0 0 NPMT %d 0 LT %d %d LT 0 %d LT 0 0 LT stroke\n", at.frameWidth, at.frameWidth,
@@ -616,23 +544,8 @@ void PostScriptWriter::PsCloseDiagram(int pitch, int width, int height) {
   Ps_SetFont(at.fontSize, 0);
   Ps_CopyBuffer();
   Emit("grestore\n");
-  if (canvas_ != nullptr) canvas_->CloseDiagram(at);
-  Ps_SetFont(9, 0);
-  if (c_.DiagramNumber != 0) {
-    if (c_.DiagramNumber > 0) {
-      char label[16];
-      std::snprintf(label, sizeof label, "%3d%c", c_.DiagramNumber,
-                    SuffixOrBlank(c_.DiagramSuffix));
-      WriteHeader(c_.PaperX - 25, c_.PaperY + 2 * pitch, label, true);
-    }
-    const int count = std::clamp<int>(c_.CaptionLineCount, 0, kCaptionLineCount);
-    for (int i = 1; i <= count; ++i) {
-      textLine_ = c_.CaptionLineNumbers[i];
-      WriteHeader(c_.PaperX + 75, c_.PaperY + (i + 1) * pitch, c_.CaptionLines[i].c_str(), true);
-      textLine_ = 0;
-    }
-    if (c_.CaptionLineCount > c_.RowCaptionLines) c_.RowCaptionLines = c_.CaptionLineCount;
-  }
+  Ps_SetFont(kPageFontSize, 0);
+  for (const PlacedText& label : diagram.labels) WriteHeader(label);
   Emit("\n");
 }
 

@@ -1,9 +1,11 @@
-// The PostScript document writer (module VekLpost): opens the document and
-// writes its prolog, collects the drawing lines of the current diagram (in
-// memory up to PsBufferCapacity lines, then in an unnamed temporary file,
-// see line_spill.h, so that memory does not grow with a diagram), writes each finished diagram as one placed, scaled and clipped
-// block with its number and captions, starts new pages and closes the
-// document with its page count.
+// The PostScript document writer (module VekLpost), the page canvas of
+// the converter's own format: opens the document and writes its prolog,
+// collects the drawing lines of the current diagram (in memory up to
+// PsBufferCapacity lines, then in an unnamed temporary file, see
+// page/line_spill.h, so that memory does not grow with a diagram), writes
+// each finished diagram as one placed, scaled and clipped block with its
+// number and captions, starts new pages and closes the document with its
+// page count.
 //
 // The document is written under a temporary name in the folder of the
 // output and renamed into place only when it is complete, so an aborted or
@@ -18,15 +20,16 @@
 #include <string>
 #include <vector>
 
-#include "postscript/line_spill.h"
-#include "postscript/page_canvas.h"
+#include "page/line_spill.h"
+#include "page/page_canvas.h"
+#include "state/state.h"
 #include "state/point.h"
 #include "support/checked_string.h"
 #include "support/temporary_paths.h"
 
 namespace vek {
 
-class PostScriptWriter {
+class PostScriptWriter : public PageCanvas {
  public:
   /// Longest drawing line; longer lines are cut without a message.
   static constexpr int kLineCapacity = 255;
@@ -35,7 +38,7 @@ class PostScriptWriter {
 
   explicit PostScriptWriter(Context& c) : c_(c) {}
   /// Removes a document that was begun but never closed.
-  ~PostScriptWriter();
+  ~PostScriptWriter() override;
   PostScriptWriter(const PostScriptWriter&) = delete;
   PostScriptWriter& operator=(const PostScriptWriter&) = delete;
 
@@ -46,10 +49,29 @@ class PostScriptWriter {
   /// give "crane.ps", "a.b" gives "a.b.ps".
   static std::string PsOutputName(const char* descriptionName);
 
-  /// Derives the output name, takes the creation date, creates the
-  /// document and writes the prolog, page 1 and its heading.
-  void PsOpenFile(const char* name);
-  /// Writes the prolog; called by PsOpenFile once the names are known.
+  // The page canvas. OpenDocument derives the output name, creates the
+  // document and writes the prolog; CloseDocument writes the trailer and
+  // the page count, and the document then appears under its name.
+  void OpenDocument(const DocumentInfo& info) override;
+  void StartPage(int page) override { PsWriteInitPage(page); }
+  void SetPageFont(double size, bool bold) override { Ps_SetFont(size, bold); }
+  void PageText(const PlacedText& text) override;
+  void ModelDate(double right, double y, const std::string& date) override;
+  void StartDiagram() override { PsStartDiagramGraphics(); }
+  void SetLineWidth(double width) override;
+  void SetFillColor(const Rgb& color) override;
+  void Line(Point from, Point to, LineKind kind, const DashPattern& dashes) override;
+  void Curve(const Point (&points)[4], LineKind kind, const DashPattern& dashes) override;
+  void Path(const PagePath& path, LineKind kind) override;
+  void DiagramText(const PlacedText& text, bool bold) override;
+  /// Writes the finished diagram at its place with its number and
+  /// captions.
+  void CloseDiagram(const PlacedDiagram& diagram) override;
+  void CloseDocument() override { PsCloseFile(); }
+  void DiscardDocument() override { PsRemoveFile(); }
+  std::string DocumentName() const override { return PsFileName; }
+
+  /// Writes the prolog; called by OpenDocument once the names are known.
   void Ps_StartFile();
 
   // The line being assembled and the diagram's line buffer.
@@ -67,33 +89,23 @@ class PostScriptWriter {
   /// The lines held in memory now, as they will be written.
   std::vector<std::string> BufferedLines() const;
 
-  /// "x y moveto (text) SH" with the text escaped; "" for a text that has
-  /// nothing printable. With stripBoth also leading blanks are removed.
-  std::string Ps_XyStrToString(double x, double y, const char* text, int stripBoth);
+  /// "x y moveto (text) SH" with the text (control characters dropped)
+  /// escaped; "" for a text that has nothing printable.
+  std::string Ps_XyStrToString(double x, double y, const char* text);
 
   // Drawing lines, buffered; coordinates are page units (y downward).
-  void PsWriteString(double x, double y, const char* text, int bold);
-  void PsSetPenWidth();
+  void PsWriteString(double x, double y, const std::string& text, bool bold);
   void Ps_CheckPenWidth();
   void PsStartDiagramGraphics();
   /// Points of these writes are page points.
   void PsWriteLine(Point from, Point to);
-  /// d2, d3 and d4 are left out of the dash array when negative.
-  void PsWriteDashLine(Point from, Point to, double d1, double d2, double d3, double d4);
-  /// The device's collected polygon (tenths of page units) as one path.
-  void PsWritePolyPoints(int pattern, int outline, int fill);
-  /// Start, control points and end; dotted when d1 > 0 (dash d1, gap d2),
-  /// else solid.
-  void PsWriteBezier(const Point (&curve)[4], double d1, double d2);
-  void PsSetFillColor(int code);
+  void PsWriteDashLine(Point from, Point to, const DashPattern& dashes);
+  /// Start, control points and end; dotted when `dashes` has any.
+  void PsWriteBezier(const Point (&curve)[4], const DashPattern& dashes);
 
   // Direct writes into the document.
-  void PsWriteHeader(double x, double y, const char* text);
   void Ps_SetFont(double size, int bold);
   void PsWriteInitPage(int page);
-  /// Writes the finished diagram at PaperX, PaperY with its number and
-  /// captions.
-  void PsCloseDiagram(int pitch, int width, int height);
   /// Trailer and page count; the document then appears under its name.
   void PsCloseFile();
   /// Drops the unfinished document; a previous one of the same name stays.
@@ -104,10 +116,6 @@ class PostScriptWriter {
   /// it has no name, so nothing is left behind when the program dies.
   int SpillDescriptor() const { return spill_.descriptor(); }
 
-  /// Every drawing call also goes to `canvas` (not owned; null: none).
-  void SetCanvas(PageCanvas* canvas) { canvas_ = canvas; }
-  /// Without a document only the canvas is drawn; no file is written.
-  void SetWriteDocument(bool write) { writeDocument_ = write; }
   /// The document's name instead of the one derived from the description;
   /// "-" sends the complete document to standard output.
   void SetOutputName(const std::string& name) { outputName_ = name; }
@@ -155,16 +163,13 @@ class PostScriptWriter {
   /// Closes the stream and deletes the temporary file; no trace.
   void Discard();
   void Trace(const char* operation);
-  /// A page text into the document, and to the canvas as a diagram's label
-  /// or a page text.
-  void WriteHeader(double x, double y, const char* text, bool label);
-  /// Page 1 and its heading: the model name, the authors and the date.
-  void WriteFirstPage();
+  /// A page text (a heading, or a diagram's number or caption line).
+  void WriteHeader(const PlacedText& text);
   /// Sends the finished document to standard output (output name "-").
   void CopyToStandardOutput();
   /// A text as a document string (escaped, letters beyond ASCII as their
-  /// code in the re-encoded fonts); `shown` gets it as UTF-8.
-  std::string EscapeText(const char* text, int stripBoth, std::string& shown);
+  /// code in the re-encoded fonts).
+  std::string EscapeText(const std::string& text);
   /// Writes the fonts' re-encoding, once per document, before the first
   /// text that needs it.
   void UseLatinFonts();
@@ -173,8 +178,6 @@ class PostScriptWriter {
   void WarnUnprintable(char32_t code);
 
   Context& c_;
-  PageCanvas* canvas_ = nullptr;
-  bool writeDocument_ = true;
   std::string outputName_;
   /// Whether this document has the re-encoded fonts yet.
   bool latinFonts_ = false;

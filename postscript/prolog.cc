@@ -94,8 +94,6 @@ constexpr const char* kPageSetUp =
     "} def\n"
     "%EndDef\n\n";
 
-/// x of the author lines: the right part of the heading.
-constexpr double kAuthorColumn = 1200.2692307692307;
 
 }  // namespace
 
@@ -119,10 +117,6 @@ void PostScriptWriter::Ps_StartFile() {
   }
   // The document grows under a name of its own next to the final one;
   // PsCloseFile renames it once it is complete.
-  if (!writeDocument_) {
-    WriteFirstPage();
-    return;
-  }
   // A document for standard output grows in the temporary folder.
   std::string base = PsFileName;
   if (base == "-") {
@@ -166,32 +160,14 @@ void PostScriptWriter::Ps_StartFile() {
   if (c_.PaperSize == 0) Emit("(A4)");
   if (c_.PaperSize == 1) Emit("(A5)");
   Emit("%s", kPageSetUp);
-  WriteFirstPage();
 }
 
-void PostScriptWriter::WriteFirstPage() {
-  PsWriteInitPage(1);
-  Ps_SetFont(14, 1);
-  PsWriteHeader(0, 40, c_.ModelName.c_str());
-  Ps_SetFont(9, 0);
-
-  CheckedString<255> authors;
-  authors.Set(&c_.io, c_.AuthorNames.c_str());
-  CheckedString<255> author;
-  c_.PaperY = -10;
-  do {
-    c_.PaperY = static_cast<int16_t>(c_.PaperY + kHeadingPitch);
-    SplitString(c_.io, author.data(), 255, authors.data(), 255, "/");
-    PsWriteHeader(kAuthorColumn, c_.PaperY, author.c_str());
-  } while (!authors.empty());
-  Ps_SetFont(9, 0);
-
-  Emit("%d (   %s) stringwidth pop sub 40 moveto\n", kPaperWidth, c_.ModelDate.c_str());
+void PostScriptWriter::ModelDate(double right, double y, const std::string& date) {
+  Emit("%1.0f (   %s) stringwidth pop sub %1.0f moveto\n", right, date.c_str(), y);
   Emit("/Symbol findfont 37 scalefont setfont (\\343) SH\n");
-  Ps_SetFont(9, 0);
-  Emit(" ( %s) SH\n", c_.ModelDate.c_str());
-  if (canvas_ != nullptr) canvas_->ModelDate(kPaperWidth, 40, c_.ModelDate.c_str());
-  Ps_SetFont(9, 0);
+  Ps_SetFont(kPageFontSize, 0);
+  Emit(" ( %s) SH\n", date.c_str());
+  Ps_SetFont(kPageFontSize, 0);
   Emit("\n");
 }
 

@@ -255,7 +255,7 @@ TEST_F(PostScriptDevice, ErrorLineIsShownAroundThePosition) {
 TEST_F(PostScriptDevice, SixthErrorEndsTheConversionWithoutADocument) {
   TempDir dir;
   dir.Write("model.ps", "previous\n");
-  dev.writer().PsOpenFile((dir.path() + "/model.vek").c_str());
+  dev.OpenDocument((dir.path() + "/model.vek").c_str());
   for (int i = 0; i < vek::PostScriptDevice::kMaxErrors; ++i) vek::ReportError(c, "error %d", i);
   EXPECT_TRUE(dev.writer().IsOpen());
   try {

@@ -1,5 +1,7 @@
 #include "postscript/postscript_writer.h"
-#include "postscript/line_spill.h"
+
+#include "page/line_spill.h"
+#include "postscript/postscript_device.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +23,9 @@ namespace {
 using vek::testing::ReadWholeFile;
 using vek::testing::TempDir;
 
-// A writer on a fresh context; the console goes to memory and the clock
-// stands at 2000-01-01 00:00:00, so that the creation date holds "0000".
+// A writer on a fresh context, with the page device that drives it; the
+// console goes to memory and the clock stands at 2000-01-01 00:00:00, so
+// that the creation date holds "0000".
 class PostScriptWriter : public ::testing::Test {
  protected:
   PostScriptWriter() {
@@ -37,16 +40,22 @@ class PostScriptWriter : public ::testing::Test {
     c.ModelDate.Set("1999 Sep");
     c.PenWidth = 0.03;
     c.PenFactor = 1;
-    w.PsSetPenWidth();
+    SetPen();
   }
   ~PostScriptWriter() override { w.PsRemoveFile(); }
+
+  // The pen as the page device hands it to the writer.
+  void SetPen() {
+    dev.SetPenWidth();
+    w.SetLineWidth(c.PenWidth * 25 * c.PenFactor);
+  }
 
   std::string Console() { return console.Text(); }
 
   // Opens dir/model.vek's document, runs body, closes it and returns it.
   template <typename Body>
   std::string Document(Body body) {
-    w.PsOpenFile((dir.path() + "/model.vek").c_str());
+    dev.OpenDocument((dir.path() + "/model.vek").c_str());
     body();
     w.PsCloseFile();
     return ReadWholeFile(dir.path() + "/model.ps");
@@ -61,7 +70,8 @@ class PostScriptWriter : public ::testing::Test {
   }
 
   vek::Context c;
-  vek::PostScriptWriter w{c};
+  vek::PostScriptDevice dev{c};
+  vek::PostScriptWriter& w = dev.writer();
   TempDir dir;
   vek::testing::ConsoleCapture console;
 };
@@ -69,8 +79,8 @@ class PostScriptWriter : public ::testing::Test {
 TEST_F(PostScriptWriter, NumbersNeverShowNegativeZero) {
   w.PsWriteLine({-0.3, -0.6}, {10, -0.5});
   EXPECT_EQ(w.BufferedLines().back(), "0.0 -0.6 10.0 -0.5 LS");
-  EXPECT_EQ(w.Ps_XyStrToString(-0.3, -0.6, "t", 1), "0 -1 moveto (t) SH");
-  EXPECT_EQ(w.Ps_XyStrToString(0.4, 12.5, "t", 1), "0 12 moveto (t) SH");
+  EXPECT_EQ(w.Ps_XyStrToString(-0.3, -0.6, "t"), "0 -1 moveto (t) SH");
+  EXPECT_EQ(w.Ps_XyStrToString(0.4, 12.5, "t"), "0 12 moveto (t) SH");
 }
 
 TEST_F(PostScriptWriter, NonFiniteNumbersStayReadable) {
@@ -83,7 +93,7 @@ TEST_F(PostScriptWriter, LineWidthIsWrittenOnceAndAgainPerDiagram) {
   w.PsWriteLine({1, 2}, {3, 4});
   w.PsWriteLine({1, 2}, {3, 4});
   c.PenFactor = 2;
-  w.PsSetPenWidth();
+  SetPen();
   w.PsWriteLine({1, 2}, {3, 4});
   w.PsStartDiagramGraphics();
   w.PsWriteLine({1, 2}, {3, 4});
@@ -97,11 +107,11 @@ TEST_F(PostScriptWriter, LineWidthIsWrittenOnceAndAgainPerDiagram) {
 // be twice the last one of the previous diagram must still be written.
 TEST_F(PostScriptWriter, NewDiagramWritesItsWidthWhateverTheOldOne) {
   c.PenWidth = 0.015;
-  w.PsSetPenWidth();
+  SetPen();
   w.PsWriteLine({1, 2}, {3, 4});
   w.PsStartDiagramGraphics();
   c.PenWidth = 0.03;
-  w.PsSetPenWidth();
+  SetPen();
   w.PsWriteLine({1, 2}, {3, 4});
   const std::vector<std::string> expected = {"0.38 SLW", "1.0 2.0 3.0 4.0 LS", "0.75 SLW",
                                              "1.0 2.0 3.0 4.0 LS"};
@@ -123,14 +133,14 @@ TEST_F(PostScriptWriter, TextIsEscapedAndCleaned) {
       {"  \t\x01  ", 0, "SF"},  // the bare font selection, its blank stripped
   };
   for (const Case& test : cases) {
-    w.PsWriteString(10, 20, test.text, test.bold);
+    w.PsWriteString(10, 20, vek::CleanText(c.io, test.text, true), test.bold != 0);
     EXPECT_EQ(w.BufferedLines().back(), test.line) << test.text;
   }
 }
 
 TEST_F(PostScriptWriter, LongEscapedTextIsShortenedToAWholeCommand) {
   const std::string text(200, '(');
-  w.PsWriteString(10, 20, text.c_str(), 0);
+  w.PsWriteString(10, 20, text, false);
   const std::string line = w.BufferedLines().back();
   EXPECT_LE(line.size(), 255u);
   ASSERT_GE(line.size(), 4u);
@@ -138,14 +148,16 @@ TEST_F(PostScriptWriter, LongEscapedTextIsShortenedToAWholeCommand) {
   EXPECT_EQ(line.find("\\)"), std::string::npos) << "an escape was split: " << line;
 }
 
-TEST_F(PostScriptWriter, DashArraysLeaveOutNegativeValues) {
-  w.PsWriteDashLine({1, 2}, {3, 4}, 2.5, 2.5, -1, -1);
+TEST_F(PostScriptWriter, DashArraysHoldTheirLengths) {
+  w.Line({1, 2}, {3, 4}, vek::LineKind::kValley, vek::DashPattern{{2.5, 2.5}, 2});
   EXPECT_EQ(w.BufferedLines().back(), "1.0 2.0 3.0 4.0 [2.50 2.50 ] DSL");
-  w.PsWriteDashLine({1, 2}, {3, 4}, 2.5, 2.5, 0, 0);
+  w.Line({1, 2}, {3, 4}, vek::LineKind::kMountain, vek::DashPattern{{2.5, 2.5, 0, 0}, 4});
   EXPECT_EQ(w.BufferedLines().back(), "1.0 2.0 3.0 4.0 [2.50 2.50 0.00 0.00 ] DSL");
-  w.PsWriteBezier({{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 0, 0);
+  w.Line({1, 2}, {3, 4}, vek::LineKind::kLine, vek::DashPattern{});
+  EXPECT_EQ(w.BufferedLines().back(), "1.0 2.0 3.0 4.0 LS");
+  w.PsWriteBezier({{0, 0}, {1, 1}, {2, 2}, {3, 3}}, vek::DashPattern{});
   EXPECT_EQ(w.BufferedLines().back(), "0.0 0.0 NPMT 1.0 1.0 2.0 2.0 3.0 3.0 [] BS");
-  w.PsWriteBezier({{0, 0}, {1, 1}, {2, 2}, {3, 3}}, 1, 5.5);
+  w.PsWriteBezier({{0, 0}, {1, 1}, {2, 2}, {3, 3}}, vek::DashPattern{{1, 5.5}, 2});
   EXPECT_EQ(w.BufferedLines().back(), "0.0 0.0 NPMT 1.0 1.0 2.0 2.0 3.0 3.0 [1.00 5.50 ] BS");
 }
 
@@ -154,7 +166,7 @@ TEST_F(PostScriptWriter, PolygonPathsBreakAfterFiveItems) {
   for (int i = 1; i <= 12; ++i) c.PolygonBuffer[i] = vek::PolyPoint{int16_t(10 * i), 0, ' '};
   w.PsWriteLine({0, 0}, {0, 0});  // the width line is out of the way
   w.Ps_CopyBuffer();  // no document is open: only empties the buffer
-  w.PsWritePolyPoints(1, 1, 0);
+  dev.DrawPolyPoints(1, 1, 0);
   const std::vector<std::string> expected = {
       "1.0 0.0 NPMT 2.0 0.0 LT 3.0 0.0 LT 4.0 0.0 LT 5.0 0.0 LT",
       "6.0 0.0 LT 7.0 0.0 LT 8.0 0.0 LT 9.0 0.0 LT 10.0 0.0 LT", "11.0 0.0 LT 12.0 0.0 LT  stroke"};
@@ -164,22 +176,25 @@ TEST_F(PostScriptWriter, PolygonPathsBreakAfterFiveItems) {
   c.PolygonBuffer[1] = {100, 100, ' '};
   c.PolygonBuffer[2] = {200, 100, ' '};
   c.PolygonBuffer[3] = {150, 200, ' '};
-  w.PsWritePolyPoints(3, 1, 1);
+  dev.DrawPolyPoints(3, 1, 1);
   EXPECT_EQ(w.BufferedLines().back(),
             "10.0 10.0 NPMT 20.0 10.0 LT 15.0 20.0 LT closepath 0.500 GRAY FD");
-  w.PsWritePolyPoints(9, 0, 1);
+  // A pattern beyond the last is the last, the lightest grey.
+  c.PolygonCount = 3;
+  dev.DrawPolyPoints(9, 0, 1);
   EXPECT_EQ(w.BufferedLines().back(),
-            "10.0 10.0 NPMT 20.0 10.0 LT 15.0 20.0 LT closepath 0.000 GRAY F");
+            "10.0 10.0 NPMT 20.0 10.0 LT 15.0 20.0 LT closepath 0.875 GRAY F");
 }
 
 TEST_F(PostScriptWriter, FillColours) {
   const std::pair<int, const char*> cases[] = {
       {0, "1.0000 1.0000 1.0000 COLOR"}, {1, "0.6667 0.3333 0.0000 COLOR"},
       {2, "0.0000 0.0000 1.0000 COLOR"}, {5, "1.0000 0.3333 0.0000 COLOR"},
-      {8, "1.0000 1.0000 1.0000 COLOR"}, {-1, "0.0000 0.0000 1.0000 COLOR"},
+      // A code outside 0..7 is reported and taken as 2.
+      {8, "0.0000 0.0000 1.0000 COLOR"}, {-1, "0.0000 0.0000 1.0000 COLOR"},
   };
   for (const auto& [code, line] : cases) {
-    w.PsSetFillColor(code);
+    dev.SetFillColor(code);
     EXPECT_EQ(w.BufferedLines().back(), line) << code;
   }
 }
@@ -359,8 +374,8 @@ TEST_F(PostScriptWriter, NoAuthorGivesOneEmptyHeadingLine) {
 
 TEST_F(PostScriptWriter, HeaderLinesPickTheirFont) {
   const std::string doc = Document([&] {
-    w.PsWriteHeader(5, 6, "\\  code");
-    w.PsWriteHeader(5, 6, "  text  ");
+    w.PageText(vek::CleanPageText(c.io, {5, 6}, "\\  code"));
+    w.PageText(vek::CleanPageText(c.io, {5, 6}, "  text  "));
   });
   EXPECT_NE(doc.find("\nSFC 5 6 moveto (  code) SH\nSF 5 6 moveto (  text) SH\n"),
             std::string::npos);
@@ -389,7 +404,7 @@ TEST_F(PostScriptWriter, ClosedDiagramIsPlacedScaledAndLabelled) {
       c.PaperY = 500;  // the heading has moved it
       w.PsStartDiagramGraphics();
       w.PsWriteLine({1, 2}, {3, 4});
-      w.PsCloseDiagram(52, 80, 60);
+      dev.CloseDiagramSpecialToProgram(52, 80, 60);
     });
     const std::string block =
         "% ====== Next diagram ======\n"
@@ -422,7 +437,7 @@ TEST_F(PostScriptWriter, ProgressEvery32Lines) {
 TEST_F(PostScriptWriter, FailedOpenIsReportedWithTheName) {
   const std::string name = dir.path() + "/missing/model.vek";
   try {
-    w.PsOpenFile(name.c_str());
+    dev.OpenDocument(name.c_str());
     FAIL() << "no exit";
   } catch (const vek::ProgramExit& exit) {
     EXPECT_EQ(exit.status, 1);
@@ -434,7 +449,7 @@ TEST_F(PostScriptWriter, FailedOpenIsReportedWithTheName) {
 
 TEST_F(PostScriptWriter, FailedRenameLeavesNothingBehind) {
   std::filesystem::create_directory(dir.path() + "/model.ps");
-  w.PsOpenFile((dir.path() + "/model.vek").c_str());
+  dev.OpenDocument((dir.path() + "/model.vek").c_str());
   EXPECT_THROW(w.PsCloseFile(), vek::ProgramExit);
   EXPECT_NE(Console().find("Can't write PostScript file " + dir.path() + "/model.ps: Is a directory\n"),
             std::string::npos);
@@ -443,7 +458,7 @@ TEST_F(PostScriptWriter, FailedRenameLeavesNothingBehind) {
 
 TEST_F(PostScriptWriter, RemovedDocumentKeepsThePreviousOne) {
   dir.Write("model.ps", "previous\n");
-  w.PsOpenFile((dir.path() + "/model.vek").c_str());
+  dev.OpenDocument((dir.path() + "/model.vek").c_str());
   EXPECT_EQ(FilesInDir().size(), 2u);  // the previous one and the one being written
   w.PsRemoveFile();
   EXPECT_EQ(FilesInDir(), std::vector<std::string>{"model.ps"});

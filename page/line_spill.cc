@@ -1,4 +1,4 @@
-#include "postscript/line_spill.h"
+#include "page/line_spill.h"
 
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -76,6 +76,20 @@ bool LineSpill::CopyTo(std::FILE* out) {
   // not cut back, as giving its blocks back and taking them again costs
   // more than the copy. It keeps the size of the largest spill until closed.
   size_ = 0;
+  return true;
+}
+
+bool LineSpill::ReadBackBlocks(bool (*block)(void*, const char*, size_t), void* reader) const {
+  std::vector<char> buffer(std::min<size_t>(kCopyBlockSize, static_cast<size_t>(size_)));
+  off_t at = 0;
+  while (at < size_) {
+    const size_t wanted = std::min(buffer.size(), static_cast<size_t>(size_ - at));
+    const ssize_t got = pread(fd_, buffer.data(), wanted, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    if (!block(reader, buffer.data(), static_cast<size_t>(got))) return false;
+    at += got;
+  }
   return true;
 }
 

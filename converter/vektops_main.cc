@@ -17,6 +17,7 @@
 #include "export/conversion.h"
 #include "export/export_files.h"
 #include "export/export_module.h"
+#include "postscript/converter.h"
 #include "support/info_switches.h"
 #include "support/temporary_paths.h"
 
@@ -151,21 +152,35 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  vek::Conversion run(!postscript, postscript, postscript ? line.output : "");
-  if (line.output == "-") run.c.io.out = stderr;
   const int restCount = static_cast<int>(line.rest.size()) - 1;
-  const int status = RunConversion(run, restCount, line.rest.data());
-  if (status != 0 || postscript) return status;
+  if (postscript) {
+    // The console goes to standard error when the document goes to
+    // standard output.
+    return vek::RunVekToPs(restCount, line.rest.data(), line.output == "-" ? stderr : stdout,
+                           stderr, line.output);
+  }
   vek::ExportOptions options;
   options.output = line.output;
   options.format = format;
   options.split = line.split;
   options.dpi = line.dpi;
+  vek::ExportFiles files(options);
+  std::unique_ptr<vek::ExportPainter> painter(makePainter(&options, &files));
+  if (painter == nullptr) {
+    std::printf("Can't write %s file %s\n", FormatName(format), options.output.c_str());
+    return 1;
+  }
+  vek::Conversion run;
+  const int status = RunConversion(run, *painter, restCount, line.rest.data());
+  if (status != 0) return status;
   std::vector<std::string> written;
   std::string failed;
-  std::unique_ptr<vek::ExportPainter> painter(makePainter(&run.drawing, &options));
-  if (painter == nullptr || !vek::WriteExportFiles(*painter, options, written, failed)) {
-    if (painter == nullptr) failed = options.output;
+  if (painter->FailedPiece() != 0) {
+    std::printf("Can't write %s file %s\n", FormatName(format),
+                files.FinalName(painter->FailedPiece(), painter->PieceCount()).c_str());
+    return 1;
+  }
+  if (!files.Commit(written, failed)) {
     std::printf("Can't write %s file %s\n", FormatName(format), failed.c_str());
     return 1;
   }
