@@ -431,7 +431,7 @@ void GetMacroParams(Context& c, TextFile& file, char* out) {
   SkipChar(c, file);
   std::string letters;
   auto addIfDefined = [&](char letter) {
-    if (c.points[PointIndex(letter)].defined && letters.size() < kDefaultCapacity) {
+    if (c.unit.points[PointIndex(letter)].defined && letters.size() < kDefaultCapacity) {
       letters += letter;
     }
   };

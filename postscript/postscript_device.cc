@@ -30,7 +30,7 @@ void PostScriptDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
   c_.NoKeyPolling = 1;
   writer_.InitializeVekLPost();
   c_.io.Trace(kModule, "InitializeVekLXxxx", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
-  c_.fillcolor = 2;
+  c_.unit.fillcolor = 2;
 }
 
 void PostScriptDevice::StartDiagramGraphics() {
@@ -67,9 +67,9 @@ int PostScriptDevice::DrawPolyPoints(int pattern, int outline, int fill) {
   } else {
     DrawPolyLine();
   }
-  if (c_.MirrorOn) {
+  if (c_.unit.MirrorOn) {
     for (int i = 1; i <= count; ++i) {
-      c_.PolygonBuffer[i].x = MirroredTenths(c_.MirrorPageX20, c_.PolygonBuffer[i].x);
+      c_.PolygonBuffer[i].x = MirroredTenths(c_.unit.MirrorPageX20, c_.PolygonBuffer[i].x);
     }
     write();
   }
@@ -88,7 +88,7 @@ Point PostScriptDevice::MirroredPage(Point page) const {
 
 void PostScriptDevice::StrokeLine(const PlottedPoint& start, const PlottedPoint& end) {
   writer_.PsWriteLine(start.Page(), end.Page());
-  if (c_.MirrorOn) writer_.PsWriteLine(MirroredPage(start.Page()), MirroredPage(end.Page()));
+  if (c_.unit.MirrorOn) writer_.PsWriteLine(MirroredPage(start.Page()), MirroredPage(end.Page()));
 }
 
 void PostScriptDevice::DrawPsLine(Point from, Point to, double d1, double d2, double d3,
@@ -97,7 +97,7 @@ void PostScriptDevice::DrawPsLine(Point from, Point to, double d1, double d2, do
   const Point end = Plot(to.x, to.y).Page();
   const Point start = Plot(from.x, from.y).Page();
   writer_.PsWriteDashLine(start, end, d1, d2, d3, d4);
-  if (c_.MirrorOn) {
+  if (c_.unit.MirrorOn) {
     writer_.PsWriteDashLine(MirroredPage(start), MirroredPage(end), d1, d2, d3, d4);
   }
 }
@@ -106,7 +106,7 @@ void PostScriptDevice::DrawValleyFold(double x1, double y1, double x2, double y2
                                       double length) {
   Trace("DrawValleyFold");
   const double parts = static_cast<double>(DashParts(period, length));
-  const double dash = kPageUnitsPerUnit * c_.factor * length / parts;
+  const double dash = kPageUnitsPerUnit * c_.unit.factor * length / parts;
   DrawPsLine({x1, y1}, {x2, y2}, dash, dash, -1, -1);
 }
 
@@ -115,8 +115,8 @@ void PostScriptDevice::DrawMountainFold(double x1, double y1, double x2, double 
                                         double length) {
   Trace("DrawMountainFold");
   const double parts = static_cast<double>(DashParts(period, length));
-  const double d = (kPageUnitsPerUnit * length + 1) * c_.factor / parts;
-  DrawPsLine({x1, y1}, {x2, y2}, d - c_.factor, d / 2, c_.factor, d / 2);
+  const double d = (kPageUnitsPerUnit * length + 1) * c_.unit.factor / parts;
+  DrawPsLine({x1, y1}, {x2, y2}, d - c_.unit.factor, d / 2, c_.unit.factor, d / 2);
 }
 
 // Dashes as long as the line width are dots, thanks to the round caps.
@@ -124,16 +124,16 @@ void PostScriptDevice::DrawDottedLine(double x1, double y1, double x2, double y2
                                       double length) {
   Trace("DrawDottedLine");
   const double period = DotPeriod(length, DotIntervals(distance, length));
-  DrawPsLine({x1, y1}, {x2, y2}, c_.factor, period - c_.factor, -1, -1);
+  DrawPsLine({x1, y1}, {x2, y2}, c_.unit.factor, period - c_.unit.factor, -1, -1);
 }
 
 void PostScriptDevice::StrokeCurve(const Point (&points)[4], double period, int dotted) {
   Point page[4];
   for (int k = 0; k < 4; ++k) page[k] = ConvertBZ(c_, points[k]);
-  const double d1 = dotted ? c_.factor : 0;
-  const double d2 = dotted ? period - c_.factor : 0;
+  const double d1 = dotted ? c_.unit.factor : 0;
+  const double d2 = dotted ? period - c_.unit.factor : 0;
   writer_.PsWriteBezier(page, d1, d2);
-  if (!c_.MirrorOn) return;
+  if (!c_.unit.MirrorOn) return;
   Point mirrored[4];
   for (int k = 0; k < 4; ++k) mirrored[k] = MirroredPage(page[k]);
   writer_.PsWriteBezier(mirrored, d1, d2);
@@ -141,7 +141,7 @@ void PostScriptDevice::StrokeCurve(const Point (&points)[4], double period, int 
 
 void PostScriptDevice::WriteText(const PlottedPoint& anchor, const char* text, int bold) {
   writer_.PsWriteString(anchor.px, anchor.py, text, bold);
-  if (c_.MirrorOn) {
+  if (c_.unit.MirrorOn) {
     // The mirror image of a text begins where its width ends.
     writer_.PsWriteString(c_.MirrorPageX2 - anchor.px - CentringWidth(text), anchor.py, text,
                           bold);
