@@ -15,6 +15,7 @@
 #include "state/point.h"
 #include "state/text_file.h"
 #include "support/checked_string.h"
+#include "support/file_system.h"
 #include "support/prog_io.h"
 #include "support/temporary_paths.h"
 
@@ -202,6 +203,10 @@ struct Context {
   CheckedString<255> AuthorNames;
 
   // Includes and macros.
+  /// Where includes and macros find, read and write their files: the disk
+  /// unless a test puts another file system in its place.
+  DiskFileSystem disk{io};
+  FileSystem* fileSystem = &disk;
   int16_t IncludeLevel = 0;
   /// Every file an include line opened, once each, in the order first
   /// opened, as the include named it: with the description, the files a
