@@ -51,7 +51,7 @@ void Device::Trace(const char* operation) { c_.io.Trace(traceModule_, operation,
 
 void Device::InitializeVekLXxxx(int argc, const char* const* argv) {
   InitializeVekLProc(c_, argc, argv);
-  c_.fillcolor = 2;
+  c_.unit.fillcolor = 2;
 }
 
 // Only plain lines may join a polygon; anything else that needs the
@@ -132,7 +132,7 @@ void Device::DrawBezierCurve(double x0, double y0, double x1, double y1, double 
     if (tracing) {
       c_.io.Trace(traceModule_, "DrawBezierCurve.dot", 1, kLevel,
                   "len=%f  rdot=%f  n=%d  xyfactor=%f", length, period, static_cast<int>(n),
-                  c_.factor);
+                  c_.unit.factor);
     }
   }
   if (c_.PolygonOpen) {
@@ -231,7 +231,7 @@ int64_t Device::CurveDotIntervals(double distance, double length) {
 }
 
 double Device::DotPeriod(double length, int64_t n) const {
-  return (kPageUnitsPerUnit * length - 1) * c_.factor / static_cast<double>(n);
+  return (kPageUnitsPerUnit * length - 1) * c_.unit.factor / static_cast<double>(n);
 }
 
 ErrorLineExcerpt Device::ShiftedErrorLine() const {

@@ -91,18 +91,21 @@ void DumpEnvironmentStatus(Context& c, std::FILE* file, int unit) {
   if (u.defined == 0) std::fprintf(file, "NOT ");
   std::fprintf(file, "defined\n");
   if (u.defined == 0 && c.io.TestMode == 0) return;
-  std::fprintf(file, "   angle=%1.5f   factor=%1.5f   mirror=%1.5f   fillcolor=%d\n", u.angle,
-               u.factor, u.mirror, u.fillcolor);
+  std::fprintf(file, "   angle=%1.5f   factor=%1.5f   mirror=%1.5f   fillcolor=%d\n", u.unit.angle,
+               u.unit.factor, u.unit.mirror, u.unit.fillcolor);
   std::fprintf(file, "     %15s %15s %15s\n", "margin", "object", "delta");
-  std::fprintf(file, "   x %15.5f %15.5f %15.5f\n", u.margin.x, u.object.x, u.delta.x);
-  std::fprintf(file, "   y %15.5f %15.5f %15.5f\n", u.margin.y, u.object.y, u.delta.y);
+  std::fprintf(file, "   x %15.5f %15.5f %15.5f\n", u.unit.margin.x, u.unit.object.x,
+               u.unit.delta.x);
+  std::fprintf(file, "   y %15.5f %15.5f %15.5f\n", u.unit.margin.y, u.unit.object.y,
+               u.unit.delta.y);
   std::fprintf(file, "Projection matrix:\n");
   // One line per input coordinate x, y, z with its two output coefficients.
   for (int i = 0; i < 3; ++i) {
-    std::fprintf(file, "%15.5f%15.5f\n", u.projection[i], u.projection[i + 3]);
+    std::fprintf(file, "%15.5f%15.5f\n", u.unit.ProjectionMatrix[i],
+                 u.unit.ProjectionMatrix[i + 3]);
   }
   for (int i = 0; i < kPointCount; ++i) {
-    const PointEntry& point = u.points[i];
+    const PointEntry& point = u.unit.points[i];
     if (point.defined) {
       std::fprintf(file, "   Point[%c]= (%8.3f,%8.3f)\n", 'A' + i, point.x, point.y);
     }

@@ -43,7 +43,7 @@ struct SymbolEnds {
 // The ends, or nothing (with the message) when they are too close to give
 // a direction. NaN counts as too close.
 std::optional<SymbolEnds> SymbolEndsOk(Context& c, Point p1, Point p2, double share) {
-  const double paper = share * PointDistance(p1, p2) * c.factor;
+  const double paper = share * PointDistance(p1, p2) * c.unit.factor;
   if (paper >= kMinSymbolPaperLength) return SymbolEnds{p1, p2, paper};
   ReportDistanceTooSmall(c, p1, p2);
   return std::nullopt;
@@ -232,7 +232,7 @@ void DrawUnfold(Context& c, double value) {
 
 void DrawFoldInsideOut(Context& c) {
   Enter(c, "DrawFoldInsideOut");
-  c.margin.y += 0.6;
+  c.unit.margin.y += 0.6;
   c.device->ClosePoly("xxx");
   StartDrawingUnit(c);
   DeviceLine(c, {0.7, 0}, {1.3, 0});

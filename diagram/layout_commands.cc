@@ -46,7 +46,7 @@ void CoordinateSystemFactor(Context& c, TextFile& file) {
   // Only an asterisk right after the F scales; after a blank it is no number.
   if (NextChar(file) == '*') {
     SkipChar(c, file);
-    SetFactor(c, ReadDouble(c, file) * c.factor);
+    SetFactor(c, ReadDouble(c, file) * c.unit.factor);
   } else {
     SetFactor(c, ReadDouble(c, file));
   }
@@ -62,42 +62,42 @@ void CoordinateSystemXY(Context& c, TextFile& file, char letter) {
   c.io.Trace(kModule, "CoordinateSystemXY", 1, kLevel, "%c", letter);
   switch (letter) {
     case 'X':
-      c.margin.x = ReadDouble(c, file);
+      c.unit.margin.x = ReadDouble(c, file);
       // The mirror axis depends on the horizontal margin.
-      SetFactor(c, c.factor);
+      SetFactor(c, c.unit.factor);
       break;
     case 'Y':
-      c.margin.y = ReadDouble(c, file);
+      c.unit.margin.y = ReadDouble(c, file);
       break;
     case 'E':
-      c.delta = ReadPoint(c, file);
+      c.unit.delta = ReadPoint(c, file);
       break;
     case 'D':
-      c.delta = c.delta + ReadPoint(c, file);
+      c.unit.delta = c.unit.delta + ReadPoint(c, file);
       break;
     case 'O':
-      c.object = ReadPoint(c, file);
+      c.unit.object = ReadPoint(c, file);
       break;
   }
 }
 
 void CoordinateSystemPlus(Context& c, TextFile& file) {
   c.io.Trace(kModule, "CoordinateSystemPlus", 1, kLevel);
-  c.object = c.object + ReadPoint(c, file);
+  c.unit.object = c.unit.object + ReadPoint(c, file);
 }
 
 void CoordinateSystemMirror(Context& c, TextFile& file) {
   c.io.Trace(kModule, "CoordinateSystemMirror", 1, kLevel);
   SkipBlanks(c, file);
   if (StartsNumber(NextChar(file))) {
-    c.mirror = ReadDouble(c, file);
-    c.MirrorOn = 1;
-    SetFactor(c, c.factor);
+    c.unit.mirror = ReadDouble(c, file);
+    c.unit.MirrorOn = 1;
+    SetFactor(c, c.unit.factor);
     return;
   }
   char letter = ReadChar(c, file, 0);
   if (letter == 'N') {
-    c.MirrorOn = 0;
+    c.unit.MirrorOn = 0;
   } else {
     ReportError(c, "Character %c in Coordinate system command %s", letter, kNotPermitted);
   }
@@ -106,7 +106,7 @@ void CoordinateSystemMirror(Context& c, TextFile& file) {
 /// The projection along (a, b, cc), whose axes are the matrix entries at
 /// `order` (the identity order for a view along z).
 void ProjectAlong(Context& c, double a, double b, double cc, const std::array<int, 6>& order) {
-  double* m = c.ProjectionMatrix;
+  double* m = c.unit.ProjectionMatrix;
   ProjectionRows rows;
   for (int i = 0; i < 6; ++i) rows[i] = m[order[i]];
   rows = ComputeProjection(c, a, b, cc, rows);

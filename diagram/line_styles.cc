@@ -160,7 +160,7 @@ void DrawStraightArrow(Context& c, Point p1, Point p2, double length, double alp
     DeviceLine(c, p1, p2);
   }
   if (o.heads < 1) return;
-  size = std::min(size, kStraightHeadShare * length / c.factor);
+  size = std::min(size, kStraightHeadShare * length / c.unit.factor);
   DrawArrowHead(c, p1, p2, alpha, size, o.style);
   if (o.heads == 2) DrawArrowHead(c, p2, p1, -alpha, size, o.style);
 }
@@ -172,12 +172,12 @@ void DrawCurvedArrow(Context& c, Point p1, Point p2, Point centre, double k, dou
   if (o.heads < 1) return;
   double d = kArcHeadShare * std::fabs(r * alpha);
   c.io.Trace(kModule, "DrawArcArrowInStyle", 1, trace_level::kLanguage,
-             "d=%f  dltd=%f  r=%f  alfa=%f  xyfactor=%f", d, size, r, alpha, c.factor);
+             "d=%f  dltd=%f  r=%f  alfa=%f  xyfactor=%f", d, size, r, alpha, c.unit.factor);
   size = std::min(size, d);
   double headAngle = 4 * size / r;
   if (alpha < 0) headAngle = -headAngle;
   c.io.Trace(kModule, "DrawArcArrowInStyle", 1, trace_level::kLanguage,
-             "d=%f  dltd=%f  r=%f  alfa=%f  xyfactor=%f", headAngle, size, r, alpha, c.factor);
+             "d=%f  dltd=%f  r=%f  alfa=%f  xyfactor=%f", headAngle, size, r, alpha, c.unit.factor);
   DrawArrowHead(c, FindArrowOrigin(c, centre, p2, alpha, size, k, bigArc), p2, alpha, size,
                 o.style);
   if (o.heads == 2) {
@@ -400,7 +400,7 @@ void DrawArcArrowInStyle(Context& c, Point p1, Point p2, double curvature, doubl
   StartDrawingUnit(c);
   // Written as negations so that a NaN distance also counts as too short.
   if (!(length >= kMinArrowLength) ||
-      (o.heads > 0 && !(length * c.factor >= kMinHeadedPaperLength))) {
+      (o.heads > 0 && !(length * c.unit.factor >= kMinHeadedPaperLength))) {
     ReportDistanceTooSmall(c, p1, p2);
     DeviceLine(c, p1, p2);
   } else {

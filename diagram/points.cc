@@ -58,7 +58,7 @@ void WipePoints(Context& c, TextFile& file) {
     }
   }
   for (int i = 0; i < kPointCount; ++i) {
-    if (wipeAll || listed[i] != keepListed) c.points[i].defined = 0;
+    if (wipeAll || listed[i] != keepListed) c.unit.points[i].defined = 0;
   }
 }
 
@@ -144,7 +144,7 @@ void PointCommand(Context& c, TextFile& file) {
   }
   if (IsDivisionByZero(c, op)) return;  // once, not once per point
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const PointEntry& entry = c.points[PointIndex(letter)];
+    const PointEntry& entry = c.unit.points[PointIndex(letter)];
     if (!entry.defined) continue;
     op.target = letter;
     op.base = entry;
@@ -196,7 +196,7 @@ void DoPointCommand(Context& c, PointOperation op) {
   CheckMaxCoordinate(c, 'X', p.x);
   CheckMaxCoordinate(c, 'Y', p.y);
   if (!IsPointLetter(op.target)) return;  // no table entry to receive it
-  PointEntry& entry = c.points[PointIndex(op.target)];
+  PointEntry& entry = c.unit.points[PointIndex(op.target)];
   entry.x = p.x;
   entry.y = p.y;
   entry.defined = 1;
@@ -205,7 +205,7 @@ void DoPointCommand(Context& c, PointOperation op) {
 void MarkAllPoints(Context& c) {
   c.io.Trace(kCommandModule, "MarkAllPoints", 1, kLevel);
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const PointEntry& entry = c.points[PointIndex(letter)];
+    const PointEntry& entry = c.unit.points[PointIndex(letter)];
     if (!entry.defined) continue;
     const char text[2] = {letter, '\0'};
     c.device->DrawString(entry.x, entry.y, text, 0);

@@ -51,20 +51,20 @@ void SymbolRepeatArrow(Context& c, TextFile& file) {
   const int32_t commandLine = file.lineNumber;
   const char symbol = ReadChar(c, file, 1);
   const auto [from, to] = ReadPoints<2>(c, file);
-  const int16_t savedMirrorOn = c.MirrorOn;
+  const int16_t savedMirrorOn = c.unit.MirrorOn;
   if (!IsOneOf(symbol, kTickDigits)) {
     if (IsOneOf(symbol, kLabelLetters)) {
       // The reader may already stand on the next line, which is no label.
       if (!EofData(file) && file.lineNumber == commandLine) ReadLine(c, file, label.data());
       while (label[0] == ' ') DelChars(c.io, label.data(), 0, 1);
       // A mirrored label would read backwards.
-      c.MirrorOn = 0;
+      c.unit.MirrorOn = 0;
     } else if (symbol != ' ') {
       ReportError(c, "SymbolRepeatArrow symbol: %c %s", symbol, kNotPermitted);
     }
   }
   DrawRepeatArrow(c, from, to, symbol, label.c_str());
-  c.MirrorOn = savedMirrorOn;
+  c.unit.MirrorOn = savedMirrorOn;
 }
 
 void SymbolZigZagFold(Context& c, TextFile& file) {
@@ -101,13 +101,14 @@ SourcePosition PlaceFrameSymbol(Context& c, TextFile& file) {
   const SourcePosition commandLineEnd = c.source;
   while (NextChar(file) == ' ' && !EofData(file)) SkipChar(c, file);
   if (!IsOneOf(NextChar(file), kPositionStart)) {
-    c.margin = {kSymbolColumnX, c.SymbolColumnY};
+    c.unit.margin = {kSymbolColumnX, c.SymbolColumnY};
     return commandLineEnd;
   }
-  const Point o = ReadPoint(c, file) + c.object;
-  const double marginX = (o.x * c.CosAngle - o.y * c.SinAngle + c.delta.x) * c.factor + c.margin.x;
-  const double marginY = (o.x * c.SinAngle + o.y * c.CosAngle + c.delta.y) * c.factor + c.margin.y;
-  c.margin = {marginX, marginY};
+  CoordinateSystem& u = c.unit;
+  const Point o = ReadPoint(c, file) + u.object;
+  const double marginX = (o.x * u.CosAngle - o.y * u.SinAngle + u.delta.x) * u.factor + u.margin.x;
+  const double marginY = (o.x * u.SinAngle + o.y * u.CosAngle + u.delta.y) * u.factor + u.margin.y;
+  u.margin = {marginX, marginY};
   return c.source;
 }
 
@@ -118,11 +119,11 @@ void FrameSymbol(Context& c, TextFile& file, char letter) {
   c.DeltaD = kFrameDeltaD;
   double number = 0;
   if (letter == 'U' || letter == 'A') number = ReadDouble(c, file);
-  const double savedFactor = c.factor;
-  const double savedAngle = c.angle;
-  const Point savedMargin = c.margin;
-  const int16_t savedMirrorOn = c.MirrorOn;
-  c.MirrorOn = 0;
+  const double savedFactor = c.unit.factor;
+  const double savedAngle = c.unit.angle;
+  const Point savedMargin = c.unit.margin;
+  const int16_t savedMirrorOn = c.unit.MirrorOn;
+  c.unit.MirrorOn = 0;
   const SourcePosition argumentsEnd = PlaceFrameSymbol(c, file);
   SetFactor(c, kFrameFactor);
   SetAngle(c, kFrameAngle);
@@ -147,10 +148,10 @@ void FrameSymbol(Context& c, TextFile& file, char letter) {
       ReportError(c, "%c is unknown symbol command", letter);
       break;
   }
-  c.margin = savedMargin;
+  c.unit.margin = savedMargin;
   SetFactor(c, savedFactor);
   SetAngle(c, savedAngle);
-  c.MirrorOn = savedMirrorOn;
+  c.unit.MirrorOn = savedMirrorOn;
   c.SymbolColumnY += kSymbolColumnStep;
   c.DeltaD = savedDeltaD;
 }

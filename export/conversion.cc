@@ -8,7 +8,7 @@
 namespace vek {
 
 int RunConversion(Conversion& run, PlacedPainter& painter, int argc, const char* const* argv) {
-  const char* folder = run.c.io.getenv ? run.c.io.getenv("TMPDIR") : nullptr;
+  const char* folder = run.c.io.Environment("TMPDIR");
   DiagramHold hold(painter, folder != nullptr ? folder : "");
   run.device.SetCanvas(&hold);
   const int status = RunPageConversion(run.c, run.device, argc, argv, run.c.io.out, run.c.io.err);

@@ -138,7 +138,7 @@ RenderedDocument RenderDocument(const std::string& path, const std::vector<std::
     std::vector<const char*> argv{"vektops", path.c_str()};
     for (const std::string& item : switches) argv.push_back(item.c_str());
     argv.push_back(nullptr);
-    const char* folder = run.c.io.getenv ? run.c.io.getenv("TMPDIR") : nullptr;
+    const char* folder = run.c.io.Environment("TMPDIR");
     auto kept = std::make_shared<KeptPages>(folder != nullptr ? folder : "");
     document.exitStatus =
         RunConversion(run, *kept, static_cast<int>(argv.size()) - 1, argv.data());

@@ -215,7 +215,7 @@ DiagramRecord& NextDiagramRecord(Context& c) {
 }
 
 void ResetRunState(Context& c) {
-  for (PointEntry& point : c.points) point.defined = 0;
+  for (PointEntry& point : c.unit.points) point.defined = 0;
   c.DeltaD = kStartDeltaD;
   c.DiagramTable[0].lines = 0;
   c.DiagramTable[0].len = 0;
@@ -224,7 +224,7 @@ void ResetRunState(Context& c) {
   SetFactor(c, 1);
   c.ifdef.IfDefReset(0);
   c.DiagramCount = 0;
-  c.margin = kStartMargin;
+  c.unit.margin = kStartMargin;
   c.DiagramNumber = 0;
   c.DiagramSuffix = ' ';
   c.DiagramSeen.fill(0);
@@ -354,20 +354,20 @@ void ResetDefaults(Context& c, int restart) {
   c.device->StartDiagramGraphics();
   SetAngle(c, 0);
   c.AutoRowPlacement = 1;
-  c.delta = Point{0, 0};
+  c.unit.delta = Point{0, 0};
   c.RowHeight = 0;
   c.SymbolColumnY = kStartSymbolColumnY;
-  c.MirrorDeviceX2 = 0;
+  c.unit.MirrorDeviceX2 = 0;
   c.MirrorPageX2 = 0;
-  c.MirrorPageX20 = 0;
+  c.unit.MirrorPageX20 = 0;
   c.CaptionLineCount = 0;
-  c.margin = kStartMargin;
-  c.object = Point{0, 0};
+  c.unit.margin = kStartMargin;
+  c.unit.object = Point{0, 0};
   c.PenWidth = c.DefaultPenWidth;
   c.PenFactor = 1;
   if (!restart) c.device->SetPenWidth();
-  c.mirror = 0;
-  c.MirrorOn = 0;
+  c.unit.mirror = 0;
+  c.unit.MirrorOn = 0;
   c.DrawnExtent = Extent{};
   if (restart) {
     for (int unit = 0; unit < kUnitCount; ++unit) UnitStatusSave(c, unit, 0);

@@ -5,7 +5,9 @@
 // file, a macro on the lines recorded by its definition. Keywords defined
 // inside either are undone afterwards, so the caller's conditions hold on.
 // Macro files live in a directory of their own, made for the run, so that
-// runs side by side do not replay each other's macros.
+// runs side by side do not replay each other's macros. Both find, read and
+// write their files through the context's file system only; the macro
+// directory itself is made and removed on disk.
 #include "interpreter/includes_macros.h"
 
 #include <dirent.h>
@@ -86,7 +88,7 @@ void CanonicalName(Context& c, const char* name, char* out) {
   CheckedString<255> formatted;
   formatted.Set(&c.io, name);
   FormatSlashes(c.io, formatted.data(), kSlash);
-  if (!ResolvePath(c.io, formatted.c_str(), out)) {
+  if (!c.fileSystem->Find(formatted.c_str(), out)) {
     StringCopy(&c.io, out, kDefaultCapacity, formatted.c_str(), 0);
   }
 }
@@ -138,7 +140,7 @@ void RunIncludedFile(Context& c, TextFile& file, const SourcePosition& includeLi
   SavedConditions saved;
   {
     ReportingAt at(c, includeLine);
-    included->stream = std::fopen(path, "r");
+    included->stream = c.fileSystem->OpenForReading(path);
     if (included->stream == nullptr) {
       ReportError(c, "Not enough memory to include file %s at level %d", path, c.IncludeLevel);
       return;
@@ -203,7 +205,7 @@ void IncludeFromLine(Context& c, TextFile& file) {
     return;
   }
   CheckedString<255> found;
-  if (!ResolvePath(c.io, path.c_str(), found.data())) {
+  if (!c.fileSystem->Find(path.c_str(), found.data())) {
     includeLine.subCommand = ' ';
     ReportingAt at(c, includeLine);
     ReportError(c, "File <%s> not found", path.c_str());
@@ -294,7 +296,7 @@ void RunMacroFile(Context& c, TextFile& file, char letter, const std::string& pa
   for (const char* p = parameters; *p != '\0'; ++p) {
     c.AtReplacement = *p;
     for (; count > 0; --count) {
-      macro->stream = std::fopen(path.c_str(), "r");
+      macro->stream = c.fileSystem->OpenForReading(path.c_str());
       if (macro->stream == nullptr) {
         ReportError(c, "Macro %c not defined", letter);
         break;
@@ -358,7 +360,7 @@ void MacroDefine(Context& c, TextFile& file) {
   StripTrailing(c.io, line.data());
 
   const std::string path = FilenameOfMacro(c, letter);
-  MacroFile out(path.empty() ? nullptr : std::fopen(path.c_str(), "w"), std::fclose);
+  MacroFile out(path.empty() ? nullptr : c.fileSystem->OpenForWriting(path.c_str()), std::fclose);
   if (out == nullptr) MacroFileFailed(c, "Can't open macrofile %c for write", letter);
 
   Context::MacroSource* source =
@@ -418,7 +420,7 @@ void MacroExecute(Context& c, TextFile& file, char letter) {
   const char active[] = {letter, '\0'};
   c.ActiveMacros.Append(&c.io, active);
   const std::string path = MacroPath(c, letter);
-  if (!path.empty() && PathExist(c.io, path.c_str())) {
+  if (!path.empty() && c.fileSystem->Find(path.c_str(), nullptr)) {
     RunMacroFile(c, file, letter, path, parameters.c_str(), count);
   } else {
     ReportError(c, "Macro %c not defined", letter);
@@ -431,7 +433,7 @@ void GetMacroParams(Context& c, TextFile& file, char* out) {
   SkipChar(c, file);
   std::string letters;
   auto addIfDefined = [&](char letter) {
-    if (c.points[PointIndex(letter)].defined && letters.size() < kDefaultCapacity) {
+    if (c.unit.points[PointIndex(letter)].defined && letters.size() < kDefaultCapacity) {
       letters += letter;
     }
   };

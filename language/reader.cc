@@ -329,7 +329,7 @@ double ReadNumberSelection(Context& c, TextFile& file) {
   char pointLetter = IsSeparator(Current(file)) ? ' ' : ReadChar(c, file, 0);
   char coordinate = IsSeparator(Current(file)) ? ' ' : ReadChar(c, file, 0);
   if (IsPointLetter(pointLetter) && (coordinate == 'X' || coordinate == 'Y')) {
-    const PointEntry& point = c.points[PointIndex(pointLetter)];
+    const PointEntry& point = c.unit.points[PointIndex(pointLetter)];
     if (point.defined) {
       result = coordinate == 'X' ? point.x : point.y;
     } else {
@@ -394,7 +394,7 @@ Point ReadPoint(Context& c, TextFile& file) {
     char selector = ReadChar(c, file, 0);
     x = y = 1;
     if (IsPointLetter(selector)) {
-      const PointEntry& point = c.points[PointIndex(selector)];
+      const PointEntry& point = c.unit.points[PointIndex(selector)];
       if (point.defined) {
         x = point.x;
         y = point.y;
@@ -412,7 +412,7 @@ Point ReadPoint(Context& c, TextFile& file) {
     if (c.ProjectionOn) {
       y = ReadDouble(c, file);
       double z = ReadDouble(c, file);
-      const double* m = c.ProjectionMatrix;
+      const double* m = c.unit.ProjectionMatrix;
       double px = m[0] * x + m[1] * y + m[2] * z;
       double py = m[3] * x + m[4] * y + m[5] * z;
       x = px;

@@ -126,7 +126,7 @@ void PageDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
   canvasLineWidth_ = -1.0;
   InitializeCanvas();
   c_.io.Trace(kModule, "InitializeVekLXxxx", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
-  c_.fillcolor = 2;
+  c_.unit.fillcolor = 2;
 }
 
 void PageDevice::OpenDocument(const char* name) {
@@ -245,9 +245,9 @@ int PageDevice::DrawPolyPoints(int pattern, int outline, int fill) {
     Trace("DrawPolyLine");
   }
   draw();
-  if (c_.MirrorOn) {
+  if (c_.unit.MirrorOn) {
     for (int i = 1; i <= count; ++i) {
-      c_.PolygonBuffer[i].x = MirroredTenths(c_.MirrorPageX20, c_.PolygonBuffer[i].x);
+      c_.PolygonBuffer[i].x = MirroredTenths(c_.unit.MirrorPageX20, c_.PolygonBuffer[i].x);
     }
     draw();
   }
@@ -259,7 +259,7 @@ Point PageDevice::MirroredPage(Point page) const { return {c_.MirrorPageX2 - pag
 void PageDevice::DrawPageLine(Point from, Point to, LineKind kind, const DashPattern& dashes) {
   CheckPenWidth();
   canvas_->Line(from, to, kind, dashes);
-  if (c_.MirrorOn) canvas_->Line(MirroredPage(from), MirroredPage(to), kind, dashes);
+  if (c_.unit.MirrorOn) canvas_->Line(MirroredPage(from), MirroredPage(to), kind, dashes);
 }
 
 void PageDevice::StrokeLine(const PlottedPoint& start, const PlottedPoint& end) {
@@ -284,7 +284,7 @@ void PageDevice::DrawValleyFold(double x1, double y1, double x2, double y2, doub
                                 double length) {
   Trace("DrawValleyFold");
   const double parts = static_cast<double>(DashParts(period, length));
-  const double dash = kPageUnitsPerUnit * c_.factor * length / parts;
+  const double dash = kPageUnitsPerUnit * c_.unit.factor * length / parts;
   DrawDashedLine({x1, y1}, {x2, y2}, LineKind::kValley, dash, dash, -1, -1);
 }
 
@@ -293,8 +293,8 @@ void PageDevice::DrawMountainFold(double x1, double y1, double x2, double y2, do
                                   double length) {
   Trace("DrawMountainFold");
   const double parts = static_cast<double>(DashParts(period, length));
-  const double d = (kPageUnitsPerUnit * length + 1) * c_.factor / parts;
-  DrawDashedLine({x1, y1}, {x2, y2}, LineKind::kMountain, d - c_.factor, d / 2, c_.factor, d / 2);
+  const double d = (kPageUnitsPerUnit * length + 1) * c_.unit.factor / parts;
+  DrawDashedLine({x1, y1}, {x2, y2}, LineKind::kMountain, d - c_.unit.factor, d / 2, c_.unit.factor, d / 2);
 }
 
 // Dashes as long as the line width are dots, thanks to the round caps.
@@ -302,20 +302,20 @@ void PageDevice::DrawDottedLine(double x1, double y1, double x2, double y2, doub
                                 double length) {
   Trace("DrawDottedLine");
   const double period = DotPeriod(length, DotIntervals(distance, length));
-  DrawDashedLine({x1, y1}, {x2, y2}, LineKind::kDotted, c_.factor, period - c_.factor, -1, -1);
+  DrawDashedLine({x1, y1}, {x2, y2}, LineKind::kDotted, c_.unit.factor, period - c_.unit.factor, -1, -1);
 }
 
 void PageDevice::StrokeCurve(const Point (&points)[4], double period, int dotted) {
   Point page[4];
   for (int k = 0; k < 4; ++k) page[k] = ConvertBZ(c_, points[k]);
-  const double d1 = dotted ? c_.factor : 0;
-  const double d2 = dotted ? period - c_.factor : 0;
+  const double d1 = dotted ? c_.unit.factor : 0;
+  const double d2 = dotted ? period - c_.unit.factor : 0;
   DashPattern dashes;
   if (d1 > 0) dashes = DashPattern{{d1, d2, 0, 0}, 2};
   const LineKind kind = d1 > 0 ? LineKind::kDotted : LineKind::kCurve;
   CheckPenWidth();
   canvas_->Curve(page, kind, dashes);
-  if (!c_.MirrorOn) return;
+  if (!c_.unit.MirrorOn) return;
   Point mirrored[4];
   for (int k = 0; k < 4; ++k) mirrored[k] = MirroredPage(page[k]);
   CheckPenWidth();
@@ -325,7 +325,7 @@ void PageDevice::StrokeCurve(const Point (&points)[4], double period, int dotted
 void PageDevice::WriteText(const PlottedPoint& anchor, const char* text, int bold) {
   const std::string shown = CleanText(c_.io, text, true);
   canvas_->DiagramText(PlacedText{{anchor.px, anchor.py}, shown}, bold != 0);
-  if (c_.MirrorOn) {
+  if (c_.unit.MirrorOn) {
     // The mirror image of a text begins where its width ends.
     const Point mirrored{c_.MirrorPageX2 - anchor.px - CentringWidth(text), anchor.py};
     canvas_->DiagramText(PlacedText{mirrored, shown}, bold != 0);

@@ -293,7 +293,7 @@ void PostScriptWriter::KeepLine(const char* line, size_t length) {
 void PostScriptWriter::SpillBuffer() {
   ShowProgress("\r%70s\r%5d%c%6d   Buffer to file ...", "", c_.DiagramNumber,
                SuffixOrBlank(c_.DiagramSuffix), PsDiagramLines);
-  const char* folder = c_.io.getenv ? c_.io.getenv("TMPDIR") : nullptr;
+  const char* folder = c_.io.Environment("TMPDIR");
   if (!spill_.Append(bufferText_, folder != nullptr ? folder : "")) SpillFailed();
   bufferText_.clear();
   PsBufferedLines = 0;

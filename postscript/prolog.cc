@@ -120,7 +120,7 @@ void PostScriptWriter::Ps_StartFile() {
   // A document for standard output grows in the temporary folder.
   std::string base = PsFileName;
   if (base == "-") {
-    const char* folder = std::getenv("TMPDIR");
+    const char* folder = c_.io.Environment("TMPDIR");
     base = std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") + "/vektops";
   }
   // The name is complete before the file exists, so that nothing (not even

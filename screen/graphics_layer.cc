@@ -100,7 +100,7 @@ void ScreenDevice::StartDiagramGraphics() {
   if (!graphicsActive_) {
     deviceMaxX_ = static_cast<int16_t>(raster_.MaxX());
     c_.DeviceMaxY = static_cast<int16_t>(raster_.MaxY());
-    if (c_.DeviceMaxY < kSquarePixelMinY) c_.YAspect = kFlatScreenAspect;
+    if (c_.DeviceMaxY < kSquarePixelMinY) c_.unit.YAspect = kFlatScreenAspect;
     c_.DeviceScaleX = DeviceScale(deviceMaxX_, 639, 319);
     c_.DeviceScaleY = DeviceScale(c_.DeviceMaxY, 399, 199);
     raster_.SetViewport(0, 0, deviceMaxX_, c_.DeviceMaxY, true);

@@ -113,7 +113,7 @@ void ScreenDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
   c_.io.Trace(kModule, "InitializeVekLXxxx", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
   deviceMaxX_ = kStartMaxX;
   c_.DeviceMaxY = kStartMaxY;
-  c_.YAspect = 1;
+  c_.unit.YAspect = 1;
   c_.DeviceScaleX = kStartScale;
   c_.DeviceScaleY = kStartScale;
   backend_->Beep(kClickFrequency, kClickMilliseconds);
@@ -123,7 +123,7 @@ void ScreenDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
     std::fflush(c_.io.out);
     PressEnter(c_.io);
   }
-  c_.fillcolor = kStartFillColor;
+  c_.unit.fillcolor = kStartFillColor;
 }
 
 void ScreenDevice::ReportError(const char* message) { dialogue_->ReportError(message); }
@@ -132,7 +132,7 @@ void ScreenDevice::Interaction(int wait) { dialogue_->Interaction(wait); }
 
 void ScreenDevice::SetFillColor(int code) {
   c_.io.Trace(kModule, "SetFillColor", 1, kLevel, "%d", code);
-  c_.fillcolor = static_cast<int16_t>(kFillColorOfCode[CheckedFillCode(code)]);
+  c_.unit.fillcolor = static_cast<int16_t>(kFillColorOfCode[CheckedFillCode(code)]);
 }
 
 bool ScreenDevice::Drawing() const { return !SkipGateClosed(); }
@@ -178,15 +178,15 @@ int ScreenDevice::DrawPolyPoints(int pattern, int outline, int fill) {
       pattern = std::clamp(pattern, 0, 5);
       // A line pattern of no set bits: the fill gets no visible border.
       if (!outline) raster_.SetLineStyle(LineStyle::kUserBit, 0, 1);
-      const int color = pattern == 0 ? kWhite : pattern == 1 ? kBlack : c_.fillcolor;
+      const int color = pattern == 0 ? kWhite : pattern == 1 ? kBlack : c_.unit.fillcolor;
       raster_.SetFillPattern(kFillPatterns[pattern], color);
       FillCollected(raster_, c_);
     }
     if (outline) DrawPolyLine(fill);
-    if (c_.MirrorOn) {
+    if (c_.unit.MirrorOn) {
       for (int k = 0; k <= count; ++k) {
         PolyPoint& p = c_.PolygonBuffer[k];
-        p.x = Held16(int64_t{c_.MirrorDeviceX2} - p.x);
+        p.x = Held16(int64_t{c_.unit.MirrorDeviceX2} - p.x);
       }
       if (fill) FillCollected(raster_, c_);
       if (outline) DrawPolyLine(fill);
@@ -208,8 +208,9 @@ void ScreenDevice::DrawPolyLine(int closed) {
 
 void ScreenDevice::StrokeLine(const PlottedPoint& start, const PlottedPoint& end) {
   raster_.Line(start.ix, start.iy, end.ix, end.iy);
-  if (c_.MirrorOn) {
-    raster_.Line(c_.MirrorDeviceX2 - start.ix, start.iy, c_.MirrorDeviceX2 - end.ix, end.iy);
+  if (c_.unit.MirrorOn) {
+    raster_.Line(c_.unit.MirrorDeviceX2 - start.ix, start.iy, c_.unit.MirrorDeviceX2 - end.ix,
+                 end.iy);
   }
 }
 
@@ -234,8 +235,8 @@ void ScreenDevice::DrawPoint(Point p, int dx, int dy) {
   if (SkipGateClosed()) return;
   const PlottedPoint plotted = Plot(p.x, p.y);
   raster_.Line(plotted.ix - dx, plotted.iy - dy, plotted.ix + dx, plotted.iy + dy);
-  if (c_.MirrorOn) {
-    const int mx = c_.MirrorDeviceX2 - plotted.ix;
+  if (c_.unit.MirrorOn) {
+    const int mx = c_.unit.MirrorDeviceX2 - plotted.ix;
     raster_.Line(mx - dx, plotted.iy - dy, mx + dx, plotted.iy + dy);
   }
 }
@@ -358,7 +359,7 @@ void ScreenDevice::WriteText(const PlottedPoint& anchor, const char* text, int b
   }
   raster_.SetColor(kDrawColor);
   DrawTextXY(anchor.ix, anchor.iy, text, 0);
-  if (c_.MirrorOn) DrawTextXY(c_.MirrorDeviceX2 - anchor.ix, anchor.iy, text, 0);
+  if (c_.unit.MirrorOn) DrawTextXY(c_.unit.MirrorDeviceX2 - anchor.ix, anchor.iy, text, 0);
 }
 
 // The extent is in page units, which are screen pixels on this screen.

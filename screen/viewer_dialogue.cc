@@ -167,8 +167,8 @@ ViewerDialogue::~ViewerDialogue() = default;
 void ViewerDialogue::Interaction(int wait) {
   c_.io.Trace(kModule, "Interaction", 1, kLevel, "%d", wait);
   c_.TargetDiagram = -1;
-  const int16_t mirrorOn = c_.MirrorOn;
-  c_.MirrorOn = 0;
+  const int16_t mirrorOn = c_.unit.MirrorOn;
+  c_.unit.MirrorOn = 0;
   // In fast mode no key is awaited, yet each finished diagram must appear.
   screen_.Present();
   // A macro's lines lie in a temporary file: the editor gets the
@@ -237,7 +237,7 @@ void ViewerDialogue::Interaction(int wait) {
   } else if (c_.QuitRunRequested == 0) {
     state_.lastError.clear();
   }
-  c_.MirrorOn = mirrorOn;
+  c_.unit.MirrorOn = mirrorOn;
 }
 
 void ViewerDialogue::AskNewNumber() {

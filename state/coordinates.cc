@@ -47,14 +47,15 @@ double Clamp(double value, double low, double high) {
 /// Steps 1 to 4 of the transformation: object offset, rotation, delta,
 /// scale and margin; q is the upward page value before it is flipped.
 void Transform(const Context& c, double x, double y, double& px, double& q) {
-  double x1 = x + c.object.x;
-  double y1 = y + c.object.y;
-  double x2 = x1 * c.CosAngle - y1 * c.SinAngle;
-  double y2 = x1 * c.SinAngle + y1 * c.CosAngle;
-  double x3 = x2 + c.delta.x;
-  double y3 = y2 + c.delta.y;
-  px = (x3 * c.factor + c.margin.x) * kPageUnitsPerUnit;
-  q = (y3 * c.factor + c.margin.y) * kPageUnitsPerUnit;
+  const CoordinateSystem& u = c.unit;
+  double x1 = x + u.object.x;
+  double y1 = y + u.object.y;
+  double x2 = x1 * u.CosAngle - y1 * u.SinAngle;
+  double y2 = x1 * u.SinAngle + y1 * u.CosAngle;
+  double x3 = x2 + u.delta.x;
+  double y3 = y2 + u.delta.y;
+  px = (x3 * u.factor + u.margin.x) * kPageUnitsPerUnit;
+  q = (y3 * u.factor + u.margin.y) * kPageUnitsPerUnit;
 }
 
 void Widen(double value, double& low, double& high) {
@@ -76,7 +77,7 @@ PlottedPoint ConvertXY(Context& c, Point p) {
   plotted.px = Clamp(plotted.px, kPageMinX, kPageMaxX);
   q = Clamp(q, kPageMinY, kPageMaxY);
   plotted.ix = Round(plotted.px * c.DeviceScaleX);
-  plotted.iy = Round(c.DeviceMaxY - q * c.DeviceScaleY * c.YAspect);
+  plotted.iy = Round(c.DeviceMaxY - q * c.DeviceScaleY * c.unit.YAspect);
   plotted.py = kPageBaseY - q;
   return plotted;
 }
@@ -96,7 +97,7 @@ void CheckXyDraw(Context& c, Point page) {
   Widen(page.x, e.xmin, e.xmax);
   Widen(page.y, e.ymin, e.ymax);
   // The device draws the mirror image too, so the diagram covers it.
-  if (c.MirrorOn) Widen(c.MirrorPageX2 - page.x, e.xmin, e.xmax);
+  if (c.unit.MirrorOn) Widen(c.MirrorPageX2 - page.x, e.xmin, e.xmax);
 }
 
 void CheckBorderPoints(Context& c, const Point* points, int count) {
@@ -106,7 +107,7 @@ void CheckBorderPoints(Context& c, const Point* points, int count) {
   // which only ConvertXY's callers need, is not made. Each page point is
   // computed exactly as in ConvertXY, so the extent is the same to the bit.
   Extent e = c.DrawnExtent;
-  const bool mirrored = c.MirrorOn;
+  const bool mirrored = c.unit.MirrorOn;
   const double mirrorAxis = c.MirrorPageX2;
   for (int i = 0; i < count; ++i) {
     double px, q;
@@ -127,14 +128,16 @@ bool InsideDrawnExtent(const Context& c, const Point* points, int count) {
   // last place of the largest magnitude in the arithmetic; the room asked
   // for is a million times that, so that a point let through can never
   // move the extent by a bit.
-  double largest = std::fabs(c.object.x) + std::fabs(c.object.y) + std::fabs(c.delta.x) +
-                   std::fabs(c.delta.y);
+  const CoordinateSystem& u = c.unit;
+  double largest =
+      std::fabs(u.object.x) + std::fabs(u.object.y) + std::fabs(u.delta.x) + std::fabs(u.delta.y);
   for (int i = 0; i < count; ++i) {
     largest = std::max(largest, std::fabs(points[i].x) + std::fabs(points[i].y));
   }
   const double room =
-      kRoundingRoom * (1 + (largest * 3 * std::fabs(c.factor) + std::fabs(c.margin.x) +
-                            std::fabs(c.margin.y)) * kPageUnitsPerUnit);
+      kRoundingRoom *
+      (1 + (largest * 3 * std::fabs(u.factor) + std::fabs(u.margin.x) + std::fabs(u.margin.y)) *
+               kPageUnitsPerUnit);
   const Extent& e = c.DrawnExtent;
   for (int i = 0; i < count; ++i) {
     double px, q;
@@ -142,7 +145,7 @@ bool InsideDrawnExtent(const Context& c, const Point* points, int count) {
     const double py = kPageBaseY - q;
     if (!(px - room >= e.xmin && px + room <= e.xmax)) return false;
     if (!(py - room >= e.ymin && py + room <= e.ymax)) return false;
-    if (c.MirrorOn) {
+    if (u.MirrorOn) {
       const double mx = c.MirrorPageX2 - px;
       if (!(mx - room >= e.xmin && mx + room <= e.xmax)) return false;
     }
@@ -163,47 +166,31 @@ void CheckBorderPoint(Context& c, Point p) {
 
 void SetFactor(Context& c, double f) {
   c.io.Trace(kModule, "SetFactor", 1, kLevel, "%g", f);
-  c.factor = f;
+  c.unit.factor = f;
   // The axis is fixed here: later rotations and offsets do not move it.
-  const PlottedPoint axis = ConvertXY(c, {c.mirror, 0});
-  c.MirrorDeviceX2 = static_cast<int16_t>(2 * static_cast<int64_t>(axis.ix));
+  const PlottedPoint axis = ConvertXY(c, {c.unit.mirror, 0});
+  c.unit.MirrorDeviceX2 = static_cast<int16_t>(2 * static_cast<int64_t>(axis.ix));
   c.MirrorPageX2 = Cut16(Round(2 * axis.px + kMirrorRoundingBias));
-  c.MirrorPageX20 = Cut16(10 * static_cast<int32_t>(c.MirrorPageX2));
+  c.unit.MirrorPageX20 = Cut16(10 * static_cast<int32_t>(c.MirrorPageX2));
 }
 
 void SetAngle(Context& c, double a) {
   c.io.Trace(kModule, "SetAngle", 1, kLevel, "%g", a);
-  c.angle = a;
-  c.CosAngle = std::cos(a * kDegreesToRadians);
-  c.SinAngle = std::sin(a * kDegreesToRadians);
+  c.unit.angle = a;
+  c.unit.CosAngle = std::cos(a * kDegreesToRadians);
+  c.unit.SinAngle = std::sin(a * kDegreesToRadians);
 }
 
 void NormalProjection(Context& c) {
   c.io.Trace(kModule, "NormalProjection", 1, kLevel);
   static constexpr double kIdentity[6] = {1, 0, 0, 0, 1, 0};
-  CopyMatrix(kIdentity, c.ProjectionMatrix);
+  CopyMatrix(kIdentity, c.unit.ProjectionMatrix);
 }
 
 void UnitStatusSave(Context& c, int unit, int defpar) {
   c.io.Trace(kModule, "UnitStatusSave", 1, kLevel, "%d", unit);
   if (unit < 0 || unit >= kUnitCount) return;
-  UnitStatus& u = c.units[unit];
-  u.defined = static_cast<int16_t>(defpar);
-  u.mirrorOn = c.MirrorOn;
-  u.margin = c.margin;
-  u.delta = c.delta;
-  u.object = c.object;
-  u.mirror = c.mirror;
-  u.yAspect = c.YAspect;
-  u.factor = c.factor;
-  u.angle = c.angle;
-  u.cos = c.CosAngle;
-  u.sin = c.SinAngle;
-  u.fillcolor = c.fillcolor;
-  u.deviceMirror = c.MirrorDeviceX2;
-  u.pageMirrorX10 = c.MirrorPageX20;
-  u.points = c.points;
-  CopyMatrix(c.ProjectionMatrix, u.projection);
+  c.units[unit] = {static_cast<int16_t>(defpar), c.unit};
 }
 
 void UnitStatusRestore(Context& c, int unit) {
@@ -211,21 +198,7 @@ void UnitStatusRestore(Context& c, int unit) {
   if (unit < 0 || unit >= kUnitCount) return;
   const UnitStatus& u = c.units[unit];
   if (!u.defined) return;
-  c.MirrorOn = u.mirrorOn;
-  c.margin = u.margin;
-  c.delta = u.delta;
-  c.object = u.object;
-  c.mirror = u.mirror;
-  c.YAspect = u.yAspect;
-  c.factor = u.factor;
-  c.angle = u.angle;
-  c.CosAngle = u.cos;
-  c.SinAngle = u.sin;
-  c.fillcolor = u.fillcolor;
-  c.MirrorDeviceX2 = u.deviceMirror;
-  c.MirrorPageX20 = u.pageMirrorX10;
-  c.points = u.points;
-  CopyMatrix(u.projection, c.ProjectionMatrix);
+  c.unit = u.unit;
 }
 
 double PointDistance(Point a, Point b) {

@@ -15,6 +15,7 @@
 #include "state/point.h"
 #include "state/text_file.h"
 #include "support/checked_string.h"
+#include "support/file_system.h"
 #include "support/prog_io.h"
 #include "support/temporary_paths.h"
 
@@ -49,22 +50,32 @@ inline char SuffixOrBlank(char suffix) { return suffix == '\0' ? ' ' : suffix; }
 inline int PointIndex(char letter) { return letter - 'A'; }
 inline bool IsPointLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
-/// A saved coordinate environment (commands US / UR, and unit 0 of a dump).
+/// The coordinate system of the description: where a description point
+/// lands on the page (object offset, rotation, delta, factor, margin), the
+/// mirror axis, the fill colour, the points given in it and the parallel
+/// projection. It is a unit: US saves it and UR restores it whole.
+struct CoordinateSystem {
+  int16_t MirrorOn = 0;
+  Point margin, delta, object;
+  /// The mirror axis in description units; SetFactor fixes its page place.
+  double mirror = 0;
+  double YAspect = 1;
+  double factor = 1;
+  /// Degrees counter-clockwise, with its cosine and sine.
+  double angle = 0;
+  double CosAngle = 1, SinAngle = 0;
+  int16_t fillcolor = 0;
+  /// Twice the mirror axis in device pixels, and ten times the doubled page
+  /// axis (the polygon buffer's tenths), as SetFactor last fixed them.
+  int16_t MirrorDeviceX2 = 0, MirrorPageX20 = 0;
+  PointTable points{};
+  double ProjectionMatrix[6] = {1, 0, 0, 0, 1, 0};
+};
+
+/// One of the saved units (commands US / UR, and unit 0 of a dump).
 struct UnitStatus {
   int16_t defined = 0;
-  int16_t mirrorOn = 0;
-  Point margin, delta, object;
-  double mirror = 0;
-  double yAspect = 1;
-  double factor = 1;
-  double angle = 0;
-  double cos = 1;
-  double sin = 0;
-  int16_t fillcolor = 0;
-  int16_t deviceMirror = 0;
-  int16_t pageMirrorX10 = 0;
-  PointTable points{};
-  double projection[6] = {1, 0, 0, 0, 1, 0};
+  CoordinateSystem unit;
 };
 
 /// The area drawn in the current diagram, in page units.
@@ -117,22 +128,19 @@ struct Context {
   char AtReplacement = '@';
 
   // Points and units.
-  PointTable points{};
+  /// The current unit; units[n] holds the saved ones.
+  CoordinateSystem unit;
   std::array<UnitStatus, kUnitCount> units{};
-  double ProjectionMatrix[6] = {1, 0, 0, 0, 1, 0};
+  /// Whether ReadPoint applies unit.ProjectionMatrix (not part of a unit).
   int16_t ProjectionOn = 0;
   Point LastPoint;
+  /// The doubled page mirror axis as SetFactor last fixed it: the extent and
+  /// the document's lines mirror about it. A restored unit does not bring
+  /// it back (only its tenths, unit.MirrorPageX20).
+  int16_t MirrorPageX2 = 0;
 
-  // Coordinate system.
-  double factor = 1;
-  double angle = 0;
-  double CosAngle = 1, SinAngle = 0;
-  Point margin, delta, object;
-  double mirror = 0;
-  int16_t MirrorOn = 0;
-  int16_t MirrorDeviceX2 = 0, MirrorPageX2 = 0, MirrorPageX20 = 0;
-  int16_t fillcolor = 0;
-  double DeviceScaleX = 1, DeviceScaleY = 1, YAspect = 1;
+  // The device's own scale, set by the device (not part of a unit).
+  double DeviceScaleX = 1, DeviceScaleY = 1;
   int16_t DeviceMaxY = 0;
 
   // Pen and dashes.
@@ -195,6 +203,10 @@ struct Context {
   CheckedString<255> AuthorNames;
 
   // Includes and macros.
+  /// Where includes and macros find, read and write their files: the disk
+  /// unless a test puts another file system in its place.
+  DiskFileSystem disk{io};
+  FileSystem* fileSystem = &disk;
   int16_t IncludeLevel = 0;
   /// Every file an include line opened, once each, in the order first
   /// opened, as the include named it: with the description, the files a

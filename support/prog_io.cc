@@ -215,8 +215,12 @@ int StopForLackOfMemory(std::FILE* out, const char* programName) {
 std::string ProgIo::GetSymbol(const char* name) const {
   CheckedString<255> key(name);
   UpString(key.data());
-  const char* value = getenv ? getenv(key.c_str()) : std::getenv(key.c_str());
+  const char* value = Environment(key.c_str());
   return value != nullptr ? std::string(value) : std::string();
+}
+
+const char* ProgIo::Environment(const char* name) const {
+  return getenv ? getenv(name) : std::getenv(name);
 }
 
 int ProgIo::CheckNonAscii(int check) {

@@ -77,6 +77,9 @@ class ProgIo {
 
   /// Environment lookup of the upper-cased name; "" when not set.
   std::string GetSymbol(const char* name) const;
+  /// The environment variable `name` as spelt: through the getenv seam when
+  /// one is set, else from the process; null when not set.
+  const char* Environment(const char* name) const;
   /// 0 switches the non-ASCII content test off; returns NonAsciiCheckOff.
   int CheckNonAscii(int check);
   /// Keeps the newest eight-digit module date.

@@ -325,31 +325,31 @@ TEST_F(CommandLoopTest, ResetDefaultsForADiagramAndForARun) {
   Run("D A 1 2\nN 1\nCF 2\nCA 30\nCO 1 1\nP.B\nPH 40\nP|+\nPF 3\nL 0 0 1 1\nTB caption\n");
   Context& c = in.c;
   ResetDefaults(c, 0);
-  EXPECT_DOUBLE_EQ(c.angle, 0);
-  EXPECT_DOUBLE_EQ(c.object.x, 0);
+  EXPECT_DOUBLE_EQ(c.unit.angle, 0);
+  EXPECT_DOUBLE_EQ(c.unit.object.x, 0);
   EXPECT_DOUBLE_EQ(c.PenFactor, 1);
   EXPECT_DOUBLE_EQ(c.RowHeight, 0);
   EXPECT_EQ(c.CaptionLineCount, 0);
   EXPECT_DOUBLE_EQ(c.DrawnExtent.xmin, 1500);
   // Kept between diagrams.
-  EXPECT_DOUBLE_EQ(c.factor, 2);
+  EXPECT_DOUBLE_EQ(c.unit.factor, 2);
   EXPECT_DOUBLE_EQ(c.PaperFactor, 3);
   EXPECT_EQ(c.WithFrame, 1);
-  EXPECT_EQ(c.points[0].defined, 1);
+  EXPECT_EQ(c.unit.points[0].defined, 1);
   EXPECT_EQ(in.device->calls.back(), "SetPenWidth 0.03");
 
   ResetDefaults(c, 1);
-  EXPECT_DOUBLE_EQ(c.factor, 1);
+  EXPECT_DOUBLE_EQ(c.unit.factor, 1);
   EXPECT_DOUBLE_EQ(c.PaperFactor, 2);
   EXPECT_EQ(c.WithFrame, 0);
-  EXPECT_EQ(c.points[0].defined, 0);
+  EXPECT_EQ(c.unit.points[0].defined, 0);
   EXPECT_EQ(c.PaperX, 9999);
   EXPECT_EQ(c.PaperY, -10);
   EXPECT_EQ(c.PageNumber, 1);
   EXPECT_EQ(c.DiagramCount, 0);
   EXPECT_EQ(c.DiagramSeen[1], 0);
   EXPECT_EQ(c.units[3].defined, 0);
-  EXPECT_DOUBLE_EQ(c.units[3].factor, 1);
+  EXPECT_DOUBLE_EQ(c.units[3].unit.factor, 1);
   EXPECT_EQ(in.device->calls.back(), "StartDiagramGraphics");
 }
 

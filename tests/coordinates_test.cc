@@ -21,7 +21,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 class CoordinatesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    c.margin = {1.0, 0.5};
+    c.unit.margin = {1.0, 0.5};
     SetAngle(c, 0);
     SetFactor(c, 1);
   }
@@ -56,8 +56,8 @@ TEST_F(CoordinatesTest, ConvertXYAppliesObjectRotationDeltaScaleMarginAndClamp) 
   for (const ConversionCase& t : cases) {
     SCOPED_TRACE(t.name);
     SetAngle(c, t.angle);
-    c.object = {t.objectX, 0};
-    c.delta = {t.deltaX, 0};
+    c.unit.object = {t.objectX, 0};
+    c.unit.delta = {t.deltaX, 0};
     SetFactor(c, t.factor);
     Point p = Page(t.x, t.y);
     EXPECT_NEAR(p.x, t.px, 1e-9);
@@ -68,7 +68,7 @@ TEST_F(CoordinatesTest, ConvertXYAppliesObjectRotationDeltaScaleMarginAndClamp) 
 TEST_F(CoordinatesTest, ConvertXYDevicePointUsesScalesAspectAndMaxY) {
   c.DeviceScaleX = 0.5;
   c.DeviceScaleY = 0.75;
-  c.YAspect = 2;
+  c.unit.YAspect = 2;
   c.DeviceMaxY = 400;
   PlottedPoint p = ConvertXY(c, {0, 0});  // page 24, upward 12
   EXPECT_EQ(p.ix, 12);
@@ -99,12 +99,12 @@ TEST_F(CoordinatesTest, CheckXyDrawWidensTheExtent) {
 }
 
 TEST_F(CoordinatesTest, MirrorAxisIsFixedBySetFactorAndWidensTheExtent) {
-  c.mirror = 2;
-  c.MirrorOn = 1;
+  c.unit.mirror = 2;
+  c.unit.MirrorOn = 1;
   SetFactor(c, 1);  // axis at page x 72
   EXPECT_EQ(c.MirrorPageX2, 144);
-  EXPECT_EQ(c.MirrorPageX20, 1440);
-  EXPECT_EQ(c.MirrorDeviceX2, 144);
+  EXPECT_EQ(c.unit.MirrorPageX20, 1440);
+  EXPECT_EQ(c.unit.MirrorDeviceX2, 144);
 
   CheckXyDraw(c, {30, 100});
   EXPECT_EQ(c.DrawnExtent.xmin, 30);
@@ -112,7 +112,7 @@ TEST_F(CoordinatesTest, MirrorAxisIsFixedBySetFactorAndWidensTheExtent) {
 
   // Rotation and offsets do not move the axis; only SetFactor does.
   SetAngle(c, 90);
-  c.object = {5, 5};
+  c.unit.object = {5, 5};
   EXPECT_EQ(c.MirrorPageX2, 144);
   SetFactor(c, 2);  // (2 + 5) turned to (-5, 7): page x (-10 + 1) * 24
   EXPECT_EQ(c.MirrorPageX2, -432);
@@ -124,11 +124,11 @@ TEST_F(CoordinatesTest, CheckBorderPointsWidensAsCheckBorderPointDoes) {
   const Point points[] = {{0.3, 0.7}, {-2.5, 1.25}, {1e6, -3},   {kNaN, 2},
                           {4, -kInf}, {0.1, 0.2},   {7.77, 3.33}};
   auto configure = [](Context& to, bool mirrored) {
-    to.margin = {1.0, 0.5};
-    to.mirror = 1.5;
-    to.MirrorOn = mirrored ? 1 : 0;
-    to.object = {0.25, -0.5};
-    to.delta = {0.125, 0.375};
+    to.unit.margin = {1.0, 0.5};
+    to.unit.mirror = 1.5;
+    to.unit.MirrorOn = mirrored ? 1 : 0;
+    to.unit.object = {0.25, -0.5};
+    to.unit.delta = {0.125, 0.375};
     SetAngle(to, 33);
     SetFactor(to, 0.7);
   };
@@ -174,8 +174,8 @@ TEST_F(CoordinatesTest, InsideDrawnExtentAsksForRoomInsideTheBox) {
   const Point both[] = {{1, 1}, {9, 3}};
   EXPECT_FALSE(InsideDrawnExtent(c, both, 2));
   // Mirrored about page x 72 the point at page x 216 lands at -72.
-  c.mirror = 2;
-  c.MirrorOn = 1;
+  c.unit.mirror = 2;
+  c.unit.MirrorOn = 1;
   SetFactor(c, 1);
   const Point mirrored{8, 3};
   EXPECT_FALSE(InsideDrawnExtent(c, &mirrored, 1));
@@ -187,10 +187,10 @@ TEST_F(CoordinatesTest, InsideDrawnExtentAsksForRoomInsideTheBox) {
 // must leave the extent the same to the bit: curves of a turned, scaled,
 // mirrored diagram, many of them close to the edges.
 TEST_F(CoordinatesTest, CurvesInsideTheExtentNeverWidenIt) {
-  c.mirror = 1.5;
-  c.MirrorOn = 1;
-  c.object = {0.25, -0.5};
-  c.delta = {0.125, 0.375};
+  c.unit.mirror = 1.5;
+  c.unit.MirrorOn = 1;
+  c.unit.object = {0.25, -0.5};
+  c.unit.delta = {0.125, 0.375};
   SetAngle(c, 33);
   SetFactor(c, 0.7);
   CheckBorderPoint(c, {-3, -3});
@@ -220,14 +220,14 @@ TEST_F(CoordinatesTest, CurvesInsideTheExtentNeverWidenIt) {
 }
 
 TEST_F(CoordinatesTest, MirrorOffDoesNotWiden) {
-  c.mirror = 2;
+  c.unit.mirror = 2;
   SetFactor(c, 1);
   CheckXyDraw(c, {30, 100});
   EXPECT_EQ(c.DrawnExtent.xmax, 30);
 }
 
 TEST_F(CoordinatesTest, SetFactorWithHugeValuesStaysDefined) {
-  c.mirror = 1;
+  c.unit.mirror = 1;
   for (double f : {kInf, -kInf, kNaN, 1e300}) {
     SetFactor(c, f);
     Point p = Page(0, 0);
@@ -239,59 +239,59 @@ TEST_F(CoordinatesTest, SetFactorWithHugeValuesStaysDefined) {
 
 TEST_F(CoordinatesTest, SetAngleKeepsDegreesAndItsCosineAndSine) {
   SetAngle(c, 30);
-  EXPECT_EQ(c.angle, 30);
-  EXPECT_NEAR(c.CosAngle, std::sqrt(3) / 2, 1e-12);
-  EXPECT_NEAR(c.SinAngle, 0.5, 1e-12);
+  EXPECT_EQ(c.unit.angle, 30);
+  EXPECT_NEAR(c.unit.CosAngle, std::sqrt(3) / 2, 1e-12);
+  EXPECT_NEAR(c.unit.SinAngle, 0.5, 1e-12);
 }
 
 TEST_F(CoordinatesTest, UnitSaveAndRestoreRoundTripTheCoordinateEnvironment) {
-  c.margin = {3, 4};
-  c.delta = {5, 6};
-  c.object = {7, 8};
-  c.mirror = 2;
-  c.MirrorOn = 1;
+  c.unit.margin = {3, 4};
+  c.unit.delta = {5, 6};
+  c.unit.object = {7, 8};
+  c.unit.mirror = 2;
+  c.unit.MirrorOn = 1;
   SetAngle(c, 30);
   SetFactor(c, 2);
-  c.YAspect = 1.5;
-  c.fillcolor = 4;
-  c.points[PointIndex('B')] = {1, 2, 1};
-  c.ProjectionMatrix[2] = 9;
+  c.unit.YAspect = 1.5;
+  c.unit.fillcolor = 4;
+  c.unit.points[PointIndex('B')] = {1, 2, 1};
+  c.unit.ProjectionMatrix[2] = 9;
   UnitStatusSave(c, 3, 1);
   const int16_t pageMirror = c.MirrorPageX2;
-  const int16_t pageMirror10 = c.MirrorPageX20;
-  const int16_t deviceMirror = c.MirrorDeviceX2;
+  const int16_t pageMirror10 = c.unit.MirrorPageX20;
+  const int16_t deviceMirror = c.unit.MirrorDeviceX2;
 
-  c.margin = {0, 0};
-  c.delta = {0, 0};
-  c.object = {0, 0};
-  c.mirror = 0;
-  c.MirrorOn = 0;
+  c.unit.margin = {0, 0};
+  c.unit.delta = {0, 0};
+  c.unit.object = {0, 0};
+  c.unit.mirror = 0;
+  c.unit.MirrorOn = 0;
   SetAngle(c, 0);
   SetFactor(c, 1);
-  c.YAspect = 1;
-  c.fillcolor = 2;
-  c.points[PointIndex('B')] = {};
+  c.unit.YAspect = 1;
+  c.unit.fillcolor = 2;
+  c.unit.points[PointIndex('B')] = {};
   NormalProjection(c);
   c.ProjectionOn = 1;
   const int16_t currentPageMirror = c.MirrorPageX2;
 
   UnitStatusRestore(c, 3);
-  EXPECT_EQ(c.margin.x, 3);
-  EXPECT_EQ(c.margin.y, 4);
-  EXPECT_EQ(c.delta.y, 6);
-  EXPECT_EQ(c.object.x, 7);
-  EXPECT_EQ(c.mirror, 2);
-  EXPECT_EQ(c.MirrorOn, 1);
-  EXPECT_EQ(c.angle, 30);
-  EXPECT_NEAR(c.SinAngle, 0.5, 1e-12);
-  EXPECT_EQ(c.factor, 2);
-  EXPECT_EQ(c.YAspect, 1.5);
-  EXPECT_EQ(c.fillcolor, 4);
-  EXPECT_EQ(c.points[PointIndex('B')].defined, 1);
-  EXPECT_EQ(c.points[PointIndex('B')].y, 2);
-  EXPECT_EQ(c.ProjectionMatrix[2], 9);
-  EXPECT_EQ(c.MirrorPageX20, pageMirror10);
-  EXPECT_EQ(c.MirrorDeviceX2, deviceMirror);
+  EXPECT_EQ(c.unit.margin.x, 3);
+  EXPECT_EQ(c.unit.margin.y, 4);
+  EXPECT_EQ(c.unit.delta.y, 6);
+  EXPECT_EQ(c.unit.object.x, 7);
+  EXPECT_EQ(c.unit.mirror, 2);
+  EXPECT_EQ(c.unit.MirrorOn, 1);
+  EXPECT_EQ(c.unit.angle, 30);
+  EXPECT_NEAR(c.unit.SinAngle, 0.5, 1e-12);
+  EXPECT_EQ(c.unit.factor, 2);
+  EXPECT_EQ(c.unit.YAspect, 1.5);
+  EXPECT_EQ(c.unit.fillcolor, 4);
+  EXPECT_EQ(c.unit.points[PointIndex('B')].defined, 1);
+  EXPECT_EQ(c.unit.points[PointIndex('B')].y, 2);
+  EXPECT_EQ(c.unit.ProjectionMatrix[2], 9);
+  EXPECT_EQ(c.unit.MirrorPageX20, pageMirror10);
+  EXPECT_EQ(c.unit.MirrorDeviceX2, deviceMirror);
   // Neither the doubled page axis nor the projection flag belongs to a unit.
   EXPECT_EQ(c.MirrorPageX2, currentPageMirror);
   EXPECT_NE(c.MirrorPageX2, pageMirror);
@@ -301,13 +301,13 @@ TEST_F(CoordinatesTest, UnitSaveAndRestoreRoundTripTheCoordinateEnvironment) {
 TEST_F(CoordinatesTest, UnitsOutOfRangeOrNeverSavedAreIgnored) {
   UnitStatusSave(c, 11, 1);
   UnitStatusSave(c, -1, 1);
-  c.margin = {9, 9};
+  c.unit.margin = {9, 9};
   UnitStatusSave(c, 4, 0);  // saved but not defined
-  c.margin = {2, 2};
+  c.unit.margin = {2, 2};
   UnitStatusRestore(c, 4);
   UnitStatusRestore(c, 11);
   UnitStatusRestore(c, -1);
-  EXPECT_EQ(c.margin.x, 2);
+  EXPECT_EQ(c.unit.margin.x, 2);
   for (const UnitStatus& u : c.units) EXPECT_EQ(u.defined, 0);
 }
 

@@ -51,8 +51,8 @@ struct PolyLineCase {
 };
 
 TEST_F(DrawingCommandsTest, PolyLineDrawsOneSegmentPerPointPair) {
-  c.points[PointIndex('A')] = {0, 0, 1};
-  c.points[PointIndex('B')] = {2, 0, 1};
+  c.unit.points[PointIndex('A')] = {0, 0, 1};
+  c.unit.points[PointIndex('B')] = {2, 0, 1};
   const PolyLineCase cases[] = {
       {" 0 0 1 0 1 1", {"DrawLine 0 0 1 0", "DrawLine 1 0 1 1"}, 0},
       {" 0,0, 1,0,1,1", {"DrawLine 0 0 1 0", "DrawLine 1 0 1 1"}, 0},

@@ -94,7 +94,7 @@ TEST_F(FoldSymbols, RepeatArrowSizeIsFixedOnPaper) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.x1);
     dev.calls.clear();
-    c.factor = tc.factor;
+    c.unit.factor = tc.factor;
     DrawRepeatArrow(c, {tc.x1, 0}, {10, 0}, '2', "");
     auto lines = CallsNamed("DrawLine");
     ASSERT_EQ(lines.size(), 3u);
@@ -303,9 +303,9 @@ TEST_F(FoldSymbols, EnlargeIsOneOutline) {
 }
 
 TEST_F(FoldSymbols, TurnOverUsesFactorOne) {
-  c.factor = 1.5;
+  c.unit.factor = 1.5;
   DrawTurnOver(c);
-  EXPECT_EQ(c.factor, 1);
+  EXPECT_EQ(c.unit.factor, 1);
   auto curves = CallsNamed("DrawBezierCurve");
   ASSERT_EQ(curves.size(), 3u);
   EXPECT_EQ(curves[1], "DrawBezierCurve 1.8 -0.1 3.7 1.5 0.1 1.5 1.8 -0.1 0.35 0");
@@ -315,7 +315,7 @@ TEST_F(FoldSymbols, TurnOverUsesFactorOne) {
 
 TEST_F(FoldSymbols, InsideOutMovesTheMarginUp) {
   DrawFoldInsideOut(c);
-  EXPECT_DOUBLE_EQ(c.margin.y, 1.1);
+  EXPECT_DOUBLE_EQ(c.unit.margin.y, 1.1);
   EXPECT_EQ(Count("DrawLine"), 3);
 }
 

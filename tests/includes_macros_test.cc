@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "device/recording_device.h"
 #include "state/state.h"
 #include "tests/support/interpreter_fixture.h"
+#include "tests/support/memory_file_system.h"
 
 namespace vek {
 namespace {
@@ -19,6 +21,7 @@ namespace {
 using testing::Interpreter;
 using testing::InterpreterRun;
 using testing::kTestHeader;
+using testing::MemoryFileSystem;
 using testing::TempDir;
 
 bool IsDirectory(const std::string& path) {
@@ -57,6 +60,8 @@ class IncludesMacrosTest : public ::testing::Test {
   }
 
   TempDir dir;
+  /// Served to `in` by the tests that put it in place of the disk.
+  MemoryFileSystem memory;
   Interpreter in;
 };
 
@@ -272,6 +277,80 @@ TEST_F(IncludesMacrosTest, AMacroFileThatCannotBeWrittenWholeIsTheFatalStop) {
   EXPECT_NE(run.console.find("stopped because of:\nCan't write macrofile A\n"), std::string::npos)
       << run.console;
   EXPECT_TRUE(Lines().empty());
+}
+
+// Includes reach their files only through the context's file system: one
+// it serves from memory runs, one that exists only on disk is not found.
+TEST_F(IncludesMacrosTest, AnIncludeIsServedByTheFileSystem) {
+  const std::string part = dir.path() + "/part.vek";
+  memory.files[part] = std::string(kTestHeader) + "L 1 1 2 2\n";
+  Description("disk.vek", "L 5 5 5 5\n");
+  in.c.fileSystem = &memory;
+  const InterpreterRun run = Run("N 1\n>part\nL 3 3 4 4\n>disk\n");
+  EXPECT_EQ(Messages(run), (std::vector<std::string>{"File <<dir>/disk.vek> not found"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"1 1 2 2", "3 3 4 4"}));
+  EXPECT_EQ(memory.opens, (std::vector<std::string>{"r " + part}));
+  EXPECT_EQ(in.c.includedFiles, (std::vector<std::string>{part}));
+}
+
+// A macro is recorded into the file system and replayed from it: the
+// directory made for the macro files on disk stays empty.
+TEST_F(IncludesMacrosTest, AMacroIsRecordedIntoAndReplayedFromTheFileSystem) {
+  in.c.fileSystem = &memory;
+  const InterpreterRun run = Run("M+A\nL 1 1 1 1\n\n  L 2 2 2 2  \nM=\nN 1\nMA\nMA\n");
+  EXPECT_TRUE(run.errors.empty());
+  const std::string file = in.c.MacroDirectory + "/VEKMAC_A.tmp";
+  EXPECT_EQ(memory.files[file], "L 1 1 1 1\nL 2 2 2 2\n");
+  EXPECT_EQ(memory.opens, (std::vector<std::string>{"w " + file, "r " + file, "r " + file}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"1 1 1 1", "2 2 2 2", "1 1 1 1", "2 2 2 2"}));
+  EXPECT_TRUE(testing::SortedFileNames(in.c.MacroDirectory).empty());
+}
+
+// A macro file that the file system cannot open or write stops the run
+// exactly as the same failure on disk does.
+TEST_F(IncludesMacrosTest, FileSystemFailuresStopTheRunAsFailuresOnDisk) {
+  const std::string main = Description("main.vek", "M+A\nL 1 1 1 1\nM=\nN 1\nMA\n");
+  // On disk: a temporary folder that does not exist, and a macro file that
+  // leads to /dev/full, a disk that is always full.
+  const std::string macros = dir.path() + "/macros";
+  ASSERT_EQ(mkdir(macros.c_str(), 0700), 0);
+  ASSERT_EQ(symlink("/dev/full", (macros + "/VEKMAC_A.tmp").c_str()), 0);
+  struct Case {
+    const char* failure;
+    std::string temporaryFolder;
+    std::string macroDirectory;  // "" to have the run make one
+    bool refuseWriting;
+    bool full;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"open", dir.path() + "/missing", "", true, false, "Can't open macrofile A for write"},
+      {"write", dir.path(), macros, false, true, "Can't write macrofile A"},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.failure);
+    Interpreter onDisk;
+    onDisk.env["TMPDIR"] = t.temporaryFolder;
+    const InterpreterRun disk = onDisk.Run(main, {}, [&](Context& c) {
+      if (!t.macroDirectory.empty()) c.MacroDirectory = t.macroDirectory;
+    });
+    ASSERT_EQ(disk.exitStatus, 255);
+    ASSERT_NE(disk.console.find(std::string("stopped because of:\n") + t.message + "\n"),
+              std::string::npos)
+        << disk.console;
+
+    MemoryFileSystem failing;
+    failing.refuseWriting = t.refuseWriting;
+    failing.full = t.full;
+    Interpreter inMemory;
+    inMemory.env["TMPDIR"] = dir.path();
+    inMemory.c.fileSystem = &failing;
+    const InterpreterRun seam = inMemory.Run(main);
+    EXPECT_EQ(seam.exitStatus, disk.exitStatus);
+    EXPECT_EQ(seam.console, disk.console);
+    EXPECT_EQ(seam.log, disk.log);
+    EXPECT_EQ(failing.opens.size(), 1u);
+  }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class LayoutCommandsTest : public ::testing::Test {
   void SetUp() override {
     c.io.Initialize("VekToPs", "19990331", "4.10", 0, nullptr);
     c.device = &dev;
-    c.margin = {1.0, 0.5};
+    c.unit.margin = {1.0, 0.5};
     SetAngle(c, 0);
     SetFactor(c, 1);
     c.PaperFactor = 2.0;
@@ -85,11 +85,11 @@ using Texts = std::vector<std::string>;
 TEST_F(LayoutCommandsTest, FactorIsSetOrScaled) {
   C("F 2");
   C("F*3");
-  EXPECT_EQ(c.factor, 6);
+  EXPECT_EQ(c.unit.factor, 6);
   EXPECT_TRUE(dev.errors.empty());
   // The asterisk scales only right after the F.
   C("F *3");
-  EXPECT_EQ(c.factor, 1);
+  EXPECT_EQ(c.unit.factor, 1);
   EXPECT_EQ(Messages(), Texts{"Real number expected"});
 }
 
@@ -115,31 +115,31 @@ TEST_F(LayoutCommandsTest, OffsetsAreSetOrAddedAndMarginsSet) {
   C("O 3 4");
   C("+ -1 1");
   C("Y 3");
-  EXPECT_EQ(c.delta.x, 2);
-  EXPECT_EQ(c.delta.y, 3);
-  EXPECT_EQ(c.object.x, 2);
-  EXPECT_EQ(c.object.y, 5);
-  EXPECT_EQ(c.margin.y, 3);
+  EXPECT_EQ(c.unit.delta.x, 2);
+  EXPECT_EQ(c.unit.delta.y, 3);
+  EXPECT_EQ(c.unit.object.x, 2);
+  EXPECT_EQ(c.unit.object.y, 5);
+  EXPECT_EQ(c.unit.margin.y, 3);
   EXPECT_TRUE(dev.errors.empty());
 }
 
 TEST_F(LayoutCommandsTest, MirrorCommandSetsTheAxisAndMarginMovesIt) {
   C("M 2");
-  EXPECT_EQ(c.MirrorOn, 1);
-  EXPECT_EQ(c.mirror, 2);
+  EXPECT_EQ(c.unit.MirrorOn, 1);
+  EXPECT_EQ(c.unit.mirror, 2);
   EXPECT_EQ(c.MirrorPageX2, 144);
   CheckXyDraw(c, {30, 100});
   EXPECT_EQ(c.DrawnExtent.xmax, 114);
 
   C("X 2");  // axis now at (2 + 2) x 24
-  EXPECT_EQ(c.margin.x, 2);
+  EXPECT_EQ(c.unit.margin.x, 2);
   EXPECT_EQ(c.MirrorPageX2, 192);
 
   C("M-1");
-  EXPECT_EQ(c.mirror, -1);
+  EXPECT_EQ(c.unit.mirror, -1);
   C("Mn");
-  EXPECT_EQ(c.MirrorOn, 0);
-  EXPECT_EQ(c.mirror, -1);
+  EXPECT_EQ(c.unit.MirrorOn, 0);
+  EXPECT_EQ(c.unit.mirror, -1);
   C("M Q");
   EXPECT_EQ(Messages(), Texts{"Character Q in Coordinate system command  not permitted"});
 }
@@ -174,10 +174,10 @@ TEST_F(LayoutCommandsTest, ProjectionCommandFillsTheMatrix) {
     SCOPED_TRACE(t.text);
     dev.errors.clear();
     c.ProjectionOn = 1;
-    for (double& m : c.ProjectionMatrix) m = 7;
+    for (double& m : c.unit.ProjectionMatrix) m = 7;
     C(t.text);
     EXPECT_EQ(c.ProjectionOn, t.on);
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(c.ProjectionMatrix[i], t.m[i], 1e-12) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(c.unit.ProjectionMatrix[i], t.m[i], 1e-12) << i;
     EXPECT_EQ(Messages(), t.message ? Texts{t.message} : Texts{});
   }
 }
@@ -234,8 +234,8 @@ TEST_F(LayoutCommandsTest, SavedUnitIsRestored) {
   C("A 0");
   C("O 0 0");
   U("R 3");
-  EXPECT_EQ(c.angle, 30);
-  EXPECT_EQ(c.object.y, 3);
+  EXPECT_EQ(c.unit.angle, 30);
+  EXPECT_EQ(c.unit.object.y, 3);
   U("r10");
   EXPECT_EQ(Messages(), Texts{"Unit 10 is never saved"});
 }

@@ -24,7 +24,7 @@ TEST(Parameters, InitializationKeepsTheNewestModuleDate) {
   EXPECT_EQ(in.c.ProgramDate, "19990911");
   EXPECT_EQ(in.c.ProgramVersion, "4.10");
   EXPECT_EQ(in.c.TargetDiagram, -1);
-  EXPECT_EQ(in.c.fillcolor, 2);
+  EXPECT_EQ(in.c.unit.fillcolor, 2);
 }
 
 // The trace records of the module start-up that a level lets through, in

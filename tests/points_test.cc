@@ -25,19 +25,19 @@ class PointsTest : public testing::DiagramFixture {
 
   void Run(const std::string& text) { PointCommand(c, Feed("D" + text)); }
 
-  void Define(char letter, double x, double y) { c.points[PointIndex(letter)] = {x, y, 1}; }
+  void Define(char letter, double x, double y) { c.unit.points[PointIndex(letter)] = {x, y, 1}; }
 
   // Letters of the defined points, in order.
   std::string DefinedLetters() const {
     std::string out;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-      if (c.points[PointIndex(letter)].defined) out += letter;
+      if (c.unit.points[PointIndex(letter)].defined) out += letter;
     }
     return out;
   }
 
   void Reset() {
-    c.points = {};
+    c.unit.points = {};
     dev.errors.clear();
     dev.calls.clear();
   }
@@ -87,7 +87,7 @@ TEST_F(PointsTest, ConstructionsStoreTheirResultInTheTarget) {
     SCOPED_TRACE(t.text);
     Reset();
     Run(t.text);
-    const PointEntry& a = c.points[PointIndex('A')];
+    const PointEntry& a = c.unit.points[PointIndex('A')];
     EXPECT_EQ(a.defined, t.defined ? 1 : 0);
     if (t.defined) {
       EXPECT_NEAR(a.x, t.x, 1e-9);
@@ -103,12 +103,12 @@ TEST_F(PointsTest, StoredPointsServeAsArguments) {
   Define('Q', 0, 0);
   Define('R', 0, 1);
   Run("MK .P .Q .R");
-  EXPECT_NEAR(c.points[PointIndex('K')].x, -1, 1e-9);
-  EXPECT_NEAR(c.points[PointIndex('K')].y, 0, 1e-9);
+  EXPECT_NEAR(c.unit.points[PointIndex('K')].x, -1, 1e-9);
+  EXPECT_NEAR(c.unit.points[PointIndex('K')].y, 0, 1e-9);
   Run(" L .Z");
   EXPECT_EQ(Messages(), std::vector<std::string>{"Point Z not (yet) defined"});
-  EXPECT_EQ(c.points[PointIndex('L')].x, 1);
-  EXPECT_EQ(c.points[PointIndex('L')].y, 1);
+  EXPECT_EQ(c.unit.points[PointIndex('L')].x, 1);
+  EXPECT_EQ(c.unit.points[PointIndex('L')].y, 1);
 }
 
 struct AllPointsCase {
@@ -129,14 +129,14 @@ TEST_F(PointsTest, TargetAsteriskChangesEveryDefinedPointOnly) {
     Reset();
     Define('A', 1, 1);
     Define('C', 2, 0);
-    c.points[PointIndex('B')].x = 7;  // undefined, its values must not matter
+    c.unit.points[PointIndex('B')].x = 7;  // undefined, its values must not matter
     Run(t.text);
     EXPECT_EQ(DefinedLetters(), "AC");
-    EXPECT_NEAR(c.points[PointIndex('A')].x, t.ax, 1e-9);
-    EXPECT_NEAR(c.points[PointIndex('A')].y, t.ay, 1e-9);
-    EXPECT_NEAR(c.points[PointIndex('C')].x, t.cx, 1e-9);
-    EXPECT_NEAR(c.points[PointIndex('C')].y, t.cy, 1e-9);
-    EXPECT_EQ(c.points[PointIndex('B')].x, 7);
+    EXPECT_NEAR(c.unit.points[PointIndex('A')].x, t.ax, 1e-9);
+    EXPECT_NEAR(c.unit.points[PointIndex('A')].y, t.ay, 1e-9);
+    EXPECT_NEAR(c.unit.points[PointIndex('C')].x, t.cx, 1e-9);
+    EXPECT_NEAR(c.unit.points[PointIndex('C')].y, t.cy, 1e-9);
+    EXPECT_EQ(c.unit.points[PointIndex('B')].x, 7);
     EXPECT_EQ(Messages(), t.messages);
   }
 }
@@ -167,11 +167,11 @@ TEST_F(PointsTest, WipeFormsUndefineTheirPoints) {
   for (const WipeCase& t : cases) {
     SCOPED_TRACE(t.text);
     Reset();
-    for (int i = 0; i < kPointCount; ++i) c.points[i] = {10.0 + i, 1, 1};
+    for (int i = 0; i < kPointCount; ++i) c.unit.points[i] = {10.0 + i, 1, 1};
     Run(t.text);
     EXPECT_EQ(DefinedLetters(), t.left);
     EXPECT_EQ(Messages(), t.messages);
-    EXPECT_EQ(c.points[PointIndex('A')].x, 10) << "coordinates stay in the table";
+    EXPECT_EQ(c.unit.points[PointIndex('A')].x, 10) << "coordinates stay in the table";
   }
 }
 

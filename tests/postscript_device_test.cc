@@ -29,8 +29,8 @@ class PostScriptDevice : public ::testing::Test {
     c.ProgramName.Set("VekToPs");
     c.device = &dev;
     dev.InitializeVekLXxxx(0, nullptr);
-    c.margin = {1.0, 0.5};
-    c.factor = 1;
+    c.unit.margin = {1.0, 0.5};
+    c.unit.factor = 1;
     c.PaperFactor = 2;
     c.PenWidth = 0.03;
     c.PenFactor = 1;
@@ -51,9 +51,9 @@ class PostScriptDevice : public ::testing::Test {
   }
 
   void Mirror(int16_t axisX2) {
-    c.MirrorOn = 1;
+    c.unit.MirrorOn = 1;
     c.MirrorPageX2 = axisX2;
-    c.MirrorPageX20 = static_cast<int16_t>(10 * axisX2);
+    c.unit.MirrorPageX20 = static_cast<int16_t>(10 * axisX2);
   }
 
   vek::Context c;
@@ -63,7 +63,7 @@ class PostScriptDevice : public ::testing::Test {
 
 TEST_F(PostScriptDevice, InitializationSetsTheConverterDefaults) {
   EXPECT_EQ(c.NoKeyPolling, 1);
-  EXPECT_EQ(c.fillcolor, 2);
+  EXPECT_EQ(c.unit.fillcolor, 2);
   EXPECT_EQ(dev.KeyPressed(), 0);
 }
 
@@ -85,7 +85,7 @@ TEST_F(PostScriptDevice, StyledLinesFitTheirDashesToTheLength) {
       {kDotted, 1, 1.0, "24.0 467.0 48.0 467.0 [1.00 6.67 ] DSL"},
   };
   for (const Case& test : cases) {
-    c.factor = test.factor;
+    c.unit.factor = test.factor;
     dev.writer().Ps_CopyBuffer();
     switch (test.style) {
       case kValley:

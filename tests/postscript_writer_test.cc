@@ -282,6 +282,26 @@ TEST_F(PostScriptWriter, SpilledDiagramGivesTheSameDocument) {
   EXPECT_EQ(files, (std::vector<std::string>{"model.ps", "tmp"}));
 }
 
+// A document for standard output grows in the temporary folder that the
+// context's environment names, and goes when it is dropped.
+TEST_F(PostScriptWriter, ADocumentForStandardOutputGrowsInTheNamedTemporaryFolder) {
+  const std::string tmp = dir.path() + "/tmp";
+  std::filesystem::create_directory(tmp);
+  c.io.getenv = [&](const char* name) -> const char* {
+    const std::string key = name;
+    if (key == "SOURCE_DATE_EPOCH") return "946684800";
+    return key == "TMPDIR" ? tmp.c_str() : nullptr;
+  };
+  w.SetOutputName("-");
+  dev.OpenDocument((dir.path() + "/model.vek").c_str());
+  const std::vector<std::string> growing = vek::testing::SortedFileNames(tmp);
+  ASSERT_EQ(growing.size(), 1u);
+  EXPECT_EQ(growing[0].rfind("vektops.tmp", 0), 0u) << growing[0];
+  w.PsRemoveFile();
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"tmp"}));
+}
+
 // The spill's lines reach the document after what the stream holds, in
 // order: by the kernel into a file, block by block into a stream without a
 // descriptor; and the spill is empty for the next diagram either way.

@@ -2,6 +2,7 @@
 // stop and the header and trailer lines.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,6 +72,22 @@ TEST(SupportProgIo, GetSymbolLooksUpTheUpperCasedName) {
   h.env["EDITOR"] = "vi";
   EXPECT_EQ(h.io.GetSymbol("editor"), "vi");
   EXPECT_EQ(h.io.GetSymbol("Missing"), "");
+}
+
+// The raw lookup takes the name as spelt, and asks the process only when no
+// seam is set.
+TEST(SupportProgIo, EnvironmentAsksTheSeamUnderTheNameAsSpelt) {
+  ProgIoHarness h;
+  h.env["TMPDIR"] = "/seam";
+  EXPECT_STREQ(h.io.Environment("TMPDIR"), "/seam");
+  EXPECT_EQ(h.io.Environment("tmpdir"), nullptr);
+  EXPECT_EQ(h.io.Environment("HOME"), nullptr);  // fenced off
+  ProgIo bare;
+  EXPECT_EQ(bare.Environment("VEK_SURELY_NOT_SET"), nullptr);
+  ASSERT_EQ(setenv("VEK_SURELY_NOT_SET", "process", 1), 0);
+  const std::string seen = bare.Environment("VEK_SURELY_NOT_SET");
+  unsetenv("VEK_SURELY_NOT_SET");
+  EXPECT_EQ(seen, "process");
 }
 
 TEST(SupportProgIo, TraceFileRecordsLevelsUpToTheTraceLevel) {

@@ -50,7 +50,7 @@ class ReaderTest : public ::testing::Test {
       messages.push_back(error.substr(error.find(": ") + 2));
     return messages;
   }
-  void Define(char letter, double x, double y) { c.points[PointIndex(letter)] = {x, y, 1}; }
+  void Define(char letter, double x, double y) { c.unit.points[PointIndex(letter)] = {x, y, 1}; }
 
   Context c;
   RecordingDevice dev{c};
@@ -365,7 +365,7 @@ TEST_F(ReaderTest, PointSelectionAndLastPoint) {
 TEST_F(ReaderTest, ProjectionTakesThreeNumbers) {
   c.ProjectionOn = 1;
   const double matrix[6] = {1, 0, 0.5, 0, 1, -0.5};
-  std::copy(matrix, matrix + 6, c.ProjectionMatrix);
+  std::copy(matrix, matrix + 6, c.unit.ProjectionMatrix);
   Open("2 3 4 8000 0 1");
   EXPECT_EQ(ReadPoint(c, file), (Point{4, 1}));
   EXPECT_EQ(ReadPoint(c, file), (Point{3300, -0.5}));

@@ -177,8 +177,8 @@ TEST(ScreenDevice, FillWithoutOutlineHasNoBorderAndLeavesThinLines) {
 
 TEST(ScreenDevice, MirrorDrawsASecondCopy) {
   Screen s;
-  s.c.MirrorOn = 1;
-  s.c.MirrorDeviceX2 = 640;
+  s.c.unit.MirrorOn = 1;
+  s.c.unit.MirrorDeviceX2 = 640;
   s.dev->DrawLine(1, 10, 2, 10);  // pixels 24..48 and 592..616
   EXPECT_EQ(Ink(s.r(), 0, 239, 639, 239).count, 2 * 25);
   EXPECT_NE(s.r().Pixel(30, 239), 0);

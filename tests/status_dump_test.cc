@@ -99,9 +99,9 @@ TEST_F(StatusDump, FirstDumpStartsTheFileLaterOnesAppend) {
 }
 
 TEST_F(StatusDump, UnitBlocks) {
-  c.points[0] = {1, 2, 1};
-  c.fillcolor = 2;
-  c.margin = {1, 0.5};
+  c.unit.points[0] = {1, 2, 1};
+  c.unit.fillcolor = 2;
+  c.unit.margin = {1, 0.5};
   const std::string dump = Dump();
   const std::string unit0 =
       "Environment of unit   0 -------------------  defined\n"

@@ -54,7 +54,10 @@ class SettingDevice : public RecordingDevice {
   std::vector<Setting> settings;
 
  private:
-  void Note() { settings.push_back({c_.margin, c_.factor, c_.angle, c_.DeltaD, c_.MirrorOn}); }
+  void Note() {
+    settings.push_back(
+        {c_.unit.margin, c_.unit.factor, c_.unit.angle, c_.DeltaD, c_.unit.MirrorOn});
+  }
 };
 
 // A fresh interpreter with the settings of a diagram start; command lines
@@ -88,12 +91,12 @@ class SymbolCommandsTest : public testing::DiagramFixture {
   }
 
   void ExpectRestored(double factor, double angle, Point margin, double deltaD, int mirrorOn) {
-    EXPECT_EQ(c.factor, factor);
-    EXPECT_EQ(c.angle, angle);
-    EXPECT_EQ(c.margin.x, margin.x);
-    EXPECT_EQ(c.margin.y, margin.y);
+    EXPECT_EQ(c.unit.factor, factor);
+    EXPECT_EQ(c.unit.angle, angle);
+    EXPECT_EQ(c.unit.margin.x, margin.x);
+    EXPECT_EQ(c.unit.margin.y, margin.y);
     EXPECT_EQ(c.DeltaD, deltaD);
-    EXPECT_EQ(c.MirrorOn, mirrorOn);
+    EXPECT_EQ(c.unit.MirrorOn, mirrorOn);
     EXPECT_EQ(c.PolygonOpen, 0);
   }
 
@@ -103,7 +106,7 @@ class SymbolCommandsTest : public testing::DiagramFixture {
 
 TEST_F(SymbolCommandsTest, FrameSymbolsFillTheSideColumn) {
   c.DeltaD = 0.6;
-  c.MirrorOn = 1;
+  c.unit.MirrorOn = 1;
   EXPECT_FALSE(Run("L").empty());
   Setting first = First();
   EXPECT_DOUBLE_EQ(first.margin.x, kSymbolColumnX);
@@ -134,7 +137,7 @@ TEST_F(SymbolCommandsTest, FrameSymbolPositionIsAPointOfTheCurrentSystem) {
       {"F 2 3", 3.0, 4.1, 1, 0},  // inside-out moves its own origin up 0.6
       {"A 90 -1 0", 0.0, 0.5, 1, 0},
   };
-  c.points[PointIndex('A')] = {5, 5, 1};
+  c.unit.points[PointIndex('A')] = {5, 5, 1};
   for (const PositionCase& t : cases) {
     SCOPED_TRACE(t.text);
     SetFactor(c, t.factor);
@@ -167,7 +170,7 @@ TEST_F(SymbolCommandsTest, UnknownSymbolIsReportedAndStillTakesItsPlace) {
 }
 
 TEST_F(SymbolCommandsTest, LabelledRepeatArrowHasNoMirrorImage) {
-  c.MirrorOn = 1;
+  c.unit.MirrorOn = 1;
   const Lines threeTicks = Run("R3 0 0 4 0");
   EXPECT_EQ(First().mirrorOn, 1);
   Lines labelled = Run("RC 0 0 4 0   abc");
@@ -176,7 +179,7 @@ TEST_F(SymbolCommandsTest, LabelledRepeatArrowHasNoMirrorImage) {
   EXPECT_EQ(settings.back().mirrorOn, 0);
   labelled.pop_back();
   EXPECT_EQ(labelled, threeTicks);
-  EXPECT_EQ(c.MirrorOn, 1);
+  EXPECT_EQ(c.unit.MirrorOn, 1);
   EXPECT_TRUE(dev.errors.empty());
 }
 

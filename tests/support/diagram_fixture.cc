@@ -28,8 +28,8 @@ DiagramFixture::DiagramFixture(const DeviceFactory& makeDevice)
   };
   c.io.Initialize("VekToPs", "19990331", "4.10", 0, nullptr);
   c.device = &dev;
-  c.margin = {1.0, 0.5};
-  c.factor = 1;
+  c.unit.margin = {1.0, 0.5};
+  c.unit.factor = 1;
   c.PaperFactor = 2;
   c.DeltaD = 0.35;
   c.PenWidth = 0.03;
