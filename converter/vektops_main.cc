@@ -114,16 +114,6 @@ CommandLine ReadExportSwitches(int argc, char** argv) {
   return line;
 }
 
-const char* FormatName(vek::ExportFormat format) {
-  switch (format) {
-    case vek::ExportFormat::kPdf: return "PDF";
-    case vek::ExportFormat::kSvg: return "SVG";
-    case vek::ExportFormat::kPng: return "PNG";
-    case vek::ExportFormat::kPostScript: break;
-  }
-  return "PostScript";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +138,7 @@ int main(int argc, char** argv) {
     makePainter = vek::LoadExportModule(error);
     if (makePainter == nullptr) {
       std::printf("Can't write %s files: the export module %s could not be loaded (%s)\n",
-                  FormatName(format), vek::kExportModuleName, error.c_str());
+                  vek::FormatName(format), vek::kExportModuleName, error.c_str());
       return 1;
     }
   }
@@ -167,7 +157,7 @@ int main(int argc, char** argv) {
   vek::ExportFiles files(options);
   std::unique_ptr<vek::ExportPainter> painter(makePainter(&options, &files));
   if (painter == nullptr) {
-    std::printf("Can't write %s file %s\n", FormatName(format), options.output.c_str());
+    std::printf("Can't write %s file %s\n", vek::FormatName(format), options.output.c_str());
     return 1;
   }
   vek::Conversion run;
@@ -176,12 +166,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> written;
   std::string failed;
   if (painter->FailedPiece() != 0) {
-    std::printf("Can't write %s file %s\n", FormatName(format),
+    std::printf("Can't write %s file %s\n", vek::FormatName(format),
                 files.FinalName(painter->FailedPiece(), painter->PieceCount()).c_str());
     return 1;
   }
   if (!files.Commit(written, failed)) {
-    std::printf("Can't write %s file %s\n", FormatName(format), failed.c_str());
+    std::printf("Can't write %s file %s\n", vek::FormatName(format), failed.c_str());
     return 1;
   }
   for (const std::string& name : written) std::printf("Written: %s\n", name.c_str());

@@ -18,9 +18,9 @@ namespace {
 constexpr const char* kModule = "VekLdraw";
 constexpr const char* kModuleDate = "19990701";
 
-// Pen: a pen below the bold threshold is raised for every line that must
-// stand out (bold, valley, mountain, headed arrows).
-constexpr double kBoldPenThreshold = 1.5;
+// Pen: a pen below the bold threshold (line_styles.h) is raised to this
+// for every line that must stand out (bold, valley, mountain, headed
+// arrows).
 constexpr double kRaisedPenFactor = 2.5;
 
 // Dash sizes relative to DeltaD.

@@ -8,6 +8,11 @@
 
 namespace vek {
 
+/// A pen factor from this on draws a bold line: the line styles raise a
+/// pen below it for the lines that must stand out, and the page back ends
+/// mark such lines as bold.
+constexpr double kBoldPenThreshold = 1.5;
+
 struct Context;
 
 /// At start-up, once per program: brings up the device layer (and with it

@@ -68,16 +68,52 @@ class PieceFolder {
 
 }  // namespace
 
+namespace {
+
+/// The formats the converter writes: the extension that asks for each and
+/// its name in messages.
+struct FormatRow {
+  ExportFormat format;
+  const char* extension;
+  const char* name;
+};
+constexpr FormatRow kFormats[] = {
+    {ExportFormat::kPostScript, ".ps", "PostScript"},
+    {ExportFormat::kPdf, ".pdf", "PDF"},
+    {ExportFormat::kSvg, ".svg", "SVG"},
+    {ExportFormat::kPng, ".png", "PNG"},
+};
+
+}  // namespace
+
 std::optional<ExportFormat> FormatOfName(const std::string& name) {
   const std::string extension = LowerExtension(name);
-  if (extension == ".ps") return ExportFormat::kPostScript;
-  if (extension == ".pdf") return ExportFormat::kPdf;
-  if (extension == ".svg") return ExportFormat::kSvg;
-  if (extension == ".png") return ExportFormat::kPng;
+  for (const FormatRow& row : kFormats) {
+    if (extension == row.extension) return row.format;
+  }
   return std::nullopt;
 }
 
-const char* KnownFormats() { return ".ps, .pdf, .svg and .png"; }
+const char* FormatName(ExportFormat format) {
+  for (const FormatRow& row : kFormats) {
+    if (row.format == format) return row.name;
+  }
+  return "PostScript";
+}
+
+const std::string& KnownFormats() {
+  // ".ps, .pdf, .svg and .png"
+  static const std::string known = [] {
+    std::string list;
+    const size_t n = std::size(kFormats);
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0) list += i + 1 == n ? " and " : ", ";
+      list += kFormats[i].extension;
+    }
+    return list;
+  }();
+  return known;
+}
 
 std::string NumberedName(const std::string& name, int number, int count) {
   for (size_t i = name.find('%'); i != std::string::npos; i = name.find('%', i + 1)) {

@@ -21,7 +21,9 @@ enum class ExportFormat { kPostScript, kPdf, kSvg, kPng };
 /// none for an extension the converter does not write.
 std::optional<ExportFormat> FormatOfName(const std::string& name);
 /// The formats, for messages: ".ps, .pdf, .svg and .png".
-const char* KnownFormats();
+const std::string& KnownFormats();
+/// A format's name in messages: "PDF".
+const char* FormatName(ExportFormat format);
 
 /// Name of piece `number` (1-based) of `count`: a name holding a
 /// printf-style %d (with zero padding or width, as "%02d") gets the number

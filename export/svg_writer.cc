@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "export/cairo_painter.h"
+#include "export/piece_writer.h"
 
 namespace vek {
 
@@ -266,6 +267,40 @@ void SvgPainter::Path(const PagePath& path, LineKind kind) {
 void SvgPainter::DiagramText(const PlacedText& text, bool bold) {
   if (text.text.empty()) return;
   Text(text.at.x, text.at.y, text.text, false, bold, diagramFontSize_ * page_setup::kFontFactor);
+}
+
+namespace {
+
+/// An SVG file: one page, or one diagram.
+class SvgWriter : public PieceWriter {
+ public:
+  bool Begin(const std::string& path, const PieceFrame& frame) override {
+    file_ = std::fopen(path.c_str(), "w");
+    if (file_ == nullptr) return false;
+    painter_.Begin(file_, SvgFrame{frame.x, frame.y, frame.width, frame.height});
+    return true;
+  }
+  PlacedPainter& Painter() override { return painter_; }
+  bool End() override {
+    const bool written = painter_.End();
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return written && closed;
+  }
+  bool open() const override { return file_ != nullptr; }
+  ~SvgWriter() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+
+ private:
+  SvgPainter painter_;
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<PieceWriter> MakeSvgWriter(const ExportOptions&) {
+  return std::make_unique<SvgWriter>();
 }
 
 }  // namespace vek

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "device/status_dump.h"
+#include "diagram/line_styles.h"
 #include "state/coordinates.h"
 #include "state/point.h"
 #include "state/state.h"
@@ -263,7 +264,7 @@ void PageDevice::DrawPageLine(Point from, Point to, LineKind kind, const DashPat
 }
 
 void PageDevice::StrokeLine(const PlottedPoint& start, const PlottedPoint& end) {
-  const LineKind kind = c_.PenFactor >= kBoldPenFactor ? LineKind::kBold : LineKind::kLine;
+  const LineKind kind = c_.PenFactor >= kBoldPenThreshold ? LineKind::kBold : LineKind::kLine;
   DrawPageLine(start.Page(), end.Page(), kind, DashPattern{});
 }
 

@@ -23,10 +23,6 @@
 
 namespace vek {
 
-/// A pen factor from this on draws a bold line (the line styles raise the
-/// pen to it for bold lines and folds).
-constexpr double kBoldPenFactor = 1.5;
-
 /// A text as the page shows it: blanks stripped at the end (with
 /// `stripBoth` at both ends) and control characters dropped, as UTF-8.
 std::string CleanText(ProgIo& io, const char* text, bool stripBoth);
