@@ -77,7 +77,7 @@ class CairoPainter : public PlacedPainter {
  public:
   /// Lines joined into one stroke at most: a longer path costs cairo more
   /// than its length, and a whole page of one style would take minutes.
-  static constexpr int kStrokeBatch = 1000;
+  static constexpr int kStrokeBatch = 300;
 
   CairoPainter();
   ~CairoPainter() override;

@@ -1,5 +1,6 @@
 // The page preview's conversion: the converter's run in memory, its console
 // text captured, its drawing kept for the pages to be recorded from.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -48,7 +49,9 @@ class KeptPages : public PlacedPainter {
   void PaintDiagram(const PlacedDiagram& placed, const HeldDrawing& drawing) override {
     Item& item = Current().emplace_back();
     item.diagram = placed;
-    item.drawing = std::make_shared<PageRecording>(folder_);
+    // Kept in memory: a spill file for every large diagram of a book would
+    // run out of file descriptors.
+    item.drawing = std::make_shared<PageRecording>(folder_, SIZE_MAX);
     drawing.Replay(*item.drawing);
     fontSize_ = kPageFontSize;
   }

@@ -26,7 +26,7 @@ constexpr int kLevel = trace_level::kDevice;
 /// a printer can read.
 constexpr double kMaxWrittenMagnitude = 1e6;
 
-/// The fill colours 0..8, in steps of 1/63 (8 is white again).
+/// The fill colours 0..7, in steps of 1/63.
 struct ColorSteps {
   int red, green, blue;
 };
@@ -39,7 +39,6 @@ constexpr ColorSteps kColors[] = {
     {63, 21, 0},   // 5 orange
     {63, 63, 0},   // 6 yellow
     {0, 63, 0},    // 7 green
-    {63, 63, 63},  // 8 white
 };
 constexpr int kColorSteps = 63;
 /// The colour of a code outside the table.
