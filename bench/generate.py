@@ -8,7 +8,8 @@ draws the same picture.  The pic file (bench.pic) draws the same items with
 groff's pic: the same line segments (dashed or dotted where the description
 folds), a spline through the four Bezier points, an arc with the same end
 points and radius, an ellipse with the same axes, and the same texts.  It
-serves as the yardstick for the converter's speed.
+serves as the yardstick for the converter's speed.  With --no-pic only the
+description is written (the large books of the memory figures need no twin).
 
 Only the standard library is used.
 """
@@ -139,10 +140,11 @@ class Writers:
         self.commands += 1
 
 
-def Generate(directory, diagrams, commands_per_diagram, name, lines_only=False):
+def Generate(directory, diagrams, commands_per_diagram, name, lines_only=False,
+             with_pic=True):
     rng = random.Random(SEED)
     vek_path = os.path.join(directory, name + ".vek")
-    pic_path = os.path.join(directory, name + ".pic")
+    pic_path = os.path.join(directory, name + ".pic") if with_pic else os.devnull
     with open(vek_path, "w") as vek, open(pic_path, "w") as pic:
         vek.write("VekFile\nLevel=3\nModel=* Benchmark\nAuthor=Vek authors\n"
                   "Date=20261231\nEndOfHeader\n")
@@ -178,11 +180,15 @@ def Main():
                         help="drawing commands per diagram")
     parser.add_argument("--lines-only", action="store_true",
                         help="only straight solid lines (for the memory figures)")
+    parser.add_argument("--no-pic", action="store_true",
+                        help="write the description only, no pic twin")
     parser.add_argument("--name", default="bench", help="file name without extension")
     args = parser.parse_args()
+    if args.diagrams < 1 or args.commands < 1:
+        parser.error("--diagrams and --commands want a positive number")
     os.makedirs(args.out_dir, exist_ok=True)
     vek, pic, count = Generate(args.out_dir, args.diagrams, args.commands, args.name,
-                                  args.lines_only)
+                               args.lines_only, not args.no_pic)
     print("%s, %s: %d diagrams, %d drawing commands" % (vek, pic, args.diagrams, count))
 
 

@@ -18,18 +18,62 @@
 # viewer's figures from bench/screen_bench: its drawing of one diagram of
 # 2,000 primitives against Ghostscript's render of the page, and its
 # snapshot (palette PNG) against the 24-bit RGB snapshot it replaced.
+# Last, two tables of the export formats:
+#   formats    seconds and peak memory (maximum resident set size, MB of
+#              1024 kB) of PostScript, PDF, PNG and SVG, one run each, for
+#              the 100-diagram book, the 5,000-diagram book (5,000,000
+#              commands) and one diagram of 1,000,000 lines;
+#   linearity  the PNG export (-o x.png) of one diagram of 10,000, 100,000
+#              and 1,000,000 lines, best of `runs`, with the ratio to the
+#              10,000-line figure and the verdict "linear" when each tenfold
+#              step costs at most 15 times as much.
+# Every run of these two tables is stopped after BENCH_TIMEOUT seconds
+# (default 300) and then reads "timeout".
 #
 # With VEKTOPS_BASELINE set to another vektops binary (an older build, say),
 # that binary is timed in the same run as well, and every book's document is
 # compared with this build's byte by byte, so that a change is measured
-# against the code before it on an equally loaded machine.
+# against the code before it on an equally loaded machine. The two export
+# tables measure it the same way, in columns beside this build's.
 #
-# Usage: bench/run.sh [runs]      (from anywhere; needs cmake, python3, groff,
-#                                  /usr/bin/time for the memory figures and
-#                                  gs for the viewer's)
+# Generated books stay in build/release/bench; a book is written again only
+# when its parameters or bench/generate.py changed.
+#
+# Usage: bench/run.sh [--quick] [runs]
+#   runs       how many times each timed figure is measured (default 3)
+#   --quick    (or BENCH_QUICK=1) leaves out the 5,000-diagram book, the
+#              longest part, so that the run ends in a few minutes
+# From anywhere; needs cmake, python3, groff, timeout, /usr/bin/time for the
+# memory figures (Debian package time) and gs for the viewer's.
 set -euo pipefail
 
-runs=${1:-3}
+# The rest is one command that bash reads whole before it runs it, so that
+# editing this file or checking out another version during a long run does
+# not disturb the run.
+{
+usage() { sed -n '/^# Usage:/,/^set -euo/{ /^set/d; s/^# \{0,1\}//; p; }' "$0"; }
+
+quick=${BENCH_QUICK:-}
+[[ $quick == 0 ]] && quick=""
+runs=3
+for argument in "$@"; do
+  case $argument in
+    --quick) quick=1 ;;
+    -h | --help) usage; exit 0 ;;
+    *)
+      if [[ ! $argument =~ ^[1-9][0-9]*$ ]]; then
+        echo "bench: runs wants a positive whole number, not '$argument'" >&2
+        usage >&2
+        exit 2
+      fi
+      runs=$argument ;;
+  esac
+done
+limit=${BENCH_TIMEOUT:-300}
+if [[ ! $limit =~ ^[1-9][0-9]*$ ]]; then
+  echo "bench: BENCH_TIMEOUT wants a positive number of seconds, not '$limit'" >&2
+  exit 2
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/release"
 work="$build/bench"
@@ -38,7 +82,7 @@ work="$build/bench"
 # where there is nothing to fix (-Wrestrict on std::string assignment).
 mkdir -p "$build"
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEK_WERROR=OFF &&
-       cmake --build "$build" -j8 --target vektops io_floor screen_bench; } > "$build/bench-build.log" 2>&1; then
+       cmake --build "$build" -j8 --target vektops vek_export_module io_floor screen_bench; } > "$build/bench-build.log" 2>&1; then
   tail -30 "$build/bench-build.log" >&2
   echo "bench: the Release build failed; see $build/bench-build.log" >&2
   exit 1
@@ -50,11 +94,40 @@ baseline="${VEKTOPS_BASELINE:-}"
 
 mkdir -p "$work" "$work/baseline"
 cd "$work"
-generate() { python3 "$root/bench/generate.py" --out-dir . "$@" > /dev/null; }
-generate --diagrams 100 --commands 1000 --name bench
-generate --diagrams 1000 --commands 1000 --name book1000
-generate --diagrams 1 --commands 1000000 --lines-only --name onediagram
-generate --diagrams 20000 --commands 10 --lines-only --name manydiagrams
+# generate NAME ARGUMENT...: writes the book NAME.vek (and NAME.pic unless
+# --no-pic) with bench/generate.py, unless the files of an earlier run are
+# there with the same arguments and generator. NAME.params holds both; it is
+# removed before and written after a successful generation, so that an
+# interrupted one is not taken for a finished one.
+generator_sum=$(sha1sum < "$root/bench/generate.py" | cut -d' ' -f1)
+generate() {
+  local name=$1
+  shift
+  local want="$* generator $generator_sum"
+  local files=("$name.vek")
+  [[ " $* " == *" --no-pic "* ]] || files+=("$name.pic")
+  local cached=1 file
+  for file in "${files[@]}"; do
+    [[ -f $file ]] || cached=""
+  done
+  if [[ -n $cached && -f $name.params && $(< "$name.params") == "$want" ]]; then
+    return 0
+  fi
+  rm -f "$name.params"
+  python3 "$root/bench/generate.py" --out-dir . --name "$name" "$@" > /dev/null
+  printf '%s\n' "$want" > "$name.params"
+}
+generate bench --diagrams 100 --commands 1000
+generate book1000 --diagrams 1000 --commands 1000 --no-pic
+generate onediagram --diagrams 1 --commands 1000000 --lines-only --no-pic
+generate manydiagrams --diagrams 20000 --commands 10 --lines-only --no-pic
+generate lines10k --diagrams 1 --commands 10000 --lines-only --no-pic
+generate lines100k --diagrams 1 --commands 100000 --lines-only --no-pic
+books=(bench book1000 onediagram manydiagrams lines10k lines100k)
+if [[ -z $quick ]]; then
+  generate book5000 --diagrams 5000 --commands 1000 --no-pic
+  books+=(book5000)
+fi
 printf 'VekFile\n' > oneline.vek
 
 now() { date +%s.%N; }
@@ -89,7 +162,13 @@ startup_baseline() { (cd baseline && "$baseline" oneline.vek > oneline.log) || t
 export_pdf_baseline() { (cd baseline && "$baseline" bench.vek -o bench.pdf > pdf.log); }
 export_png_baseline() { (cd baseline && "$baseline" bench.vek -o bench.png -dpi=150 > png.log); }
 
-for book in bench book1000 onediagram manydiagrams; do
+# The baseline reads its own name for each description: a hard link where
+# the file system allows one (the 5,000-diagram book is large), else a copy.
+link_to_baseline() {
+  [[ "baseline/$1" -ef "$1" ]] || ln -f "$1" "baseline/$1" 2> /dev/null || cp "$1" baseline/
+}
+
+for book in "${books[@]}"; do
   # A fixed creation date, so that the documents can be compared.
   SOURCE_DATE_EPOCH=0 convert "$book"
   if grep -q "Error on line" "$book.log"; then
@@ -97,7 +176,7 @@ for book in bench book1000 onediagram manydiagrams; do
     exit 1
   fi
   if [[ -n "$baseline" ]]; then
-    cp "$book.vek" baseline/
+    link_to_baseline "$book.vek"
     SOURCE_DATE_EPOCH=0 convert_baseline "$book"
     if ! cmp -s "$book.ps" "baseline/$book.ps"; then
       echo "bench: the baseline writes another document than this build" \
@@ -125,7 +204,7 @@ t_book=$(best_of convert book1000)
 t_startup=$(best_of startup)
 t_cat=$(best_of cat_oneline)
 if [[ -n "$baseline" ]]; then
-  cp oneline.vek baseline/
+  link_to_baseline oneline.vek
   t_startup_baseline=$(best_of startup_baseline)
 fi
 
@@ -196,6 +275,204 @@ else
 fi
 echo "  viewer (bench/screen_bench, median of $((runs * 3)) runs):"
 "$build/screen_bench" $((runs * 3)) | sed 's/^/    /'
+
+have_time=""
+[[ -x /usr/bin/time ]] && have_time=1
+is_number() { [[ $1 =~ ^[0-9]+(\.[0-9]+)?$ ]]; }
+
+# measure SIDE BOOK FORMAT: one run of this build (SIDE new, in the work
+# folder) or of the baseline (SIDE old, in baseline/) on BOOK.vek: the
+# PostScript document for FORMAT ps, else an export to out/BOOK.FORMAT
+# (emptied before and removed after: 5,000 PNG pages are large). The run is
+# stopped after $limit seconds. Sets m_seconds (wall clock) and m_peak (the
+# maximum resident set size in MB of 1024 kB, "-" without /usr/bin/time),
+# both "timeout" when the time ran out and "failed" when the run failed.
+failures=0
+rm -f failed-*.log baseline/failed-*.log
+measure() {
+  local side=$1 book=$2 format=$3
+  local dir=$work binary=$vektops
+  if [[ $side == old ]]; then
+    dir=$work/baseline
+    binary=$baseline
+  fi
+  local arguments=("$book.vek")
+  [[ $format == ps ]] || arguments+=(-o "out/$book.$format")
+  local meter=()
+  [[ -n $have_time ]] && meter=(/usr/bin/time -f %M -o "$work/measure.time")
+  rm -rf "$dir/out"
+  mkdir "$dir/out"
+  local start end status=0
+  start=$(now)
+  # --foreground: vektops stays in this process group and gets a ^C too.
+  (cd "$dir" && exec "${meter[@]}" timeout --foreground -k 10 "$limit" \
+     "$binary" "${arguments[@]}") > "$work/measure.log" 2>&1 || status=$?
+  end=$(now)
+  rm -rf "$dir/out"
+  if ((status == 124 || status == 137)); then
+    m_seconds=timeout
+    m_peak=timeout
+  elif ((status != 0)) || grep -q "Error on line" "$work/measure.log"; then
+    m_seconds=failed
+    m_peak=failed
+    local log="$work/failed-$side-$book-$format.log"
+    cp "$work/measure.log" "$log"
+    echo "bench: $binary on $book.vek ($format) failed with status $status; see $log" >&2
+    failures=$((failures + 1))
+  else
+    m_seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+    m_peak=-
+    if [[ -n $have_time ]]; then
+      m_peak=$(tail -n 1 "$work/measure.time" | awk '{ printf "%.1f", $1 / 1024 }')
+    fi
+  fi
+}
+
+# Results by "BOOK FORMAT SIDE".
+declare -A seconds peak
+record() {
+  measure "$1" "$2" "$3"
+  seconds["$2 $3 $1"]=$m_seconds
+  peak["$2 $3 $1"]=$m_peak
+}
+
+# best_measure SIDE BOOK FORMAT: best of $runs runs, counting a result that
+# is already there as the first; no further run once one timed out or failed.
+best_measure() {
+  local key="$2 $3 $1"
+  local s=${seconds[$key]:-} p=${peak[$key]:-} n=0
+  [[ -n $s ]] && n=1
+  while ((n < runs)); do
+    [[ -n $s ]] && ! is_number "$s" && break
+    measure "$1" "$2" "$3"
+    n=$((n + 1))
+    if [[ -z $s ]]; then
+      s=$m_seconds
+      p=$m_peak
+    elif ! is_number "$m_seconds"; then
+      break
+    elif awk -v t="$m_seconds" -v b="$s" 'BEGIN { exit !(t < b) }'; then
+      s=$m_seconds
+      p=$m_peak
+    fi
+  done
+  seconds[$key]=$s
+  peak[$key]=$p
+}
+
+cell() { # VALUE WIDTH DECIMALS: a figure right-aligned, or a word such as timeout
+  if is_number "$1"; then printf "%*.*f" "$2" "$3" "$1"; else printf "%*s" "$2" "$1"; fi
+}
+
+echo "  formats, one run each (stopped after $limit s; peak = maximum resident set size):"
+header=$(printf "    %-26s %-10s %9s %9s" book format seconds "peak MB")
+[[ -n "$baseline" ]] && header+=$(printf "   %11s %9s" "baseline s" "peak MB")
+echo "$header"
+[[ -z $have_time ]] &&
+  echo "    (no /usr/bin/time: install the Debian package 'time' for the peak figures)"
+table_books=(bench book5000 onediagram)
+for book in "${table_books[@]}"; do
+  case $book in
+    bench) what="100 diagrams x 1000" ;;
+    book5000) what="5000 diagrams x 1000" ;;
+    onediagram) what="1 diagram x 1000000 lines" ;;
+  esac
+  if [[ $book == book5000 && -n $quick ]]; then
+    printf "    %-26s (left out: quick run)\n" "$what"
+    continue
+  fi
+  [[ -n "$baseline" ]] && link_to_baseline "$book.vek"
+  for format in ps pdf png svg; do
+    case $format in
+      ps) name=PostScript ;;
+      *) name=${format^^} ;;
+    esac
+    record new "$book" "$format"
+    line=$(printf "    %-26s %-10s %s %s" "$what" "$name" \
+      "$(cell "$m_seconds" 9 3)" "$(cell "$m_peak" 9 1)")
+    if [[ -n "$baseline" ]]; then
+      record old "$book" "$format"
+      line+=$(printf "   %s %s" "$(cell "$m_seconds" 11 3)" "$(cell "$m_peak" 9 1)")
+    fi
+    echo "$line"
+  done
+done
+
+# verdict T10K T100K T1M: "linear" when each tenfold step costs at most 15
+# times as much; a step that ran out of time is too dear when even the
+# timeout is over 15 times the step before.
+verdict() {
+  local t=("$@") sizes=(10000 100000 1000000) steps=() i step
+  for i in 0 1 2; do
+    if ! is_number "${t[i]}"; then
+      if ((i > 0)) && [[ ${t[i]} == timeout ]]; then
+        step=$(ratio "$limit" "${t[i - 1]}")
+        if awk -v s="$step" 'BEGIN { exit !(s > 15) }'; then
+          echo "not linear: ${sizes[i]} lines ran out of the $limit s, over $step x ${sizes[i - 1]} lines"
+        else
+          echo "undecided: ${sizes[i]} lines ran out of the $limit s (only $step x ${sizes[i - 1]} lines); raise BENCH_TIMEOUT"
+        fi
+      else
+        echo "undecided: ${sizes[i]} lines ${t[i]}"
+      fi
+      return
+    fi
+    ((i == 0)) && continue
+    step=$(ratio "${t[i]}" "${t[i - 1]}")
+    if awk -v s="$step" 'BEGIN { exit !(s > 15) }'; then
+      echo "not linear: ${sizes[i]} lines cost $step x ${sizes[i - 1]} lines (at most 15 x a tenfold step)"
+      return
+    fi
+    steps+=("$step")
+  done
+  echo "linear (tenfold steps cost ${steps[0]} x and ${steps[1]} x)"
+}
+
+echo "  PNG export of one diagram of lines (-o x.png), best of $runs:"
+header=$(printf "    %-10s %9s %8s" lines seconds "/ 10k")
+[[ -n "$baseline" ]] && header+=$(printf "   %11s %8s" "baseline s" "/ 10k")
+echo "$header"
+linearity_books=(lines10k lines100k onediagram)
+lines_of=(10000 100000 1000000)
+for side in new old; do
+  [[ $side == old && -z "$baseline" ]] && continue
+  for book in "${linearity_books[@]}"; do
+    [[ $side == old ]] && link_to_baseline "$book.vek"
+    best_measure "$side" "$book" png
+  done
+done
+over_10k() { # T BASE: T / BASE when both are figures
+  if is_number "$1" && is_number "$2"; then ratio "$1" "$2"; else echo "-"; fi
+}
+for i in 0 1 2; do
+  book=${linearity_books[i]}
+  s=${seconds["$book png new"]}
+  line=$(printf "    %-10s %s %8s" "${lines_of[i]}" "$(cell "$s" 9 3)" \
+    "$(over_10k "$s" "${seconds["lines10k png new"]}")")
+  if [[ -n "$baseline" ]]; then
+    s=${seconds["$book png old"]}
+    line+=$(printf "   %s %8s" "$(cell "$s" 11 3)" \
+      "$(over_10k "$s" "${seconds["lines10k png old"]}")")
+  fi
+  echo "$line"
+done
+times_of() { # SIDE: the three linearity figures
+  local book
+  for book in "${linearity_books[@]}"; do printf '%s\n' "${seconds["$book png $1"]}"; done
+}
+mapfile -t figures < <(times_of new)
+echo "    vektops:  $(verdict "${figures[@]}")"
 if [[ -n "$baseline" ]]; then
-  echo "  documents of all four books byte-identical to the baseline's"
+  mapfile -t figures < <(times_of old)
+  echo "    baseline: $(verdict "${figures[@]}")"
 fi
+
+if [[ -n "$baseline" ]]; then
+  echo "  documents of all ${#books[@]} books byte-identical to the baseline's"
+fi
+if ((failures > 0)); then
+  echo "bench: $failures export runs failed (see the messages above)" >&2
+  exit 1
+fi
+exit
+}
