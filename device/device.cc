@@ -96,7 +96,8 @@ void Device::PointToPoly(double x, double y, char kind) {
 
 int Device::EndPolygon(int count) {
   c_.polygon.PolygonOpen = 0;
-  c_.statistics.MaxPolygonPoints = std::max(c_.statistics.MaxPolygonPoints, static_cast<int16_t>(count));
+  c_.statistics.MaxPolygonPoints =
+      std::max(c_.statistics.MaxPolygonPoints, static_cast<int16_t>(count));
   c_.polygon.PolygonCount = 0;
   return count;
 }
@@ -197,7 +198,8 @@ void Device::MarkTextExtent(double px, double py, const char* text) {
   double unused = 0;
   const double m = MeasureTextLength(c_, unused, text);
   CheckXyDraw(c_, {px, py});
-  CheckXyDraw(c_, {px + m * kTextLengthScale / c_.paper.PaperFactor, py - kTextHeight / c_.paper.PaperFactor});
+  CheckXyDraw(c_, {px + m * kTextLengthScale / c_.paper.PaperFactor,
+                   py - kTextHeight / c_.paper.PaperFactor});
 }
 
 void Device::NextHeaderLine(const char* text) {

@@ -128,8 +128,8 @@ void RecordingDevice::FormFeed() {
 }
 
 void RecordingDevice::CloseDiagramSpecialToProgram(int pitch, int width, int height) {
-  Record("CloseDiagram %d %d %d at %d,%d page %d", pitch, width, height, c_.paper.PaperX, c_.paper.PaperY,
-         c_.paper.PageNumber);
+  Record("CloseDiagram %d %d %d at %d,%d page %d", pitch, width, height, c_.paper.PaperX,
+         c_.paper.PaperY, c_.paper.PageNumber);
 }
 
 void RecordingDevice::ShowNumberInDiagram() {
@@ -145,7 +145,8 @@ void RecordingDevice::ShowTextLine(const char* text) { Record("ShowTextLine \"%s
 void RecordingDevice::ReportError(const char* message) {
   char line[512];
   std::snprintf(line, sizeof line, "line %d pos %d cmd %c%c: %s", c_.reader.source.lineNumber,
-                c_.reader.source.position, c_.reader.source.command, c_.reader.source.subCommand, message);
+                c_.reader.source.position, c_.reader.source.command, c_.reader.source.subCommand,
+                message);
   errors.emplace_back(line);
   Record("ReportError %s", line);
 }

@@ -43,12 +43,13 @@ std::FILE* DumpFileStart(Context& c) {
   std::string reason;
   std::FILE* file = OpenWithoutFollowingLinks(c.statistics.DumpFileName.c_str(), !first, reason);
   if (file == nullptr) {
-    ShowTextLine(c, "Can't open dump file %s: %s", c.statistics.DumpFileName.c_str(), reason.c_str());
+    ShowTextLine(c, "Can't open dump file %s: %s", c.statistics.DumpFileName.c_str(),
+                 reason.c_str());
     return nullptr;
   }
   if (first) {
-    std::fprintf(file, "Program: %s   %s   %s\n", c.program.ProgramName.c_str(), c.program.ProgramDate.c_str(),
-                 c.program.ProgramVersion.c_str());
+    std::fprintf(file, "Program: %s   %s   %s\n", c.program.ProgramName.c_str(),
+                 c.program.ProgramDate.c_str(), c.program.ProgramVersion.c_str());
     std::fprintf(file, "File: %s\n", c.files.mainFile.name.c_str());
   }
   std::fprintf(file, "\n====== Dump %d ==========================\n", c.statistics.DumpCount);
@@ -56,8 +57,8 @@ std::FILE* DumpFileStart(Context& c) {
                c.files.mainFile.position);
   std::fprintf(file, "Actual line: %s\n", c.files.mainFile.line.c_str());
   std::fprintf(file, "Diagram %d     Page %d\n", c.diagrams.DiagramNumber, c.paper.PageNumber);
-  std::fprintf(file, "PaperX %d     PaperY %d    PaperFactor: %1.3f\n", c.paper.PaperX, c.paper.PaperY,
-               c.paper.PaperFactor);
+  std::fprintf(file, "PaperX %d     PaperY %d    PaperFactor: %1.3f\n", c.paper.PaperX,
+               c.paper.PaperY, c.paper.PaperFactor);
   std::fprintf(file, "\n");
   // Unit 0 of the dump shows the environment in force now.
   UnitStatusSave(c, 0, 1);
@@ -80,7 +81,8 @@ std::FILE* DumpFileStart(Context& c) {
 void DumpFileFinish(Context& c, std::FILE* file) {
   if (CloseWrittenFile(file)) return;
   const std::string reason = SystemReason(errno);
-  ShowTextLine(c, "Can't write dump file %s: %s", c.statistics.DumpFileName.c_str(), reason.c_str());
+  ShowTextLine(c, "Can't write dump file %s: %s", c.statistics.DumpFileName.c_str(),
+               reason.c_str());
 }
 
 void DumpEnvironmentStatus(Context& c, std::FILE* file, int unit) {
@@ -120,7 +122,8 @@ void DumpDiagramStatus(Context& c, std::FILE* file) {
                "xmin/max", "ymin/max", "lines", "len");
   const DiagramRecord& heading = c.diagrams.DiagramTable[0];
   std::fprintf(file, ".  %6d%65d%4.0f\n", 0, heading.lines, heading.len);
-  const int last = std::min<int>(c.diagrams.DiagramCount, static_cast<int>(c.diagrams.DiagramTable.size()) - 1);
+  const int last =
+      std::min<int>(c.diagrams.DiagramCount, static_cast<int>(c.diagrams.DiagramTable.size()) - 1);
   for (int i = 1; i <= last; ++i) {
     const DiagramRecord& d = c.diagrams.DiagramTable[i];
     std::fprintf(file, ".  %6d%6d%7d%5d%7d%5d%7.2f%7.2f%7.2f%7.2f %6d%4.0f\n", i, d.page, d.x, d.y,
@@ -137,7 +140,9 @@ void ShowStatistics(Context& c) {
   if (AnyInSet(c, c.diagrams.DiagramSeenTwice.data(), 1)) {
     ShowInSet(c, c.diagrams.DiagramSeenTwice.data(), 1, "double drawn");
   }
-  if (AnyInSet(c, c.diagrams.DiagramSeen.data(), 0)) ShowInSet(c, c.diagrams.DiagramSeen.data(), 0, "not used");
+  if (AnyInSet(c, c.diagrams.DiagramSeen.data(), 0)) {
+    ShowInSet(c, c.diagrams.DiagramSeen.data(), 0, "not used");
+  }
   ShowTextLine(c, "%10d pages with diagrams", c.paper.PageNumber);
   ShowTextLine(c, "%11sTextlanguage selector is %c", " ", c.options.Language);
 }

@@ -53,7 +53,9 @@ void CaptionText(Context& c, TextFile& file) {
   StripBlanks(c.io, text.data());
   // Measured for every language, so the layout does not depend on which
   // language is printed.
-  if (text.size() > c.statistics.MaxTextLineLength) c.statistics.MaxTextLineLength = static_cast<int16_t>(text.size());
+  if (text.size() > c.statistics.MaxTextLineLength) {
+    c.statistics.MaxTextLineLength = static_cast<int16_t>(text.size());
+  }
   if (selector != ' ' && selector != c.options.Language) return;
   if (c.diagrams.DiagramNumber == 0) {
     c.device->NextHeaderLine(text.c_str());

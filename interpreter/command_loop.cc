@@ -266,7 +266,8 @@ void InterpretCommands(Context& c, TextFile& file) {
   if (!stop && c.ifdef.IfDefReset(1) != 0) {
     // A condition left open: the message names its directive.
     const SourcePosition end = c.reader.source;
-    ReportingAt at(c, c.reader.openConditionLines.empty() ? end : c.reader.openConditionLines.back());
+    ReportingAt at(c,
+                   c.reader.openConditionLines.empty() ? end : c.reader.openConditionLines.back());
     ShowIfError(c);
   }
   c.reader.openConditionLines.clear();
@@ -327,8 +328,9 @@ void CloseDiagram(Context& c) {
   if (int64_t{c.paper.PaperX} + width > layout::kRowWidth && c.paper.AutoRowPlacement) {
     const int64_t rowHeight = Round(c.paper.RowHeight * c.paper.PaperFactor);
     c.paper.PaperX = 0;
-    c.paper.PaperY = ClampToInt16(int64_t{c.paper.PaperY} + rowHeight +
-                            int64_t{layout::kCaptionPitch} * c.paper.RowCaptionLines + layout::kGap);
+    c.paper.PaperY =
+        ClampToInt16(int64_t{c.paper.PaperY} + rowHeight +
+                     int64_t{layout::kCaptionPitch} * c.paper.RowCaptionLines + layout::kGap);
     c.paper.RowCaptionLines = 0;
     if (c.paper.PaperY > layout::kPageHeight) {
       c.paper.PaperY = ClampToInt16(rowHeight);

@@ -142,10 +142,12 @@ void RunIncludedFile(Context& c, TextFile& file, const SourcePosition& includeLi
     ReportingAt at(c, includeLine);
     included->stream = c.fileSystem->OpenForReading(path);
     if (included->stream == nullptr) {
-      ReportError(c, "Not enough memory to include file %s at level %d", path, c.files.IncludeLevel);
+      ReportError(c, "Not enough memory to include file %s at level %d", path,
+                  c.files.IncludeLevel);
       return;
     }
-    if (std::find(c.files.includedFiles.begin(), c.files.includedFiles.end(), path) == c.files.includedFiles.end()) {
+    if (std::find(c.files.includedFiles.begin(), c.files.includedFiles.end(), path) ==
+        c.files.includedFiles.end()) {
       c.files.includedFiles.emplace_back(path);
     }
     saved = SaveKeys(c, kIncludeOperation);
@@ -230,7 +232,8 @@ bool MakeMacroDirectory(Context& c) {
     return false;
   }
   // An interrupted run must not leave the folder and its files behind.
-  c.macros.MacroDirectoryRegistration.RegisterFolder(c.macros.MacroDirectory.c_str(), kMacroFilePattern);
+  c.macros.MacroDirectoryRegistration.RegisterFolder(c.macros.MacroDirectory.c_str(),
+                                                     kMacroFilePattern);
   return true;
 }
 
@@ -268,7 +271,8 @@ bool IsActiveMacro(const Context& c, char letter) {
 void RemoveActiveMacro(Context& c, char letter) {
   const char* at = std::strrchr(c.macros.ActiveMacros.c_str(), letter);
   if (at == nullptr) return;
-  DelChars(c.io, c.macros.ActiveMacros.data(), static_cast<int16_t>(at - c.macros.ActiveMacros.c_str()), 1);
+  DelChars(c.io, c.macros.ActiveMacros.data(),
+           static_cast<int16_t>(at - c.macros.ActiveMacros.c_str()), 1);
 }
 
 // A macro that cannot be recorded whole would drop its drawings from a run
@@ -325,7 +329,8 @@ void RunMacroFile(Context& c, TextFile& file, char letter, const std::string& pa
 void IncludeFile(Context& c, TextFile& file) {
   Trace(c, kIncludeOperation);
   c.files.IncludeLevel = Cut16(c.files.IncludeLevel + 1);
-  c.io.Trace(kModule, kIncludeOperation, 1, trace_level::kLanguage, "level %d", c.files.IncludeLevel);
+  c.io.Trace(kModule, kIncludeOperation, 1, trace_level::kLanguage, "level %d",
+             c.files.IncludeLevel);
   IncludeFromLine(c, file);
   c.files.IncludeLevel = Cut16(c.files.IncludeLevel - 1);
 }
@@ -476,7 +481,8 @@ void DeleteMacroFiles(Context& c) {
   // a directory left empty goes all the same.
   const std::string kept = MacroFileNames(c);
   if (c.io.TestMode && !kept.empty()) {
-    c.io.PrintMessage("Macro files kept in %s:%s\n", EscapeControlBytes(c.macros.MacroDirectory).c_str(),
+    c.io.PrintMessage("Macro files kept in %s:%s\n",
+                      EscapeControlBytes(c.macros.MacroDirectory).c_str(),
                       EscapeControlBytes(kept).c_str());
     return;
   }

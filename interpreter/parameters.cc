@@ -204,7 +204,9 @@ int StartGlobalDataFileOk(Context& c) {
 
   if (levelFound == 1) {
     if (c.header.ModelDate.empty()) ReportMissing(c, textLine, "Date is incorrect/missing", error);
-    if (c.header.ModelName.empty()) ReportMissing(c, textLine, "Model name is incorrect/missing", error);
+    if (c.header.ModelName.empty()) {
+      ReportMissing(c, textLine, "Model name is incorrect/missing", error);
+    }
     if (c.header.AuthorNames.empty()) ReportMissing(c, textLine, "Author is missing", error);
   } else {
     ShowLevelMessages(c, textLine);

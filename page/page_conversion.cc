@@ -93,7 +93,8 @@ void StopVekToPs(Converter& run) {
   if (c.options.ColorSaturation < 0.5) {
     std::fprintf(c.io.out, "%10s Print in black and white\n", " ");
   } else {
-    std::fprintf(c.io.out, "%10s Print in color (saturation=%3.2f)\n", " ", c.options.ColorSaturation);
+    std::fprintf(c.io.out, "%10s Print in color (saturation=%3.2f)\n", " ",
+                 c.options.ColorSaturation);
   }
   std::fflush(c.io.out);
   // For build scripts: with -strict any reported error fails the run, and

@@ -247,14 +247,17 @@ int PageDevice::DrawPolyPoints(int pattern, int outline, int fill) {
   draw();
   if (c_.unit.MirrorOn) {
     for (int i = 1; i <= count; ++i) {
-      c_.polygon.PolygonBuffer[i].x = MirroredTenths(c_.unit.MirrorPageX20, c_.polygon.PolygonBuffer[i].x);
+      c_.polygon.PolygonBuffer[i].x =
+          MirroredTenths(c_.unit.MirrorPageX20, c_.polygon.PolygonBuffer[i].x);
     }
     draw();
   }
   return EndPolygon(count);
 }
 
-Point PageDevice::MirroredPage(Point page) const { return {c_.coordinates.MirrorPageX2 - page.x, page.y}; }
+Point PageDevice::MirroredPage(Point page) const {
+  return {c_.coordinates.MirrorPageX2 - page.x, page.y};
+}
 
 void PageDevice::DrawPageLine(Point from, Point to, LineKind kind, const DashPattern& dashes) {
   CheckPenWidth();
@@ -360,15 +363,17 @@ void PageDevice::CloseDiagramSpecialToProgram(int pitch, int width, int height) 
     for (int i = 1; i <= count; ++i) {
       const Point at{static_cast<double>(c_.paper.PaperX + kCaptionOffset),
                      static_cast<double>(c_.paper.PaperY + (i + 1) * pitch)};
-      placed.labels.push_back(
-          CleanPageText(c_.io, at, c_.captions.CaptionLines[i].c_str(), c_.captions.CaptionLineNumbers[i]));
+      placed.labels.push_back(CleanPageText(c_.io, at, c_.captions.CaptionLines[i].c_str(),
+                                            c_.captions.CaptionLineNumbers[i]));
     }
-    if (c_.captions.CaptionLineCount > c_.paper.RowCaptionLines) c_.paper.RowCaptionLines = c_.captions.CaptionLineCount;
+    if (c_.captions.CaptionLineCount > c_.paper.RowCaptionLines) {
+      c_.paper.RowCaptionLines = c_.captions.CaptionLineCount;
+    }
   }
   canvas_->CloseDiagram(placed);
   if (c_.io.TestMode) std::fprintf(c_.io.out, "\n");
-  const int index =
-      std::clamp<int>(c_.diagrams.DiagramCount, 0, static_cast<int>(c_.diagrams.DiagramTable.size()) - 1);
+  const int index = std::clamp<int>(c_.diagrams.DiagramCount, 0,
+                                    static_cast<int>(c_.diagrams.DiagramTable.size()) - 1);
   const DiagramRecord& entry = c_.diagrams.DiagramTable[index];
   std::fprintf(c_.io.out, "\r%70s\r%6s  Page %2d   Position: %4d, %4d\n", "", entry.label.c_str(),
                entry.page, entry.x, entry.y);
@@ -377,7 +382,8 @@ void PageDevice::CloseDiagramSpecialToProgram(int pitch, int width, int height) 
 
 void PageDevice::ShowNumberInDiagram() {
   Trace("ShowNumberInDiagram");
-  std::fprintf(c_.io.out, "\r%5d%c\r", c_.diagrams.DiagramNumber, SuffixOrBlank(c_.diagrams.DiagramSuffix));
+  std::fprintf(c_.io.out, "\r%5d%c\r", c_.diagrams.DiagramNumber,
+               SuffixOrBlank(c_.diagrams.DiagramSuffix));
   std::fflush(c_.io.out);
 }
 
@@ -432,7 +438,8 @@ void PageDevice::DumpStatus() {
   std::FILE* file = DumpFileStart(c_);
   if (file == nullptr) return;
   std::fprintf(file, "   PostScript lines in a diagram: %d\n", c_.statistics.MaxDiagramLines);
-  std::fprintf(file, "   StrLength of a text line in a diagram: %d\n", c_.statistics.MaxPsLineLength);
+  std::fprintf(file, "   StrLength of a text line in a diagram: %d\n",
+               c_.statistics.MaxPsLineLength);
   std::fprintf(file, "\n\n");
   DumpFileFinish(c_, file);
 }

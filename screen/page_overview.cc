@@ -112,7 +112,8 @@ void ViewerDialogue::ShowPages() {
 
   double longest = 0;
   screen_.TextBar(0, kTitleY, MeasureTextLength(c_, longest, c_.header.ModelName.c_str()));
-  screen_.TextBar(kPaperWidth, kTitleY, -MeasureTextLength(c_, longest, c_.header.ModelDate.c_str()));
+  screen_.TextBar(kPaperWidth, kTitleY,
+                  -MeasureTextLength(c_, longest, c_.header.ModelDate.c_str()));
   CheckedString<255> authors;
   authors.Set(&c_.io, c_.header.AuthorNames.c_str());
   for (int y = kTitleY; !authors.empty(); y += kHeadingPitch) {
@@ -126,11 +127,13 @@ void ViewerDialogue::ShowPages() {
     screen_.TextBar(0, (k + 2) * kCaptionPitch + state_.FirstRowY, CaptionLineLength(c_, 0, k));
   }
 
-  const int diagrams = std::min<int>(c_.diagrams.DiagramCount, static_cast<int>(c_.diagrams.DiagramTable.size()) - 1);
+  const int diagrams = std::min<int>(c_.diagrams.DiagramCount,
+                                     static_cast<int>(c_.diagrams.DiagramTable.size()) - 1);
   c_.io.QuitRequested = 0;
   for (int page = 1; page <= c_.paper.PageNumber; ++page) {
     int y = kFirstRowTextY;
-    screen_.DrawTextXY(kRowTextX, y, FormatString("Page %d of %d", page, c_.paper.PageNumber).c_str(), 1);
+    screen_.DrawTextXY(kRowTextX, y,
+                       FormatString("Page %d of %d", page, c_.paper.PageNumber).c_str(), 1);
     y += kTextLinePitch;
     for (int i = 1; i <= diagrams; ++i) {
       const DiagramRecord& d = c_.diagrams.DiagramTable[i];

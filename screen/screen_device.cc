@@ -400,7 +400,8 @@ void ScreenDevice::ShowNumberInDiagram() {
     std::snprintf(text, sizeof text, "%2d < %2d", c_.diagrams.DiagramNumber, c_.run.TargetDiagram);
     x = deviceMaxX_ - 8 * kCharPixels;
   } else if (c_.diagrams.DiagramNumber > 0) {
-    std::snprintf(text, sizeof text, "%2d%c", c_.diagrams.DiagramNumber, SuffixOrBlank(c_.diagrams.DiagramSuffix));
+    std::snprintf(text, sizeof text, "%2d%c", c_.diagrams.DiagramNumber,
+                  SuffixOrBlank(c_.diagrams.DiagramSuffix));
     x = deviceMaxX_ - 4 * kCharPixels;
   } else {
     return;

@@ -136,7 +136,9 @@ void StartDataFile(Context& c, ScreenDevice& screen) {
     viewer.editPosition.lineNumber = 1;
   }
   int headingLines = 0;
-  for (const char* p = c.header.AuthorNames.c_str(); *p != '\0'; ++p) headingLines += *p == '/' ? 1 : 0;
+  for (const char* p = c.header.AuthorNames.c_str(); *p != '\0'; ++p) {
+    headingLines += *p == '/' ? 1 : 0;
+  }
   viewer.FirstRowY = Cut16(kFirstRowY + kHeadingPitch * headingLines);
   c.paper.PaperY = viewer.FirstRowY;
 }
@@ -201,7 +203,9 @@ int RunVekDraw(Context& c, ScreenDevice& screen, int argc, const char* const* ar
   }
   do {
     Restart(c, screen);
-    if (c.run.QuitRunRequested == 0 && c.run.RestartRequested == 0) InterpretCommands(c, c.files.mainFile);
+    if (c.run.QuitRunRequested == 0 && c.run.RestartRequested == 0) {
+      InterpretCommands(c, c.files.mainFile);
+    }
     CloseDatafile(c, screen);
     if (viewer.EditRequested != 0 && viewer.editPosition.lineNumber > 0) screen.dialogue().EditVekFile();
     if (c.run.QuitRunRequested == 0 && c.run.RestartRequested == 0) {

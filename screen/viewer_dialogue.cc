@@ -155,7 +155,8 @@ int SpawnOk(Context& c, const std::vector<std::string>& words) {
 
 int16_t AbsoluteDiagramNumber(const Context& c) {
   // Saturates: the absolute value of -32768 does not fit 16 bits.
-  return static_cast<int16_t>(std::min(std::abs(static_cast<int32_t>(c.diagrams.DiagramNumber)), INT16_MAX + 0));
+  return static_cast<int16_t>(
+      std::min(std::abs(static_cast<int32_t>(c.diagrams.DiagramNumber)), INT16_MAX + 0));
 }
 
 }  // namespace
@@ -173,7 +174,8 @@ void ViewerDialogue::Interaction(int wait) {
   screen_.Present();
   // A macro's lines lie in a temporary file: the editor gets the
   // description file where the run started instead.
-  CopyStatus(state_.editPosition, c_.macros.ActiveMacros.empty() ? c_.reader.source : state_.runStart);
+  CopyStatus(state_.editPosition,
+             c_.macros.ActiveMacros.empty() ? c_.reader.source : state_.runStart);
 
   char key = ' ';
   for (;;) {
@@ -276,7 +278,8 @@ void ViewerDialogue::AskNewNumber() {
 
   text[kept] = '\0';
   if (kept == 0 || number == "0") {
-    c_.run.TargetDiagram = static_cast<int16_t>(std::min(c_.diagrams.DiagramNumber + 1, INT16_MAX + 0));
+    c_.run.TargetDiagram =
+        static_cast<int16_t>(std::min(c_.diagrams.DiagramNumber + 1, INT16_MAX + 0));
   } else {
     const int32_t value = LongFromString(c_.io, text, nullptr);
     c_.run.TargetDiagram = static_cast<int16_t>(value > INT16_MAX ? INT16_MAX : value);
@@ -310,7 +313,8 @@ void ViewerDialogue::EditVekFile() {
   screen_.ResetTextModeAndColors();
   // Before any position was recorded the editor opens the description.
   const bool known = !state_.editPosition.fileName.empty();
-  const char* fileName = known ? state_.editPosition.fileName.c_str() : c_.files.mainFile.name.c_str();
+  const char* fileName =
+      known ? state_.editPosition.fileName.c_str() : c_.files.mainFile.name.c_str();
   const int line =
       known && state_.editPosition.lineNumber > 0 ? state_.editPosition.lineNumber : 1;
   if (SpawnOk(c_, EditorCommand(c_, fileName, line)) == 0) PressEnter(c_.io);

@@ -80,8 +80,8 @@ void StoreCaptionLineLengths(Context& c, DiagramRecord& record, const double* le
 }
 
 void InitializeVekLProc(Context& c, int argc, const char* const* argv) {
-  c.io.Initialize(c.program.ProgramName.c_str(), c.program.ProgramDate.c_str(), c.program.ProgramVersion.c_str(), argc,
-                  argv);
+  c.io.Initialize(c.program.ProgramName.c_str(), c.program.ProgramDate.c_str(),
+                  c.program.ProgramVersion.c_str(), argc, argv);
   c.ifdef.Initialize();
   CheckVekUpdate(c, kVekModuleDate);
   c.io.Trace(kModule, "InitializeVekLProc", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);

@@ -168,8 +168,8 @@ TEST_F(CommandLoopTest, DiagramNumbersSeenAndSeenTwice) {
   EXPECT_EQ(in.c.diagrams.DiagramSeenTwice[3], 1);  // -3 counts as 3
   EXPECT_EQ(in.c.diagrams.DiagramSeen[100], 1);
   EXPECT_EQ(in.c.diagrams.DiagramSeenTwice[100], 0);
-  const int seen =
-      static_cast<int>(std::count(in.c.diagrams.DiagramSeen.begin(), in.c.diagrams.DiagramSeen.end(), 1));
+  const int seen = static_cast<int>(
+      std::count(in.c.diagrams.DiagramSeen.begin(), in.c.diagrams.DiagramSeen.end(), 1));
   EXPECT_EQ(seen, 3);  // 101 and -32768 are not recorded
   EXPECT_EQ(in.c.diagrams.DiagramCount, 7);
 }

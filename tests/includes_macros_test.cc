@@ -270,9 +270,8 @@ TEST_F(IncludesMacrosTest, AMacroFileThatCannotBeWrittenWholeIsTheFatalStop) {
   const std::string macros = dir.path() + "/macros";
   ASSERT_EQ(mkdir(macros.c_str(), 0700), 0);
   ASSERT_EQ(symlink("/dev/full", (macros + "/VEKMAC_A.tmp").c_str()), 0);
-  const InterpreterRun run =
-      in.Run(Description("main.vek", "M+A\nL 1 1 1 1\nM=\nN 1\nMA\n"), {},
-             [&](Context& c) { c.macros.MacroDirectory = macros; });
+  const InterpreterRun run = in.Run(Description("main.vek", "M+A\nL 1 1 1 1\nM=\nN 1\nMA\n"), {},
+                                    [&](Context& c) { c.macros.MacroDirectory = macros; });
   EXPECT_EQ(run.exitStatus, 255);
   EXPECT_NE(run.console.find("stopped because of:\nCan't write macrofile A\n"), std::string::npos)
       << run.console;

@@ -202,7 +202,8 @@ TEST_F(LayoutCommandsTest, HugeNumbersGiveFiniteClampedPages) {
   C("M 1e999");
   C("X -1e999");
   CheckXyDraw(c, {Page(0, 0).x, 0});
-  EXPECT_TRUE(std::isfinite(c.diagrams.DrawnExtent.xmin) && std::isfinite(c.diagrams.DrawnExtent.xmax));
+  EXPECT_TRUE(std::isfinite(c.diagrams.DrawnExtent.xmin) &&
+              std::isfinite(c.diagrams.DrawnExtent.xmax));
 }
 
 // --- U ---------------------------------------------------------------------

@@ -163,7 +163,9 @@ TEST_F(PostScriptWriter, DashArraysHoldTheirLengths) {
 
 TEST_F(PostScriptWriter, PolygonPathsBreakAfterFiveItems) {
   c.polygon.PolygonCount = 12;
-  for (int i = 1; i <= 12; ++i) c.polygon.PolygonBuffer[i] = vek::PolyPoint{int16_t(10 * i), 0, ' '};
+  for (int i = 1; i <= 12; ++i) {
+    c.polygon.PolygonBuffer[i] = vek::PolyPoint{int16_t(10 * i), 0, ' '};
+  }
   w.PsWriteLine({0, 0}, {0, 0});  // the width line is out of the way
   w.Ps_CopyBuffer();  // no document is open: only empties the buffer
   dev.DrawPolyPoints(1, 1, 0);

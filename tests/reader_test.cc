@@ -333,7 +333,8 @@ TEST_F(ReaderTest, NumbersReadInPlaceAsThroughTheItemBuffer) {
     while (!EofData(file)) {
       const double value = ReadDouble(c, file);
       steps.push_back(std::to_string(value) + " at " + std::to_string(file.lineNumber) + ":" +
-                      std::to_string(file.position) + "/" + std::to_string(c.reader.source.position));
+                      std::to_string(file.position) + "/" +
+                      std::to_string(c.reader.source.position));
     }
     c.io.CheckAllStrings = 0;
     steps.insert(steps.end(), dev.errors.begin(), dev.errors.end());

@@ -50,7 +50,8 @@ namespace {
 std::string Summary(const Context& c) {
   char line[1024];
   std::snprintf(line, sizeof line, "model \"%s\" date \"%s\" authors \"%s\" language %c\n",
-                c.header.ModelName.c_str(), c.header.ModelDate.c_str(), c.header.AuthorNames.c_str(), c.options.Language);
+                c.header.ModelName.c_str(), c.header.ModelDate.c_str(),
+                c.header.AuthorNames.c_str(), c.options.Language);
   std::string text = line;
   for (int i = 1; i <= c.diagrams.DiagramCount; ++i) {
     const DiagramRecord& d = c.diagrams.DiagramTable[i];
@@ -117,7 +118,9 @@ InterpreterRun Interpreter::Run(const std::string& path, const std::vector<std::
     ResetDefaults(c, 1);
     c.run.NoDiagramOpen = 1;
     c.files.mainFile.stream = std::fopen(c.files.mainFile.name.c_str(), "r");
-    if (c.files.mainFile.stream == nullptr) c.io.StopProgram("File %s absent", c.files.mainFile.name.c_str());
+    if (c.files.mainFile.stream == nullptr) {
+      c.io.StopProgram("File %s absent", c.files.mainFile.name.c_str());
+    }
     run.headerOk = StartGlobalDataFileOk(c);
     if (run.headerOk) {
       InterpretCommands(c, c.files.mainFile);
