@@ -96,7 +96,7 @@ ScreenTimes TimeScreen(const std::string& file, const std::string& dir, int runs
   for (int i = 0; i < runs; ++i) {
     times.draw.push_back(Seconds([&] {
       vek::Restart(c, screen);
-      vek::InterpretCommands(c, c.mainFile);
+      vek::InterpretCommands(c, c.files.mainFile);
       vek::CloseDatafile(c, screen);
     }));
   }

@@ -57,16 +57,16 @@ void Device::InitializeVekLXxxx(int argc, const char* const* argv) {
 // Only plain lines may join a polygon; anything else that needs the
 // polygon drawn first comes here with its own name for the message.
 void Device::InitPoly(const char* name) {
-  if (c_.PolygonOpen && c_.PolygonCount > 0) {
+  if (c_.polygon.PolygonOpen && c_.polygon.PolygonCount > 0) {
     vek::ReportError(c_, "PolyLine not closed before drawing %s", name);
     DrawPolyPoints(0, 1, 0);
   }
-  c_.PolygonOpen = 1;
+  c_.polygon.PolygonOpen = 1;
 }
 
 void Device::ClosePoly(const char* name) {
   InitPoly(name);
-  c_.PolygonOpen = 0;
+  c_.polygon.PolygonOpen = 0;
 }
 
 PlottedPoint Device::Plot(double x, double y) { return PlotPoint(c_, {x, y}); }
@@ -83,28 +83,29 @@ bool Device::SamePolygonPoint(const PolyPoint& last, const PolyPoint& next) cons
 void Device::PointToPoly(double x, double y, char kind) {
   Trace("PointToPoly");
   const PolyPoint point = PolygonPoint(x, y, kind);
-  c_.PolygonOpen = 1;
-  int count = c_.PolygonCount;
+  c_.polygon.PolygonOpen = 1;
+  int count = c_.polygon.PolygonCount;
   if (count >= kPolygonCapacity) return;
-  if (count > 0 && SamePolygonPoint(c_.PolygonBuffer[count], point)) return;
+  if (count > 0 && SamePolygonPoint(c_.polygon.PolygonBuffer[count], point)) return;
   ++count;
-  c_.PolygonBuffer[count] = point;
-  c_.PolygonCount = static_cast<int16_t>(count);
+  c_.polygon.PolygonBuffer[count] = point;
+  c_.polygon.PolygonCount = static_cast<int16_t>(count);
   c_.io.Trace(traceModule_, "PointToPoly.Add", 1, kLevel, "pp=%d %d,%d what=%c diag=%d", count,
-              point.x, point.y, kind, c_.DiagramNumber);
+              point.x, point.y, kind, c_.diagrams.DiagramNumber);
 }
 
 int Device::EndPolygon(int count) {
-  c_.PolygonOpen = 0;
-  c_.MaxPolygonPoints = std::max(c_.MaxPolygonPoints, static_cast<int16_t>(count));
-  c_.PolygonCount = 0;
+  c_.polygon.PolygonOpen = 0;
+  c_.statistics.MaxPolygonPoints =
+      std::max(c_.statistics.MaxPolygonPoints, static_cast<int16_t>(count));
+  c_.polygon.PolygonCount = 0;
   return count;
 }
 
 void Device::DrawLine(double x1, double y1, double x2, double y2) {
   Trace("DrawLine");
   if (!Drawing()) return;
-  if (c_.PolygonOpen) {
+  if (c_.polygon.PolygonOpen) {
     PointToPoly(x1, y1, ' ');
     PointToPoly(x2, y2, ' ');
     return;
@@ -135,7 +136,7 @@ void Device::DrawBezierCurve(double x0, double y0, double x1, double y1, double 
                   c_.unit.factor);
     }
   }
-  if (c_.PolygonOpen) {
+  if (c_.polygon.PolygonOpen) {
     PointToPoly(x0, y0, ' ');
     PointToPoly(x1, y1, 'B');
     PointToPoly(x2, y2, 'B');
@@ -180,7 +181,7 @@ int Device::DrawString(double x, double y, const char* text, int bold) {
   Trace("DrawString");
   if (!Drawing() || text[0] == '\0') return 0;
   const double w = CentringWidth(text);
-  const double h = text[1] == '\0' ? kTextHeight / c_.PaperFactor : 0;
+  const double h = text[1] == '\0' ? kTextHeight / c_.paper.PaperFactor : 0;
   PlottedPoint anchor = ConvertXY(c_, {x, y});
   anchor.px -= w / 2;
   anchor.py += h / 2;
@@ -190,23 +191,24 @@ int Device::DrawString(double x, double y, const char* text, int bold) {
 }
 
 double Device::CentringWidth(const char* text) const {
-  return text[0] != '\0' && text[1] == '\0' ? kCharWidth / c_.PaperFactor : 0;
+  return text[0] != '\0' && text[1] == '\0' ? kCharWidth / c_.paper.PaperFactor : 0;
 }
 
 void Device::MarkTextExtent(double px, double py, const char* text) {
   double unused = 0;
   const double m = MeasureTextLength(c_, unused, text);
   CheckXyDraw(c_, {px, py});
-  CheckXyDraw(c_, {px + m * kTextLengthScale / c_.PaperFactor, py - kTextHeight / c_.PaperFactor});
+  CheckXyDraw(c_, {px + m * kTextLengthScale / c_.paper.PaperFactor,
+                   py - kTextHeight / c_.paper.PaperFactor});
 }
 
 void Device::NextHeaderLine(const char* text) {
   Trace("NextHeaderLine");
-  c_.PaperY = static_cast<int16_t>(c_.PaperY + kHeadingPitch);
-  WriteHeaderLine(c_.PaperY + kHeadingPitch, text);
-  DiagramRecord& heading = c_.DiagramTable[0];
+  c_.paper.PaperY = static_cast<int16_t>(c_.paper.PaperY + kHeadingPitch);
+  WriteHeaderLine(c_.paper.PaperY + kHeadingPitch, text);
+  DiagramRecord& heading = c_.diagrams.DiagramTable[0];
   if (heading.lines < kCaptionLineCount) heading.lines++;
-  c_.HeadingLineLengths[static_cast<size_t>(heading.lines)] =
+  c_.captions.HeadingLineLengths[static_cast<size_t>(heading.lines)] =
       MeasureTextLength(c_, heading.len, text);
 }
 
@@ -235,7 +237,7 @@ double Device::DotPeriod(double length, int64_t n) const {
 }
 
 ErrorLineExcerpt Device::ShiftedErrorLine() const {
-  const SourcePosition& at = c_.source;
+  const SourcePosition& at = c_.reader.source;
   CheckedString<255> line;
   line.Set(&c_.io, at.lineText.c_str());
   int column = at.position;
@@ -281,11 +283,11 @@ void ReportError(Context& c, const char* format, ...) {
   va_end(args);
 }
 
-ReportingAt::ReportingAt(Context& c, const SourcePosition& at) : c_(c), now_(c.source) {
-  c.source = at;
+ReportingAt::ReportingAt(Context& c, const SourcePosition& at) : c_(c), now_(c.reader.source) {
+  c.reader.source = at;
 }
 
-ReportingAt::~ReportingAt() { c_.source = now_; }
+ReportingAt::~ReportingAt() { c_.reader.source = now_; }
 
 void ShowTextLine(Context& c, const char* format, ...) {
   va_list args;
@@ -301,7 +303,7 @@ void ShowErrorTextLine(Context& c, int line, const char* format, ...) {
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
   EditorPosition at;
-  at.fileName = c.source.fileName.c_str();
+  at.fileName = c.reader.source.fileName.c_str();
   at.line = line;
   WriteErrorLineAt(c, at, "error", message);
   ShowTextLine(c, "%s", message);

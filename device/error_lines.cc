@@ -14,8 +14,8 @@ namespace {
 
 // The recorded lines of the macro whose file is `fileName`; null for a file
 // that is not a macro file of this run.
-const Context::MacroSource* MacroRecordedAs(const Context& c, const std::string& fileName) {
-  for (const Context::MacroSource& source : c.MacroSources) {
+const MacroState::MacroSource* MacroRecordedAs(const Context& c, const std::string& fileName) {
+  for (const MacroState::MacroSource& source : c.macros.MacroSources) {
     if (!source.recordedAs.empty() && source.recordedAs == fileName) return &source;
   }
   return nullptr;
@@ -61,15 +61,15 @@ bool NeedsLineBreak(std::FILE* out, std::FILE* err) {
 
 EditorPosition EditorPositionOf(const Context& c) {
   EditorPosition at;
-  at.fileName = c.source.fileName.c_str();
-  at.line = std::max<int>(1, c.source.lineNumber);
+  at.fileName = c.reader.source.fileName.c_str();
+  at.line = std::max<int>(1, c.reader.source.lineNumber);
   // The reader keeps its lines without leading blanks; the editor shows them.
-  at.column = std::max<int>(1, c.source.position + 1 + c.source.leadingBlanks);
+  at.column = std::max<int>(1, c.reader.source.position + 1 + c.reader.source.leadingBlanks);
   // A macro replays lines recorded from another file, possibly from another
   // macro; follow the recording back to a file the user wrote. A macro that
   // records itself cannot loop: each step needs another macro file.
-  for (size_t step = 0; step < c.MacroSources.size(); ++step) {
-    const Context::MacroSource* macro = MacroRecordedAs(c, at.fileName);
+  for (size_t step = 0; step < c.macros.MacroSources.size(); ++step) {
+    const MacroState::MacroSource* macro = MacroRecordedAs(c, at.fileName);
     if (macro == nullptr) break;
     const size_t index = static_cast<size_t>(at.line - 1);
     at.fileName = macro->fileName;

@@ -55,7 +55,7 @@ std::string RecordingDevice::Log() const {
 void RecordingDevice::StartDiagramGraphics() { Record("StartDiagramGraphics"); }
 
 void RecordingDevice::SetPenWidth() {
-  if (logUnits) Record("SetPenWidth %s", Num(c_.PenWidth * c_.PenFactor).c_str());
+  if (logUnits) Record("SetPenWidth %s", Num(c_.pen.PenWidth * c_.pen.PenFactor).c_str());
 }
 
 void RecordingDevice::SetFillColor(int code) {
@@ -72,8 +72,8 @@ void RecordingDevice::PointToPoly(double x, double y, char kind) {
 }
 
 int RecordingDevice::DrawPolyPoints(int pattern, int outline, int fill) {
-  Record("DrawPolyPoints %d %d %d n=%d", pattern, outline, fill, c_.PolygonCount);
-  return EndPolygon(c_.PolygonCount);
+  Record("DrawPolyPoints %d %d %d n=%d", pattern, outline, fill, c_.polygon.PolygonCount);
+  return EndPolygon(c_.polygon.PolygonCount);
 }
 
 void RecordingDevice::DrawLine(double x1, double y1, double x2, double y2) {
@@ -123,17 +123,17 @@ void RecordingDevice::NextHeaderLine(const char* text) {
 void RecordingDevice::DrawFrame() { Record("DrawFrame"); }
 
 void RecordingDevice::FormFeed() {
-  c_.PageNumber++;
-  Record("FormFeed page=%d", c_.PageNumber);
+  c_.paper.PageNumber++;
+  Record("FormFeed page=%d", c_.paper.PageNumber);
 }
 
 void RecordingDevice::CloseDiagramSpecialToProgram(int pitch, int width, int height) {
-  Record("CloseDiagram %d %d %d at %d,%d page %d", pitch, width, height, c_.PaperX, c_.PaperY,
-         c_.PageNumber);
+  Record("CloseDiagram %d %d %d at %d,%d page %d", pitch, width, height, c_.paper.PaperX,
+         c_.paper.PaperY, c_.paper.PageNumber);
 }
 
 void RecordingDevice::ShowNumberInDiagram() {
-  Record("ShowNumberInDiagram %d%c", c_.DiagramNumber, c_.DiagramSuffix);
+  Record("ShowNumberInDiagram %d%c", c_.diagrams.DiagramNumber, c_.diagrams.DiagramSuffix);
 }
 
 void RecordingDevice::Interaction(int wait) { Record("Interaction %d", wait); }
@@ -144,8 +144,9 @@ void RecordingDevice::ShowTextLine(const char* text) { Record("ShowTextLine \"%s
 
 void RecordingDevice::ReportError(const char* message) {
   char line[512];
-  std::snprintf(line, sizeof line, "line %d pos %d cmd %c%c: %s", c_.source.lineNumber,
-                c_.source.position, c_.source.command, c_.source.subCommand, message);
+  std::snprintf(line, sizeof line, "line %d pos %d cmd %c%c: %s", c_.reader.source.lineNumber,
+                c_.reader.source.position, c_.reader.source.command, c_.reader.source.subCommand,
+                message);
   errors.emplace_back(line);
   Record("ReportError %s", line);
 }

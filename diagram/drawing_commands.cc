@@ -53,15 +53,17 @@ void CaptionText(Context& c, TextFile& file) {
   StripBlanks(c.io, text.data());
   // Measured for every language, so the layout does not depend on which
   // language is printed.
-  if (text.size() > c.MaxTextLineLength) c.MaxTextLineLength = static_cast<int16_t>(text.size());
-  if (selector != ' ' && selector != c.Language) return;
-  if (c.DiagramNumber == 0) {
+  if (text.size() > c.statistics.MaxTextLineLength) {
+    c.statistics.MaxTextLineLength = static_cast<int16_t>(text.size());
+  }
+  if (selector != ' ' && selector != c.options.Language) return;
+  if (c.diagrams.DiagramNumber == 0) {
     c.device->NextHeaderLine(text.c_str());
     return;
   }
-  if (c.CaptionLineCount < kCaptionLineCount) c.CaptionLineCount++;
-  c.CaptionLines[c.CaptionLineCount].Set(&c.io, text.c_str());
-  c.CaptionLineNumbers[c.CaptionLineCount] = line;
+  if (c.captions.CaptionLineCount < kCaptionLineCount) c.captions.CaptionLineCount++;
+  c.captions.CaptionLines[c.captions.CaptionLineCount].Set(&c.io, text.c_str());
+  c.captions.CaptionLineNumbers[c.captions.CaptionLineCount] = line;
 }
 
 }  // namespace
@@ -125,7 +127,7 @@ void ArcArrowCommand(Context& c, TextFile& file) {
   }
   const auto [from, to] = ReadPoints<2>(c, file);
   const double curvature = ReadDouble(c, file);
-  DrawArcArrowInStyle(c, from, to, curvature, c.DeltaD, options.c_str());
+  DrawArcArrowInStyle(c, from, to, curvature, c.pen.DeltaD, options.c_str());
 }
 
 void FillCommand(Context& c, TextFile& file) {

@@ -56,11 +56,11 @@ void Arc(Context& c, Point from, Point to, double curvature, double size) {
 }
 
 void SymbolArrow(Context& c, Point from, Point to) {
-  DrawArcArrowInStyle(c, from, to, 0, kSymbolHeadShare * c.DeltaD, kSymbolArrow);
+  DrawArcArrowInStyle(c, from, to, 0, kSymbolHeadShare * c.pen.DeltaD, kSymbolArrow);
 }
 
 void Bezier(Context& c, Point p0, Point p1, Point p2, Point p3) {
-  DeviceCurve(c, p0, p1, p2, p3, c.DeltaD, 0);
+  DeviceCurve(c, p0, p1, p2, p3, c.pen.DeltaD, 0);
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ void DrawRollOverFold(Context& c, Point from, Point to) {
   Point u = (p2 - p1) / paper;
   Point side = u.TurnedLeft() * 0.15;
   c.device->ClosePoly("RollOver");
-  c.MaxArcSegmentAngle = kSingleSegmentArc;
+  c.pen.MaxArcSegmentAngle = kSingleSegmentArc;
   StartDrawingUnit(c);
   Point a = p2 - u * 3;
   Point b = p2 - u * 2 + side;
@@ -154,7 +154,7 @@ void DrawRollOverFold(Context& c, Point from, Point to) {
   Arc(c, d, e, 2, 0.5);
   Arc(c, e, d, 2, 0.5);
   Arc(c, d, p2, 1, 0.1);
-  c.MaxArcSegmentAngle = kStandardArcSegment;
+  c.pen.MaxArcSegmentAngle = kStandardArcSegment;
   // Both barbs on one side of the shaft.
   Polyline(c, p2 - u * 0.3 + u.TurnedLeft() * 0.3, p2, p2 - u * 0.39 + u.TurnedLeft() * 0.075);
   StopDrawingUnit(c);
@@ -174,11 +174,11 @@ void DrawAnEye(Context& c, Point from, Point to) {
   c.device->InitPoly("");
   Point centre = p + (p2 - p) * 0.8;
   Point m = (p - centre).TurnedRight() * 0.3;
-  c.MaxArcSegmentAngle = kSingleSegmentArc;
+  c.pen.MaxArcSegmentAngle = kSingleSegmentArc;
   Arc(c, centre + m, centre - m, 1, 0.1);
   Arc(c, centre - m, centre + m, 1, 0.1);
   c.device->DrawPolyPoints(1, 1, 1);
-  c.MaxArcSegmentAngle = kStandardArcSegment;
+  c.pen.MaxArcSegmentAngle = kStandardArcSegment;
   StopDrawingUnit(c);
 }
 
@@ -217,7 +217,7 @@ void DrawUnfold(Context& c, double value) {
   Enter(c, "DrawUnfold");
   StartDrawingUnit(c);
   Polyline(c, {0.1, 0}, {0.5, 0.3}, {0, 0.45});
-  c.MaxArcSegmentAngle = kSingleSegmentArc;
+  c.pen.MaxArcSegmentAngle = kSingleSegmentArc;
   Arc(c, {0, 0.45}, {1, 0.45}, 0.6, 0.1);
   Arc(c, {1, 0.45}, {1.6, 0.45}, -0.9, 0.1);
   // The arrow head: one five-point outline.
@@ -226,7 +226,7 @@ void DrawUnfold(Context& c, double value) {
   Arc(c, {1.6, 0.25}, {0.9, 0.1}, 0.6, 0.1);
   Arc(c, {0.9, 0.1}, {0.1, 0}, -0.9, 0.1);
   if (value > 0) DrawDouble(c, {2.5, 0.4}, value);
-  c.MaxArcSegmentAngle = kStandardArcSegment;
+  c.pen.MaxArcSegmentAngle = kStandardArcSegment;
   StopDrawingUnit(c);
 }
 
@@ -237,7 +237,7 @@ void DrawFoldInsideOut(Context& c) {
   StartDrawingUnit(c);
   DeviceLine(c, {0.7, 0}, {1.3, 0});
   DeviceLine(c, {0.7, 0.04}, {1.3, 0.04});
-  c.MaxArcSegmentAngle = kSingleSegmentArc;
+  c.pen.MaxArcSegmentAngle = kSingleSegmentArc;
   Arc(c, {1, 0}, {2, -0.3}, 2, 0.15);
   Arc(c, {2, -0.3}, {1, -0.5}, 2, 0.1);
   Arc(c, {1, 0}, {0, -0.3}, -2, 0.15);
@@ -246,7 +246,7 @@ void DrawFoldInsideOut(Context& c) {
   Polyline(c, {0.2, 0}, {0, -0.3}, {-0.2, 0});
   DeviceLine(c, {1, -0.5}, {1, -0.15});
   Polyline(c, {0.8, -0.6}, {1, -0.15}, {1.2, -0.6});
-  c.MaxArcSegmentAngle = kStandardArcSegment;
+  c.pen.MaxArcSegmentAngle = kStandardArcSegment;
   StopDrawingUnit(c);
 }
 
@@ -254,11 +254,11 @@ void DrawRotate(Context& c, double value) {
   Enter(c, "DrawRotate");
   StartDrawingUnit(c);
   Polyline(c, {0, 1}, {0, -0.5}, {1.5, -0.5});
-  c.MaxArcSegmentAngle = kSingleSegmentArc;
+  c.pen.MaxArcSegmentAngle = kSingleSegmentArc;
   Arc(c, {0, 0.5}, {1, -0.5}, 1.4, 0.05);
   Polyline(c, {0.75, -0.2}, {1, -0.5}, {1.15, -0.2});
   DrawDouble(c, {1.6, 0}, value);
-  c.MaxArcSegmentAngle = kStandardArcSegment;
+  c.pen.MaxArcSegmentAngle = kStandardArcSegment;
   StopDrawingUnit(c);
 }
 

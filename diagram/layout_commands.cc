@@ -118,7 +118,7 @@ void CoordinateSystemProjection(Context& c, TextFile& file) {
   char axis = ReadChar(c, file, 1);
   SkipBlanks(c, file);
   // Off while the direction is read, so that it is read as plain numbers.
-  c.ProjectionOn = 0;
+  c.coordinates.ProjectionOn = 0;
   double p = 0, q = 0, r = 0;
   if (axis == 'X' || axis == 'Y' || axis == 'Z') {
     const Point pq = ReadPoint(c, file);
@@ -162,17 +162,17 @@ void SetWithFrame(Context& c, TextFile& file) {
   c.io.Trace(kModule, "SetWithFrame", 1, kLevel);
   char ch = ' ';
   if (NextChar(file) != ' ') ch = ReadChar(c, file, 0);
-  c.WithFrame = (ch != '\0' && std::strchr(kFrameOn, ch) != nullptr) ? 1 : 0;
+  c.paper.WithFrame = (ch != '\0' && std::strchr(kFrameOn, ch) != nullptr) ? 1 : 0;
 }
 
 /// NaN counts as too small, so that DeltaD always ends up in range.
 void CheckDeltaD(Context& c) {
-  if (!(c.DeltaD >= kMinDeltaD)) {
+  if (!(c.pen.DeltaD >= kMinDeltaD)) {
     ReportError(c, "DeltaD < 0.1 %s", kNotPermitted);
-    c.DeltaD = kMinDeltaD;
-  } else if (c.DeltaD > kMaxDeltaD) {
+    c.pen.DeltaD = kMinDeltaD;
+  } else if (c.pen.DeltaD > kMaxDeltaD) {
     ReportError(c, "DeltaD > 1 %s", kNotPermitted);
-    c.DeltaD = kMaxDeltaD;
+    c.pen.DeltaD = kMaxDeltaD;
   }
 }
 
@@ -223,7 +223,7 @@ void UnitCommand(Context& c, TextFile& file) {
     }
   } else if (letter == 'R') {
     int n = ReadInteger(c, file);
-    if (n >= 1 && n < kUnitCount && c.units[n].defined) {
+    if (n >= 1 && n < kUnitCount && c.coordinates.units[n].defined) {
       UnitStatusRestore(c, n);
     } else {
       ReportError(c, "Unit %d is never saved", n);
@@ -243,15 +243,15 @@ void PaperLayoutCommand(Context& c, TextFile& file) {
     case 'A':
       x = ReadPaperValue(c, file);
       y = ReadPaperValue(c, file);
-      c.PaperX = Cut16(Round(x));
-      c.PaperY = Cut16(Round(y));
-      c.AutoRowPlacement = 0;
+      c.paper.PaperX = Cut16(Round(x));
+      c.paper.PaperY = Cut16(Round(y));
+      c.paper.AutoRowPlacement = 0;
       break;
     case 'R':
       x = ReadPaperValue(c, file);
       y = ReadPaperValue(c, file);
-      c.PaperX = Cut16(Round(c.PaperX + x));
-      c.PaperY = Cut16(Round(c.PaperY + y));
+      c.paper.PaperX = Cut16(Round(c.paper.PaperX + x));
+      c.paper.PaperY = Cut16(Round(c.paper.PaperY + y));
       break;
     case 'X':
     case 'Y':
@@ -261,13 +261,13 @@ void PaperLayoutCommand(Context& c, TextFile& file) {
       CheckBorderPoint(c, ReadPoint(c, file));
       break;
     case 'D':
-      c.DeltaD = ReadDouble(c, file);
+      c.pen.DeltaD = ReadDouble(c, file);
       break;
     case 'F':
-      c.PaperFactor = ReadDouble(c, file);
+      c.paper.PaperFactor = ReadDouble(c, file);
       break;
     case 'H':
-      c.RowHeight = ReadDouble(c, file);
+      c.paper.RowHeight = ReadDouble(c, file);
       break;
     case 'M':
       MarkAllPoints(c);
@@ -281,7 +281,7 @@ void PaperLayoutCommand(Context& c, TextFile& file) {
       break;
     default:
       if (IsDigit(letter)) {
-        c.PaperFactor = letter - '0';
+        c.paper.PaperFactor = letter - '0';
       } else {
         ReportError(c, "Paper layout command (=%c) %s", letter, kNotPermitted);
       }
@@ -293,28 +293,28 @@ void PaperLayoutCommand(Context& c, TextFile& file) {
 void PenWidthCommand(Context& c, TextFile& file, char form) {
   c.io.Trace(kModule, "PenWidthCommand", 1, kLevel, "%c", form);
   // P- works from the default pen, so P-*v scales the default.
-  if (form == '-') c.PenWidth = c.DefaultPenWidth;
+  if (form == '-') c.pen.PenWidth = c.pen.DefaultPenWidth;
   if (StartsNumber(NextChar(file))) {
-    c.PenWidth = ReadDouble(c, file);
+    c.pen.PenWidth = ReadDouble(c, file);
   } else {
     char letter = ReadChar(c, file, 0);
     if (letter == '*') {
-      c.PenWidth = ReadDouble(c, file) * c.PenWidth;
+      c.pen.PenWidth = ReadDouble(c, file) * c.pen.PenWidth;
     } else if (letter == 'B') {
-      c.PenFactor = kBoldPenFactor;
+      c.pen.PenFactor = kBoldPenFactor;
     } else if (letter == 'N') {
-      c.PenFactor = kNormalPenFactor;
+      c.pen.PenFactor = kNormalPenFactor;
     } else {
       ReportError(c, "Penwidth command (=%c) %s", letter, kNotPermitted);
     }
   }
   // Out of range is clamped silently; NaN counts as too thin.
-  if (!(c.PenWidth >= kMinPenWidth)) {
-    c.PenWidth = kMinPenWidth;
-  } else if (c.PenWidth > kMaxPenWidth) {
-    c.PenWidth = kMaxPenWidth;
+  if (!(c.pen.PenWidth >= kMinPenWidth)) {
+    c.pen.PenWidth = kMinPenWidth;
+  } else if (c.pen.PenWidth > kMaxPenWidth) {
+    c.pen.PenWidth = kMaxPenWidth;
   }
-  if (form == '-') c.DefaultPenWidth = c.PenWidth;
+  if (form == '-') c.pen.DefaultPenWidth = c.pen.PenWidth;
   if (c.device != nullptr) c.device->SetPenWidth();
 }
 

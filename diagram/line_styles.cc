@@ -60,15 +60,15 @@ void Enter(Context& c, const char* operation) {
 }
 
 void RaisePen(Context& c) {
-  if (c.PenFactor < kBoldPenThreshold) {
-    c.PenFactor = kRaisedPenFactor;
+  if (c.pen.PenFactor < kBoldPenThreshold) {
+    c.pen.PenFactor = kRaisedPenFactor;
     c.device->SetPenWidth();
   }
 }
 
 void RestorePen(Context& c, double saved) {
-  if (c.PenFactor != saved) {
-    c.PenFactor = saved;
+  if (c.pen.PenFactor != saved) {
+    c.pen.PenFactor = saved;
     c.device->SetPenWidth();
   }
 }
@@ -205,16 +205,16 @@ void DeviceCurve(Context& c, Point p0, Point p1, Point p2, Point p3, double dist
 }
 
 void StartDrawingUnit(Context& c) {
-  if (!c.PolygonOpen) c.device->StartStopUnit(1);
+  if (!c.polygon.PolygonOpen) c.device->StartStopUnit(1);
 }
 
 void StopDrawingUnit(Context& c) {
-  if (!c.PolygonOpen) c.device->StartStopUnit(0);
+  if (!c.polygon.PolygonOpen) c.device->StartStopUnit(0);
 }
 
 void DrawLineInStyle(Context& c, Point from, Point to, char style) {
   Enter(c, "DrawLineInStyle");
-  double savedPen = c.PenFactor;
+  double savedPen = c.pen.PenFactor;
   RegisterPoint(c, to);
   RegisterPoint(c, from);
   double length = PointDistance(from, to);
@@ -230,13 +230,13 @@ void DrawLineInStyle(Context& c, Point from, Point to, char style) {
       DeviceLine(c, from, to);
       break;
     case 'V':
-      c.device->DrawValleyFold(x1, y1, x2, y2, c.DeltaD, length);
+      c.device->DrawValleyFold(x1, y1, x2, y2, c.pen.DeltaD, length);
       break;
     case 'M':
-      c.device->DrawMountainFold(x1, y1, x2, y2, kMountainDashFactor * c.DeltaD, length);
+      c.device->DrawMountainFold(x1, y1, x2, y2, kMountainDashFactor * c.pen.DeltaD, length);
       break;
     case 'D':
-      c.device->DrawDottedLine(x1, y1, x2, y2, kDottedDashFactor * c.DeltaD, length);
+      c.device->DrawDottedLine(x1, y1, x2, y2, kDottedDashFactor * c.pen.DeltaD, length);
       break;
     default:
       ReportError(c, "Line style (%c) %s", style, " not permitted");
@@ -248,21 +248,21 @@ void DrawLineInStyle(Context& c, Point from, Point to, char style) {
 
 void DrawBezierCurveInStyle(Context& c, Point p0, Point p1, Point p2, Point p3, char style) {
   Enter(c, "DrawBezierCurveInStyle");
-  double savedPen = c.PenFactor;
+  double savedPen = c.pen.PenFactor;
   // The control points need not lie on the curve, so only the ends widen
   // the drawn extent.
   RegisterPoint(c, p3);
   RegisterPoint(c, p0);
   if (style == 'B') RaisePen(c);
   // A polygon outline has one line form, so a dotted curve inside it is solid.
-  bool started = !c.PolygonOpen;
+  bool started = !c.polygon.PolygonOpen;
   int dotted = 0;
   if (started) {
     c.device->StartStopUnit(1);
     dotted = style == 'D';
   }
   if (style == ' ' || style == 'B' || style == 'D') {
-    DeviceCurve(c, p0, p1, p2, p3, c.DeltaD, dotted);
+    DeviceCurve(c, p0, p1, p2, p3, c.pen.DeltaD, dotted);
   } else {
     ReportError(c, "BezierCurve style (%c) %s", style, " not permitted");
   }
@@ -326,7 +326,7 @@ void DrawArcViaBezier(Context& c, Point centre, Point start, double angle, doubl
   // A dotted arc is one segment so that its dots run evenly.
   int n = 1;
   if (!dotted) {
-    double segments = std::floor(std::fabs(angle) / c.MaxArcSegmentAngle) + 1;
+    double segments = std::floor(std::fabs(angle) / c.pen.MaxArcSegmentAngle) + 1;
     n = segments >= 1 ? static_cast<int>(std::min(segments, 32767.0)) : 1;
   }
   double step = -angle / n;
@@ -388,9 +388,9 @@ void DrawArcArrowInStyle(Context& c, Point p1, Point p2, double curvature, doubl
   c.io.Trace(kModule, "DrawArcArrowInStyle", 1, trace_level::kLanguage,
              "1: %f %f  2: %f %f  k=%f  dltd=%f  options=%s", x1, y1, x2, y2, curvature, size,
              options ? options : "");
-  double savedPen = c.PenFactor;
+  double savedPen = c.pen.PenFactor;
   ArrowOptions o = ReadArrowOptions(c, options);
-  if (c.PolygonOpen && o.heads > 0) c.device->ClosePoly("Arrow with head(s)");
+  if (c.polygon.PolygonOpen && o.heads > 0) c.device->ClosePoly("Arrow with head(s)");
   if (o.heads > 0 && o.thicken && !o.dotted) RaisePen(c);
 
   const ArcCurvature normalized = NormalizeCurvature(c, curvature);

@@ -108,7 +108,7 @@ void InitializeVekLCmnd(Context& c, int argc, const char* const* argv) {
   c.io.Trace(kCommandModule, "InitializeVekLCmnd", 1, kLevel, "Compiled at %s %s", __DATE__,
              __TIME__);
   // The viewer's Mark key draws the letters of the construction points.
-  c.markPointsHook = [&c] { MarkAllPoints(c); };
+  c.run.markPointsHook = [&c] { MarkAllPoints(c); };
 }
 
 void PointCommand(Context& c, TextFile& file) {

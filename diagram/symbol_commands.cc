@@ -86,8 +86,8 @@ void SymbolSinkArrow(Context& c, TextFile& file) {
     return;
   }
   // Only the head is drawn: its base lies DeltaD before P2 towards P1.
-  const double t = c.DeltaD / d;
-  DrawArrowHead(c, to + (from - to) * t, to, 0, c.DeltaD, 'V');
+  const double t = c.pen.DeltaD / d;
+  DrawArrowHead(c, to + (from - to) * t, to, 0, c.pen.DeltaD, 'V');
 }
 
 // The origin of a frame symbol: a given position of the current coordinate
@@ -98,10 +98,10 @@ SourcePosition PlaceFrameSymbol(Context& c, TextFile& file) {
   SkipBlanks(c, file);
   // The position may stand on the next line; when none does there, the
   // arguments ended on this one.
-  const SourcePosition commandLineEnd = c.source;
+  const SourcePosition commandLineEnd = c.reader.source;
   while (NextChar(file) == ' ' && !EofData(file)) SkipChar(c, file);
   if (!IsOneOf(NextChar(file), kPositionStart)) {
-    c.unit.margin = {kSymbolColumnX, c.SymbolColumnY};
+    c.unit.margin = {kSymbolColumnX, c.diagrams.SymbolColumnY};
     return commandLineEnd;
   }
   CoordinateSystem& u = c.unit;
@@ -109,14 +109,14 @@ SourcePosition PlaceFrameSymbol(Context& c, TextFile& file) {
   const double marginX = (o.x * u.CosAngle - o.y * u.SinAngle + u.delta.x) * u.factor + u.margin.x;
   const double marginY = (o.x * u.SinAngle + o.y * u.CosAngle + u.delta.y) * u.factor + u.margin.y;
   u.margin = {marginX, marginY};
-  return c.source;
+  return c.reader.source;
 }
 
 // Frame symbols are drawn in a coordinate system of their own, which is
 // taken down again afterwards whatever the symbol did to it.
 void FrameSymbol(Context& c, TextFile& file, char letter) {
-  const double savedDeltaD = c.DeltaD;
-  c.DeltaD = kFrameDeltaD;
+  const double savedDeltaD = c.pen.DeltaD;
+  c.pen.DeltaD = kFrameDeltaD;
   double number = 0;
   if (letter == 'U' || letter == 'A') number = ReadDouble(c, file);
   const double savedFactor = c.unit.factor;
@@ -152,8 +152,8 @@ void FrameSymbol(Context& c, TextFile& file, char letter) {
   SetFactor(c, savedFactor);
   SetAngle(c, savedAngle);
   c.unit.MirrorOn = savedMirrorOn;
-  c.SymbolColumnY += kSymbolColumnStep;
-  c.DeltaD = savedDeltaD;
+  c.diagrams.SymbolColumnY += kSymbolColumnStep;
+  c.pen.DeltaD = savedDeltaD;
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ void SymbolCommand(Context& c, TextFile& file) {
       FrameSymbol(c, file, letter);
       break;
   }
-  if (c.PolygonOpen) c.device->ClosePoly(kSymbolPolygon);
+  if (c.polygon.PolygonOpen) c.device->ClosePoly(kSymbolPolygon);
 }
 
 }  // namespace vek

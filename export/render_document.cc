@@ -151,8 +151,8 @@ RenderedDocument RenderDocument(const std::string& path, const std::vector<std::
     if (document.exitStatus != 0 && document.diagnostics.empty()) {
       document.diagnostics.push_back(Diagnostic{path, 0, 0, LastLine(said), false});
     }
-    document.inputFiles.push_back(run.c.mainFile.name.c_str());
-    for (const std::string& included : run.c.includedFiles) {
+    document.inputFiles.push_back(run.c.files.mainFile.name.c_str());
+    for (const std::string& included : run.c.files.includedFiles) {
       if (included != document.inputFiles.front()) document.inputFiles.push_back(included);
     }
     document.pageWidth = kept->PageWidth();

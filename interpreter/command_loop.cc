@@ -81,7 +81,7 @@ void RecoverFromBadCommand(Context& c, TextFile& file, char command) {
 void IncludeCommand(Context& c, TextFile& file) {
   // Diagrams before the one the viewer was asked for run without their
   // includes.
-  if (AbsoluteNumber(c.DiagramNumber) < c.TargetDiagram) {
+  if (AbsoluteNumber(c.diagrams.DiagramNumber) < c.run.TargetDiagram) {
     SkipLine(c, file);
   } else {
     IncludeFile(c, file);
@@ -182,23 +182,23 @@ void FinishExtent(double& low, double& high) {
 void FillDiagramRecord(Context& c, DiagramRecord& record, int width, int height) {
   ReleaseCaptionLineLengths(c, record);
   record = DiagramRecord{};
-  record.page = c.PageNumber;
-  record.x = c.PaperX;
-  record.y = c.PaperY;
+  record.page = c.paper.PageNumber;
+  record.x = c.paper.PaperX;
+  record.y = c.paper.PaperY;
   record.wdt = ClampToInt16(width);
   record.hgt = ClampToInt16(height);
-  const int lines = std::clamp<int>(c.CaptionLineCount, 0, kCaptionLineCount);
+  const int lines = std::clamp<int>(c.captions.CaptionLineCount, 0, kCaptionLineCount);
   char label[16];
-  std::snprintf(label, sizeof label, "%3d%c", c.DiagramNumber, c.DiagramSuffix);
+  std::snprintf(label, sizeof label, "%3d%c", c.diagrams.DiagramNumber, c.diagrams.DiagramSuffix);
   record.label.Set(&c.io, label);
-  record.xmin = c.DrawnExtent.xmin;
-  record.xmax = c.DrawnExtent.xmax;
-  record.ymin = c.DrawnExtent.ymin;
-  record.ymax = c.DrawnExtent.ymax;
-  record.PaperFactor = c.PaperFactor;
+  record.xmin = c.diagrams.DrawnExtent.xmin;
+  record.xmax = c.diagrams.DrawnExtent.xmax;
+  record.ymin = c.diagrams.DrawnExtent.ymin;
+  record.ymax = c.diagrams.DrawnExtent.ymax;
+  record.PaperFactor = c.paper.PaperFactor;
   double lengths[kCaptionLineCount];
   for (int i = 1; i <= lines; ++i) {
-    lengths[i - 1] = MeasureTextLength(c, record.len, c.CaptionLines[i].c_str());
+    lengths[i - 1] = MeasureTextLength(c, record.len, c.captions.CaptionLines[i].c_str());
   }
   StoreCaptionLineLengths(c, record, lengths, lines);
 }
@@ -207,38 +207,38 @@ void FillDiagramRecord(Context& c, DiagramRecord& record, int width, int height)
 // 101 diagrams. The count stays within 16 bits: beyond that the last record
 // is reused.
 DiagramRecord& NextDiagramRecord(Context& c) {
-  if (c.DiagramCount < INT16_MAX) c.DiagramCount++;
-  if (static_cast<size_t>(c.DiagramCount) >= c.DiagramTable.size()) {
-    c.DiagramTable.resize(static_cast<size_t>(c.DiagramCount) + 1);
+  if (c.diagrams.DiagramCount < INT16_MAX) c.diagrams.DiagramCount++;
+  if (static_cast<size_t>(c.diagrams.DiagramCount) >= c.diagrams.DiagramTable.size()) {
+    c.diagrams.DiagramTable.resize(static_cast<size_t>(c.diagrams.DiagramCount) + 1);
   }
-  return c.DiagramTable[c.DiagramCount];
+  return c.diagrams.DiagramTable[c.diagrams.DiagramCount];
 }
 
 void ResetRunState(Context& c) {
   for (PointEntry& point : c.unit.points) point.defined = 0;
-  c.DeltaD = kStartDeltaD;
-  c.DiagramTable[0].lines = 0;
-  c.DiagramTable[0].len = 0;
-  c.CaptionLineLengths.clear();
-  c.DiagramSeenTwice.fill(0);
+  c.pen.DeltaD = kStartDeltaD;
+  c.diagrams.DiagramTable[0].lines = 0;
+  c.diagrams.DiagramTable[0].len = 0;
+  c.captions.CaptionLineLengths.clear();
+  c.diagrams.DiagramSeenTwice.fill(0);
   SetFactor(c, 1);
   c.ifdef.IfDefReset(0);
-  c.DiagramCount = 0;
+  c.diagrams.DiagramCount = 0;
   c.unit.margin = kStartMargin;
-  c.DiagramNumber = 0;
-  c.DiagramSuffix = ' ';
-  c.DiagramSeen.fill(0);
-  c.PaperX = kStartPaperX;
-  c.PaperY = kStartPaperY;
-  c.RowCaptionLines = 0;
-  c.PaperFactor = kStartPaperFactor;
-  c.PageNumber = 1;
+  c.diagrams.DiagramNumber = 0;
+  c.diagrams.DiagramSuffix = ' ';
+  c.diagrams.DiagramSeen.fill(0);
+  c.paper.PaperX = kStartPaperX;
+  c.paper.PaperY = kStartPaperY;
+  c.paper.RowCaptionLines = 0;
+  c.paper.PaperFactor = kStartPaperFactor;
+  c.paper.PageNumber = 1;
   NormalProjection(c);
   c.ifdef.IfDefReset(0);
-  c.ifdef.IfDefAddKeys(c.DefineKeys.c_str());
-  c.openConditionLines.clear();
-  c.ProjectionOn = 0;
-  c.WithFrame = 0;
+  c.ifdef.IfDefAddKeys(c.options.DefineKeys.c_str());
+  c.reader.openConditionLines.clear();
+  c.coordinates.ProjectionOn = 0;
+  c.paper.WithFrame = 0;
 }
 
 }  // namespace
@@ -253,33 +253,34 @@ void InterpretCommands(Context& c, TextFile& file) {
     // looked at too.
     if (!c.ifdef.IfDefSaysYes() && file.position > 0) SkipLine(c, file);
     const char command = ReadChar(c, file, 0);
-    c.source.command = command;
-    c.source.subCommand = ' ';
+    c.reader.source.command = command;
+    c.reader.source.subCommand = ' ';
     if (c.ifdef.IfDefSaysYes()) {
       stop = DispatchCommand(c, file, command);
     } else if (command == '?') {
       IfDirectiveCheck(c, file);
     }
-    if (!c.NoKeyPolling && c.device->KeyPressed()) c.device->Interaction(1);
-    if (c.RestartRequested || c.QuitRunRequested) stop = true;
+    if (!c.run.NoKeyPolling && c.device->KeyPressed()) c.device->Interaction(1);
+    if (c.run.RestartRequested || c.run.QuitRunRequested) stop = true;
   }
   if (!stop && c.ifdef.IfDefReset(1) != 0) {
     // A condition left open: the message names its directive.
-    const SourcePosition end = c.source;
-    ReportingAt at(c, c.openConditionLines.empty() ? end : c.openConditionLines.back());
+    const SourcePosition end = c.reader.source;
+    ReportingAt at(c,
+                   c.reader.openConditionLines.empty() ? end : c.reader.openConditionLines.back());
     ShowIfError(c);
   }
-  c.openConditionLines.clear();
+  c.reader.openConditionLines.clear();
 }
 
 void NextDiagram(Context& c, TextFile& file, int startNew) {
   Trace(c, kModule, "NextDiagram");
   c.device->ClosePoly("NextDiagram");
-  if (!c.NoDiagramOpen) {
+  if (!c.run.NoDiagramOpen) {
     CloseDiagram(c);
-    if (AbsoluteNumber(c.DiagramNumber) >= c.TargetDiagram) c.device->Interaction(0);
+    if (AbsoluteNumber(c.diagrams.DiagramNumber) >= c.run.TargetDiagram) c.device->Interaction(0);
   }
-  c.NoDiagramOpen = 0;
+  c.run.NoDiagramOpen = 0;
   if (startNew) StartDiagram(c, file);
 }
 
@@ -288,25 +289,25 @@ void StartDiagram(Context& c, TextFile& file) {
   ResetDefaults(c, 0);
   CheckedString<255> label;
   ReadItem(c, file, label.data());
-  c.DiagramSuffix = ' ';
+  c.diagrams.DiagramSuffix = ' ';
   const int length = label.size();
   if (length > 0 && !IsDigit(label[length - 1])) {
-    c.DiagramSuffix = label[length - 1];
+    c.diagrams.DiagramSuffix = label[length - 1];
     label.data()[length - 1] = '\0';
   }
   // A number that a diagram number cannot hold is refused like the number
   // 0, not wrapped into another diagram's number.
   const int32_t number = LongFromString(c.io, label.c_str(), nullptr);
   const bool representable = number >= INT16_MIN && number <= INT16_MAX;
-  c.DiagramNumber = representable ? static_cast<int16_t>(number) : 0;
-  const int seen = AbsoluteNumber(c.DiagramNumber);
+  c.diagrams.DiagramNumber = representable ? static_cast<int16_t>(number) : 0;
+  const int seen = AbsoluteNumber(c.diagrams.DiagramNumber);
   if (seen < kSeenTableSize) {
-    if (c.DiagramSeen[seen]) c.DiagramSeenTwice[seen] = 1;
-    c.DiagramSeen[seen] = 1;
+    if (c.diagrams.DiagramSeen[seen]) c.diagrams.DiagramSeenTwice[seen] = 1;
+    c.diagrams.DiagramSeen[seen] = 1;
   }
   if (!representable) {
     ReportError(c, "Diagram %s %s", label.c_str(), " not permitted");
-  } else if (c.DiagramNumber == 0) {
+  } else if (c.diagrams.DiagramNumber == 0) {
     ReportError(c, "Diagram 0 %s", " not permitted");
   }
   c.device->ShowNumberInDiagram();
@@ -314,37 +315,38 @@ void StartDiagram(Context& c, TextFile& file) {
 
 void CloseDiagram(Context& c) {
   Trace(c, kModule, "CloseDiagram");
-  Extent& extent = c.DrawnExtent;
+  Extent& extent = c.diagrams.DrawnExtent;
   FinishExtent(extent.xmin, extent.xmax);
   FinishExtent(extent.ymin, extent.ymax);
   extent.xmax += kExtentRounding;
   extent.ymax += kExtentRounding;
-  const int height = Round((extent.ymax - extent.ymin) * c.PaperFactor);
-  const int width = Round((extent.xmax - extent.xmin) * c.PaperFactor);
-  if (c.WithFrame) c.device->DrawFrame();
-  if (c.RowHeight == 0) c.RowHeight = extent.ymax - extent.ymin;
+  const int height = Round((extent.ymax - extent.ymin) * c.paper.PaperFactor);
+  const int width = Round((extent.xmax - extent.xmin) * c.paper.PaperFactor);
+  if (c.paper.WithFrame) c.device->DrawFrame();
+  if (c.paper.RowHeight == 0) c.paper.RowHeight = extent.ymax - extent.ymin;
 
-  if (int64_t{c.PaperX} + width > layout::kRowWidth && c.AutoRowPlacement) {
-    const int64_t rowHeight = Round(c.RowHeight * c.PaperFactor);
-    c.PaperX = 0;
-    c.PaperY = ClampToInt16(int64_t{c.PaperY} + rowHeight +
-                            int64_t{layout::kCaptionPitch} * c.RowCaptionLines + layout::kGap);
-    c.RowCaptionLines = 0;
-    if (c.PaperY > layout::kPageHeight) {
-      c.PaperY = ClampToInt16(rowHeight);
+  if (int64_t{c.paper.PaperX} + width > layout::kRowWidth && c.paper.AutoRowPlacement) {
+    const int64_t rowHeight = Round(c.paper.RowHeight * c.paper.PaperFactor);
+    c.paper.PaperX = 0;
+    c.paper.PaperY =
+        ClampToInt16(int64_t{c.paper.PaperY} + rowHeight +
+                     int64_t{layout::kCaptionPitch} * c.paper.RowCaptionLines + layout::kGap);
+    c.paper.RowCaptionLines = 0;
+    if (c.paper.PaperY > layout::kPageHeight) {
+      c.paper.PaperY = ClampToInt16(rowHeight);
       c.device->FormFeed();
     }
   }
-  if (c.PaperX < 0) c.PaperX = 0;
-  if (c.PaperY < height) c.PaperY = ClampToInt16(height);
+  if (c.paper.PaperX < 0) c.paper.PaperX = 0;
+  if (c.paper.PaperY < height) c.paper.PaperY = ClampToInt16(height);
 
   FillDiagramRecord(c, NextDiagramRecord(c), width, height);
   c.device->CloseDiagramSpecialToProgram(layout::kCaptionPitch, width, height);
 
-  c.PaperX = ClampToInt16(int64_t{c.PaperX} + width + layout::kGap);
-  c.AutoRowPlacement = 1;
-  if (c.DiagramNumber > 0 && c.CaptionLineCount > c.RowCaptionLines) {
-    c.RowCaptionLines = c.CaptionLineCount;
+  c.paper.PaperX = ClampToInt16(int64_t{c.paper.PaperX} + width + layout::kGap);
+  c.paper.AutoRowPlacement = 1;
+  if (c.diagrams.DiagramNumber > 0 && c.captions.CaptionLineCount > c.paper.RowCaptionLines) {
+    c.paper.RowCaptionLines = c.captions.CaptionLineCount;
   }
 }
 
@@ -353,22 +355,22 @@ void ResetDefaults(Context& c, int restart) {
   if (restart) ResetRunState(c);
   c.device->StartDiagramGraphics();
   SetAngle(c, 0);
-  c.AutoRowPlacement = 1;
+  c.paper.AutoRowPlacement = 1;
   c.unit.delta = Point{0, 0};
-  c.RowHeight = 0;
-  c.SymbolColumnY = kStartSymbolColumnY;
+  c.paper.RowHeight = 0;
+  c.diagrams.SymbolColumnY = kStartSymbolColumnY;
   c.unit.MirrorDeviceX2 = 0;
-  c.MirrorPageX2 = 0;
+  c.coordinates.MirrorPageX2 = 0;
   c.unit.MirrorPageX20 = 0;
-  c.CaptionLineCount = 0;
+  c.captions.CaptionLineCount = 0;
   c.unit.margin = kStartMargin;
   c.unit.object = Point{0, 0};
-  c.PenWidth = c.DefaultPenWidth;
-  c.PenFactor = 1;
+  c.pen.PenWidth = c.pen.DefaultPenWidth;
+  c.pen.PenFactor = 1;
   if (!restart) c.device->SetPenWidth();
   c.unit.mirror = 0;
   c.unit.MirrorOn = 0;
-  c.DrawnExtent = Extent{};
+  c.diagrams.DrawnExtent = Extent{};
   if (restart) {
     for (int unit = 0; unit < kUnitCount; ++unit) UnitStatusSave(c, unit, 0);
   }

@@ -64,8 +64,8 @@ using OwnedTextFile = std::unique_ptr<TextFile, TextFileRelease>;
 // One more include or macro in progress for as long as it lives.
 class NestingLevel {
  public:
-  explicit NestingLevel(Context& c) : c_(c) { ++c_.NestingDepth; }
-  ~NestingLevel() { --c_.NestingDepth; }
+  explicit NestingLevel(Context& c) : c_(c) { ++c_.files.NestingDepth; }
+  ~NestingLevel() { --c_.files.NestingDepth; }
   NestingLevel(const NestingLevel&) = delete;
   NestingLevel& operator=(const NestingLevel&) = delete;
 
@@ -77,7 +77,7 @@ class NestingLevel {
 // cycles that the self-inclusion test cannot see, such as subdiagrams of one
 // file that include each other.
 bool NestingTooDeep(Context& c) {
-  if (c.NestingDepth < kMaxNesting) return false;
+  if (c.files.NestingDepth < kMaxNesting) return false;
   ReportError(c, "Include and macro nesting deeper than %d levels", kMaxNesting);
   return true;
 }
@@ -114,7 +114,7 @@ struct SavedConditions {
 // The operation traces the save and the restore under its own name: the
 // include as IncludeFile, a macro run as MacroExecute.
 SavedConditions SaveKeys(Context& c, const char* operation) {
-  SavedConditions saved{c.ifdef.Save(), c.openConditionLines};
+  SavedConditions saved{c.ifdef.Save(), c.reader.openConditionLines};
   c.io.Trace(kModule, operation, 1, trace_level::kLanguage, "Keys_1: %s",
              saved.conditions.keys.c_str());
   return saved;
@@ -122,13 +122,13 @@ SavedConditions SaveKeys(Context& c, const char* operation) {
 
 void BeginNestedFile(Context& c) {
   c.ifdef.BeginNested();
-  c.openConditionLines.clear();
+  c.reader.openConditionLines.clear();
 }
 
 void RestoreKeys(Context& c, const SavedConditions& saved, const char* operation) {
   c.io.Trace(kModule, operation, 1, trace_level::kLanguage, "Keys_2: %s", c.ifdef.IfDefKeyString());
   c.ifdef.Restore(saved.conditions);
-  c.openConditionLines = saved.lines;
+  c.reader.openConditionLines = saved.lines;
   c.io.Trace(kModule, operation, 1, trace_level::kLanguage, "Keys_3: %s", c.ifdef.IfDefKeyString());
 }
 
@@ -142,11 +142,13 @@ void RunIncludedFile(Context& c, TextFile& file, const SourcePosition& includeLi
     ReportingAt at(c, includeLine);
     included->stream = c.fileSystem->OpenForReading(path);
     if (included->stream == nullptr) {
-      ReportError(c, "Not enough memory to include file %s at level %d", path, c.IncludeLevel);
+      ReportError(c, "Not enough memory to include file %s at level %d", path,
+                  c.files.IncludeLevel);
       return;
     }
-    if (std::find(c.includedFiles.begin(), c.includedFiles.end(), path) == c.includedFiles.end()) {
-      c.includedFiles.emplace_back(path);
+    if (std::find(c.files.includedFiles.begin(), c.files.includedFiles.end(), path) ==
+        c.files.includedFiles.end()) {
+      c.files.includedFiles.emplace_back(path);
     }
     saved = SaveKeys(c, kIncludeOperation);
     included->name.Set(&c.io, path);  // for the message of a missing subdiagram
@@ -171,7 +173,7 @@ void RunIncludedFile(Context& c, TextFile& file, const SourcePosition& includeLi
 // line causes before the included file runs is reported on the include
 // line.
 void IncludeFromLine(Context& c, TextFile& file) {
-  SourcePosition includeLine = c.source;
+  SourcePosition includeLine = c.reader.source;
   CheckedString<255> rest;
   ReadLine(c, file, rest.data());
   std::replace(rest.data(), rest.data() + rest.size(), ',', ' ');
@@ -188,7 +190,7 @@ void IncludeFromLine(Context& c, TextFile& file) {
   } else {
     CheckedString<255> name;
     SplitString(c.io, name.data(), name.kCapacity, rest.data(), rest.kCapacity, " ");
-    path.Set(&c.io, c.DescriptionDirectory.c_str());
+    path.Set(&c.io, c.files.DescriptionDirectory.c_str());
     path.Append(&c.io, name.c_str());
     path.Append(&c.io, kIncludeExtension);
   }
@@ -224,22 +226,23 @@ bool MakeMacroDirectory(Context& c) {
   while (base.size() > 1 && base.back() == kSlash) base.pop_back();
   // The name is complete before the folder exists, so that nothing (not
   // even memory that runs out) comes between making it and knowing it.
-  c.MacroDirectory = base + kSlash + kMacroDirectoryPattern;
-  if (mkdtemp(c.MacroDirectory.data()) == nullptr) {
-    c.MacroDirectory.clear();
+  c.macros.MacroDirectory = base + kSlash + kMacroDirectoryPattern;
+  if (mkdtemp(c.macros.MacroDirectory.data()) == nullptr) {
+    c.macros.MacroDirectory.clear();
     return false;
   }
   // An interrupted run must not leave the folder and its files behind.
-  c.MacroDirectoryRegistration.RegisterFolder(c.MacroDirectory.c_str(), kMacroFilePattern);
+  c.macros.MacroDirectoryRegistration.RegisterFolder(c.macros.MacroDirectory.c_str(),
+                                                     kMacroFilePattern);
   return true;
 }
 
 // The macro file of letter in the run's directory; "" while there is none.
 std::string MacroPath(const Context& c, char letter) {
-  if (c.MacroDirectory.empty()) return std::string();
+  if (c.macros.MacroDirectory.empty()) return std::string();
   char name[32];
   std::snprintf(name, sizeof name, kMacroFileFormat, letter);
-  return c.MacroDirectory + kSlash + name;
+  return c.macros.MacroDirectory + kSlash + name;
 }
 
 // The names of the files in the run's macro directory, sorted, each after
@@ -248,7 +251,7 @@ std::string MacroPath(const Context& c, char letter) {
 // library ends the program when memory runs out inside it.)
 std::string MacroFileNames(const Context& c) {
   std::vector<std::string> names;
-  std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(c.MacroDirectory.c_str()), closedir);
+  std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(c.macros.MacroDirectory.c_str()), closedir);
   while (folder != nullptr) {
     const dirent* entry = readdir(folder.get());
     if (entry == nullptr) break;
@@ -262,13 +265,14 @@ std::string MacroFileNames(const Context& c) {
 }
 
 bool IsActiveMacro(const Context& c, char letter) {
-  return letter != '\0' && std::strchr(c.ActiveMacros.c_str(), letter) != nullptr;
+  return letter != '\0' && std::strchr(c.macros.ActiveMacros.c_str(), letter) != nullptr;
 }
 
 void RemoveActiveMacro(Context& c, char letter) {
-  const char* at = std::strrchr(c.ActiveMacros.c_str(), letter);
+  const char* at = std::strrchr(c.macros.ActiveMacros.c_str(), letter);
   if (at == nullptr) return;
-  DelChars(c.io, c.ActiveMacros.data(), static_cast<int16_t>(at - c.ActiveMacros.c_str()), 1);
+  DelChars(c.io, c.macros.ActiveMacros.data(),
+           static_cast<int16_t>(at - c.macros.ActiveMacros.c_str()), 1);
 }
 
 // A macro that cannot be recorded whole would drop its drawings from a run
@@ -292,9 +296,9 @@ void RunMacroFile(Context& c, TextFile& file, char letter, const std::string& pa
                   const char* parameters, int count) {
   OwnedTextFile macro(AllocateTextFile(c));
   const SavedConditions saved = SaveKeys(c, kMacroOperation);
-  const char outerReplacement = c.AtReplacement;
+  const char outerReplacement = c.reader.AtReplacement;
   for (const char* p = parameters; *p != '\0'; ++p) {
-    c.AtReplacement = *p;
+    c.reader.AtReplacement = *p;
     for (; count > 0; --count) {
       macro->stream = c.fileSystem->OpenForReading(path.c_str());
       if (macro->stream == nullptr) {
@@ -315,7 +319,7 @@ void RunMacroFile(Context& c, TextFile& file, char letter, const std::string& pa
   }
   // Lines read after the call, in the caller or in a later definition, see
   // "@" as they did before it.
-  c.AtReplacement = outerReplacement;
+  c.reader.AtReplacement = outerReplacement;
   macro.reset();
   ResetDataStatus(c, file, file.name.c_str(), 0, 0);
 }
@@ -324,10 +328,11 @@ void RunMacroFile(Context& c, TextFile& file, char letter, const std::string& pa
 
 void IncludeFile(Context& c, TextFile& file) {
   Trace(c, kIncludeOperation);
-  c.IncludeLevel = Cut16(c.IncludeLevel + 1);
-  c.io.Trace(kModule, kIncludeOperation, 1, trace_level::kLanguage, "level %d", c.IncludeLevel);
+  c.files.IncludeLevel = Cut16(c.files.IncludeLevel + 1);
+  c.io.Trace(kModule, kIncludeOperation, 1, trace_level::kLanguage, "level %d",
+             c.files.IncludeLevel);
   IncludeFromLine(c, file);
-  c.IncludeLevel = Cut16(c.IncludeLevel - 1);
+  c.files.IncludeLevel = Cut16(c.files.IncludeLevel - 1);
 }
 
 void Macro(Context& c, TextFile& file) {
@@ -351,7 +356,7 @@ void MacroDefine(Context& c, TextFile& file) {
   }
   // The body's lines are read on; a missing end is reported on the "M+"
   // line.
-  const SourcePosition defineLine = c.source;
+  const SourcePosition defineLine = c.reader.source;
   CheckedString<255> line;
   // ReadLine loads the next line; the text read stood on this one.
   int textLine = file.lineNumber;
@@ -363,8 +368,8 @@ void MacroDefine(Context& c, TextFile& file) {
   MacroFile out(path.empty() ? nullptr : c.fileSystem->OpenForWriting(path.c_str()), std::fclose);
   if (out == nullptr) MacroFileFailed(c, "Can't open macrofile %c for write", letter);
 
-  Context::MacroSource* source =
-      IsPointLetter(letter) ? &c.MacroSources[PointIndex(letter)] : nullptr;
+  MacroState::MacroSource* source =
+      IsPointLetter(letter) ? &c.macros.MacroSources[PointIndex(letter)] : nullptr;
   if (source != nullptr) {
     source->recordedAs = path;
     source->fileName = file.name.c_str();
@@ -418,7 +423,7 @@ void MacroExecute(Context& c, TextFile& file, char letter) {
   }
   if (NestingTooDeep(c)) return;
   const char active[] = {letter, '\0'};
-  c.ActiveMacros.Append(&c.io, active);
+  c.macros.ActiveMacros.Append(&c.io, active);
   const std::string path = MacroPath(c, letter);
   if (!path.empty() && c.fileSystem->Find(path.c_str(), nullptr)) {
     RunMacroFile(c, file, letter, path, parameters.c_str(), count);
@@ -465,18 +470,19 @@ void GetMacroParams(Context& c, TextFile& file, char* out) {
 
 std::string FilenameOfMacro(Context& c, char letter) {
   Trace(c, "FilenameOfMacro");
-  if (c.MacroDirectory.empty() && !MakeMacroDirectory(c)) return std::string();
+  if (c.macros.MacroDirectory.empty() && !MakeMacroDirectory(c)) return std::string();
   return MacroPath(c, letter);
 }
 
 void DeleteMacroFiles(Context& c) {
   Trace(c, "DeleteMacroFiles");
-  if (c.MacroDirectory.empty()) return;
+  if (c.macros.MacroDirectory.empty()) return;
   // Test mode keeps the files for the author to look at, and says where;
   // a directory left empty goes all the same.
   const std::string kept = MacroFileNames(c);
   if (c.io.TestMode && !kept.empty()) {
-    c.io.PrintMessage("Macro files kept in %s:%s\n", EscapeControlBytes(c.MacroDirectory).c_str(),
+    c.io.PrintMessage("Macro files kept in %s:%s\n",
+                      EscapeControlBytes(c.macros.MacroDirectory).c_str(),
                       EscapeControlBytes(kept).c_str());
     return;
   }
@@ -488,17 +494,17 @@ void DeleteMacroFiles(Context& c) {
     if (IsPointLetter(ch) || ch == kSlash) continue;
     std::remove(MacroPath(c, ch).c_str());
   }
-  std::remove(c.MacroDirectory.c_str());
-  c.MacroDirectory.clear();
-  c.MacroDirectoryRegistration.Unregister();
+  std::remove(c.macros.MacroDirectory.c_str());
+  c.macros.MacroDirectory.clear();
+  c.macros.MacroDirectoryRegistration.Unregister();
 }
 
 void DeleteMacroFilesOnStop(Context& c) noexcept {
   try {
     DeleteMacroFiles(c);
   } catch (const std::bad_alloc&) {
-    c.MacroDirectoryRegistration.RemoveNow();
-    c.MacroDirectory.clear();
+    c.macros.MacroDirectoryRegistration.RemoveNow();
+    c.macros.MacroDirectory.clear();
   }
 }
 

@@ -39,25 +39,25 @@ void Trace(Context& c, const char* operation) {
 // One keyword of the command line, already upper-cased and split.
 void ApplyKeyword(Context& c, const char* keyword, const char* value) {
   if (std::strcmp(keyword, "DUMPATEND") == 0) {
-    c.DumpAtEnd = 1;
+    c.options.DumpAtEnd = 1;
   } else if (std::strcmp(keyword, "FAST") == 0) {
-    c.FastMode = 1;
+    c.options.FastMode = 1;
   } else if (std::strcmp(keyword, "LANGUAGE") == 0 || std::strcmp(keyword, "LANG") == 0) {
-    c.Language = value[0];
+    c.options.Language = value[0];
   } else if (std::strcmp(keyword, "DEF") == 0 || std::strcmp(keyword, "DEFINE") == 0) {
     c.ifdef.IfDefAddKeys(value);
   } else if (std::strcmp(keyword, "A4") == 0) {
-    c.PaperSize = 0;
+    c.paper.PaperSize = 0;
   } else if (std::strcmp(keyword, "A5") == 0) {
-    c.PaperSize = 1;
+    c.paper.PaperSize = 1;
   } else if (std::strcmp(keyword, "COLOR") == 0) {
     // The number is read so that a bad value does no harm, but any COLOR
     // keyword means printing in colour at the one saturation known.
     int16_t error = 0;
     DoubleFromString(c.io, value, &error);
-    c.ColorSaturation = kColorSaturation;
+    c.options.ColorSaturation = kColorSaturation;
   } else if (std::strcmp(keyword, "STRICT") == 0) {
-    c.StrictMode = 1;
+    c.options.StrictMode = 1;
   }
 }
 
@@ -79,7 +79,7 @@ int DateField(Context& c, const char* text, int start, int count) {
 void ShowLevelMessages(Context& c, int line) {
   c.device->Beep();
   ShowErrorTextLine(c, line, "File %s is not a correct level %s .VEK file.",
-                    c.mainFile.name.c_str(), kFileLevel);
+                    c.files.mainFile.name.c_str(), kFileLevel);
   ShowTextLine(c, "You should upgrade it to level %s with the program Lifter or edit it",
                kFileLevel);
   ShowTextLine(c, "yourself when you made a mistake while typing the header of the .VEK file.");
@@ -103,15 +103,15 @@ void InitializeVekLGlbl(Context& c, int argc, const char* const* argv) {
   CheckVekUpdate(c, kModuleDate);
   c.io.Trace(kModule, "InitializeVekLGlbl", 1, trace_level::kLanguage, "Compiled at %s %s",
              __DATE__, __TIME__);
-  c.Language = 'E';
-  c.FastMode = 0;
-  c.RestartRequested = 0;
-  c.QuitRunRequested = 0;
-  c.TargetDiagram = -1;
-  c.DiagramCount = 0;
-  c.NoDiagramOpen = 1;
+  c.options.Language = 'E';
+  c.options.FastMode = 0;
+  c.run.RestartRequested = 0;
+  c.run.QuitRunRequested = 0;
+  c.run.TargetDiagram = -1;
+  c.diagrams.DiagramCount = 0;
+  c.run.NoDiagramOpen = 1;
   // A dump left by an earlier run would otherwise be mistaken for this one's.
-  if (!c.DumpFileName.empty()) DeleteFile(c, c.DumpFileName.c_str());
+  if (!c.statistics.DumpFileName.empty()) DeleteFile(c, c.statistics.DumpFileName.c_str());
 }
 
 void ScanProgramParameters(Context& c, int argc, const char* const* argv) {
@@ -129,7 +129,7 @@ void ScanProgramParameters(Context& c, int argc, const char* const* argv) {
     }
     if (onlyNames || argument[0] != '-') {
       if (!haveFile) {
-        c.mainFile.name.Set(&c.io, argument.c_str());
+        c.files.mainFile.name.Set(&c.io, argument.c_str());
         haveFile = true;
       } else {
         c.io.PrintMessage("Only one file parameter allowed (<%s> ignored)\n", argument.c_str());
@@ -145,26 +145,26 @@ void ScanProgramParameters(Context& c, int argc, const char* const* argv) {
     ApplyKeyword(c, keyword.c_str(), value.c_str());
   }
   char languageKey[16];
-  std::snprintf(languageKey, sizeof languageKey, "LANGIS%c", c.Language);
+  std::snprintf(languageKey, sizeof languageKey, "LANGIS%c", c.options.Language);
   c.ifdef.IfDefAddKeys(languageKey);
-  c.DefineKeys.Set(&c.io, c.ifdef.IfDefKeyString());
+  c.options.DefineKeys.Set(&c.io, c.ifdef.IfDefKeyString());
   if (!haveFile) {
-    c.io.StopProgram("You should start %s with:   %s  filename", c.ProgramName.c_str(),
-                     c.ProgramName.c_str());
+    c.io.StopProgram("You should start %s with:   %s  filename", c.program.ProgramName.c_str(),
+                     c.program.ProgramName.c_str());
   }
-  GetRootFrom(c, c.DescriptionDirectory.data(), c.mainFile.name.c_str());
+  GetRootFrom(c, c.files.DescriptionDirectory.data(), c.files.mainFile.name.c_str());
   c.io.Trace(kModule, "ScanProgramParameters", 1, trace_level::kLanguage, "end IfDefKeyString: %s",
              c.ifdef.IfDefKeyString());
 }
 
 int StartGlobalDataFileOk(Context& c) {
   Trace(c, "StartGlobalDataFileOk");
-  c.ModelName.Clear();
-  c.ModelDate.Clear();
-  c.AuthorNames.Clear();
+  c.header.ModelName.Clear();
+  c.header.ModelDate.Clear();
+  c.header.AuthorNames.Clear();
   int levelFound = 0;
   bool error = false;
-  TextFile& file = c.mainFile;
+  TextFile& file = c.files.mainFile;
   ResetDataStatus(c, file, file.name.c_str(), 1, 1);
 
   CheckedString<255> keyword;
@@ -203,9 +203,11 @@ int StartGlobalDataFileOk(Context& c) {
   }
 
   if (levelFound == 1) {
-    if (c.ModelDate.empty()) ReportMissing(c, textLine, "Date is incorrect/missing", error);
-    if (c.ModelName.empty()) ReportMissing(c, textLine, "Model name is incorrect/missing", error);
-    if (c.AuthorNames.empty()) ReportMissing(c, textLine, "Author is missing", error);
+    if (c.header.ModelDate.empty()) ReportMissing(c, textLine, "Date is incorrect/missing", error);
+    if (c.header.ModelName.empty()) {
+      ReportMissing(c, textLine, "Model name is incorrect/missing", error);
+    }
+    if (c.header.AuthorNames.empty()) ReportMissing(c, textLine, "Author is missing", error);
   } else {
     ShowLevelMessages(c, textLine);
     error = true;
@@ -220,7 +222,7 @@ int StartGlobalDataFileOk(Context& c) {
       ShowTextLine(c, "%s", value.c_str());
     }
   }
-  c.NoDiagramOpen = 1;
+  c.run.NoDiagramOpen = 1;
   return error ? 0 : 1;
 }
 
@@ -233,15 +235,15 @@ void CheckModelName(Context& c, const char* value) {
   Trace(c, "CheckModelName");
   // "* name" holds for every language, "E name" only for language E.
   const bool forAll = value[0] == '*';
-  const bool forLanguage = value[0] != '\0' && value[0] == c.Language && value[1] == ' ';
+  const bool forLanguage = value[0] != '\0' && value[0] == c.options.Language && value[1] == ' ';
   if (!forAll && !forLanguage) return;
-  c.ModelName.Set(&c.io, value + 1);
-  StripBlanks(c.io, c.ModelName.data());
+  c.header.ModelName.Set(&c.io, value + 1);
+  StripBlanks(c.io, c.header.ModelName.data());
 }
 
 int CheckModelDate(Context& c, char* value) {
   Trace(c, "CheckModelDate");
-  c.ModelDate.Clear();
+  c.header.ModelDate.Clear();
   if (std::strlen(value) == 6) NormalizeDateTime(value, 0);
   if (std::strlen(value) != 8) return 0;
   const int year = DateField(c, value, 0, 4);
@@ -254,19 +256,19 @@ int CheckModelDate(Context& c, char* value) {
   MonthName(c.io, monthName, month, kMonthNameCapacity);
   char date[32];
   std::snprintf(date, sizeof date, "%d %s", year, monthName);
-  c.ModelDate.Set(&c.io, date);
+  c.header.ModelDate.Set(&c.io, date);
   return 1;
 }
 
 void AddAuthorName(Context& c, const char* value) {
   Trace(c, "AddAuthorName");
-  if (!c.AuthorNames.empty()) c.AuthorNames.Append(&c.io, "/");
-  c.AuthorNames.Append(&c.io, value);
+  if (!c.header.AuthorNames.empty()) c.header.AuthorNames.Append(&c.io, "/");
+  c.header.AuthorNames.Append(&c.io, value);
 }
 
 bool CreateNewFile(Context& c) {
   Trace(c, "CreateNewFile");
-  const char* name = c.mainFile.name.c_str();
+  const char* name = c.files.mainFile.name.c_str();
   std::FILE* file = std::fopen(name, "w");
   if (file == nullptr) {
     ShowTextLine(c, "Can't create file %s", name);

@@ -15,14 +15,14 @@ struct Context;
 void InitializeVekLGlbl(Context& c, int argc, const char* const* argv);
 /// Reads the keywords and the file name; the fatal stop without a name.
 void ScanProgramParameters(Context& c, int argc, const char* const* argv);
-/// Starts reading c.mainFile (its stream open) and checks its header; 1
+/// Starts reading c.files.mainFile (its stream open) and checks its header; 1
 /// when correct, else 0 after the messages.
 int StartGlobalDataFileOk(Context& c);
 int CheckFileLevel(Context& c, const char* value);
 void CheckModelName(Context& c, const char* value);
 int CheckModelDate(Context& c, char* value);
 void AddAuthorName(Context& c, const char* value);
-/// Writes the template to c.mainFile.name; false when it cannot be written.
+/// Writes the template to c.files.mainFile.name; false when it cannot be written.
 bool CreateNewFile(Context& c);
 
 }  // namespace vek

@@ -63,7 +63,7 @@ void Advance(Context& c, TextFile& file) {
   Trace(c, "SkipChar");
   file.position = Cut16(file.position + 1);
   if (file.position >= file.line.size()) LoadNextLine(c, file);
-  c.source.position = file.position;
+  c.reader.source.position = file.position;
 }
 
 // ReadChar without the sub-command mark.
@@ -101,7 +101,7 @@ void RunWithinLine(Context& c, TextFile& file, Take take, Each each) {
   while (position + 1 < length && take(text[position])) each(text[position++]);
   if (position == file.position) return;
   file.position = static_cast<int16_t>(position);
-  c.source.position = file.position;
+  c.reader.source.position = file.position;
 }
 
 template <typename Take>
@@ -240,7 +240,7 @@ void LoadNextLine(Context& c, TextFile& file) {
     ReadAsUtf8(text);
     int length = 0;
     char* stripped = StripLine(c, text.data(), length, leadingBlanks);
-    ReplaceAts(stripped, length, c.AtReplacement);
+    ReplaceAts(stripped, length, c.reader.AtReplacement);
     // Reported before the source position moves on: the message names the
     // line read before, and says that the next one is too long.
     if (length > kMaxLineLength) {
@@ -253,13 +253,13 @@ void LoadNextLine(Context& c, TextFile& file) {
   if (inPlace) {
     file.line.Append(kLineEnd, 2);
     // Messages read the source line only up to its end.
-    std::memcpy(c.source.lineText.data(), file.line.c_str(), file.line.size() + 1);
+    std::memcpy(c.reader.source.lineText.data(), file.line.c_str(), file.line.size() + 1);
   } else {
     file.line.Append(&c.io, kLineEnd);
-    c.source.lineText = file.line.text();
+    c.reader.source.lineText = file.line.text();
   }
-  c.source.lineNumber = file.lineNumber;
-  c.source.leadingBlanks = file.leadingBlanks;
+  c.reader.source.lineNumber = file.lineNumber;
+  c.reader.source.leadingBlanks = file.leadingBlanks;
 }
 
 // ReadDouble of a plain decimal number (sign or digit, digits, one point)
@@ -283,7 +283,7 @@ bool ReadPlainNumberInPlace(Context& c, TextFile& file, double& value) {
   position = static_cast<int>(end - text);
   while (position + 1 < length && text[position] == ' ') ++position;
   file.position = static_cast<int16_t>(position);
-  c.source.position = file.position;
+  c.reader.source.position = file.position;
   return true;
 }
 
@@ -293,7 +293,7 @@ void InitializeVekLFile(Context& c) {
   Trace(c, "InitializeVekLFile");
   c.io.Trace(kModule, "InitializeVekLFile", 1, trace_level::kLanguage, "Compiled at %s %s",
              __DATE__, __TIME__);
-  c.AtReplacement = '@';
+  c.reader.AtReplacement = '@';
 }
 
 int16_t EofData(const TextFile& file) { return file.endOfData; }
@@ -308,7 +308,7 @@ int16_t SkipChar(Context& c, TextFile& file) {
 char ReadChar(Context& c, TextFile& file, int markSubCommand) {
   Trace(c, "ReadChar");
   char ch = UpperCase(Current(file));
-  if (markSubCommand) c.source.subCommand = ch;
+  if (markSubCommand) c.reader.source.subCommand = ch;
   SkipChar(c, file);
   return ch;
 }
@@ -402,14 +402,14 @@ Point ReadPoint(Context& c, TextFile& file) {
         ReportError(c, "Point %c not (yet) defined", selector);
       }
     } else if (selector == '@') {
-      x = c.LastPoint.x;
-      y = c.LastPoint.y;
+      x = c.reader.LastPoint.x;
+      y = c.reader.LastPoint.y;
     } else {
       ReportError(c, "Point selector (=%c) should be a letter", selector);
     }
   } else {
     x = ReadDouble(c, file);
-    if (c.ProjectionOn) {
+    if (c.coordinates.ProjectionOn) {
       y = ReadDouble(c, file);
       double z = ReadDouble(c, file);
       const double* m = c.unit.ProjectionMatrix;
@@ -423,9 +423,9 @@ Point ReadPoint(Context& c, TextFile& file) {
     CheckMaxCoordinate(c, 'X', x);
     CheckMaxCoordinate(c, 'Y', y);
   }
-  c.LastPoint.x = x;
-  c.LastPoint.y = y;
-  return c.LastPoint;
+  c.reader.LastPoint.x = x;
+  c.reader.LastPoint.y = y;
+  return c.reader.LastPoint;
 }
 
 void CheckMaxCoordinate(Context& c, char axis, double& value) {
@@ -459,14 +459,14 @@ void IfDirectiveCheck(Context& c, TextFile& file) {
   Trace(c, "IfDirectiveCheck");
   // Reading the directive loads the next line; its error names the
   // directive's line.
-  const SourcePosition directiveLine = c.source;
+  const SourcePosition directiveLine = c.reader.source;
   CheckedString<kDefaultCapacity> directive;
   ReadLine(c, file, directive.data());
   StripBlanks(c.io, directive.data());
   const int16_t error = c.ifdef.IfDefDirectiveCheck(directive.c_str());
   const size_t open =
       std::min<size_t>(std::max<int>(c.ifdef.IfDefLevel(), 0), KeywordConditions::kMaxNestLevel + 1);
-  c.openConditionLines.resize(open, directiveLine);
+  c.reader.openConditionLines.resize(open, directiveLine);
   if (error != 0) {
     ReportingAt at(c, directiveLine);
     ShowIfError(c);
@@ -493,12 +493,12 @@ void ResetDataStatus(Context& c, TextFile& file, const char* name, int restart,
     file.endOfData = 0;
     SkipChar(c, file);
   } else {
-    c.source.lineText = file.line.text();
-    c.source.lineNumber = file.lineNumber;
-    c.source.position = file.position;
-    c.source.leadingBlanks = file.leadingBlanks;
+    c.reader.source.lineText = file.line.text();
+    c.reader.source.lineNumber = file.lineNumber;
+    c.reader.source.position = file.position;
+    c.reader.source.leadingBlanks = file.leadingBlanks;
   }
-  if (name != c.source.fileName.c_str()) c.source.fileName.Set(&c.io, name);
+  if (name != c.reader.source.fileName.c_str()) c.reader.source.fileName.Set(&c.io, name);
 }
 
 }  // namespace vek

@@ -32,12 +32,12 @@ struct Converter {
 
 void InitializeVekToPs(Converter& run, int argc, const char* const* argv) {
   Context& c = run.c;
-  c.ProgramName.Set("VekToPs");
+  c.program.ProgramName.Set("VekToPs");
   c.device = &run.device;
   InitializeVekLGlbl(c, argc, argv);
   c.io.Trace(kModule, "InitializeVekToPs", 1, kLevel);
   c.io.ProgramHeader(c.io.out);
-  c.DumpFileName.Set(&c.io, "vektops_.dmp");
+  c.statistics.DumpFileName.Set(&c.io, "vektops_.dmp");
 }
 
 // A file that is there but cannot be read is not "absent".
@@ -53,7 +53,7 @@ bool DescriptionFound(ProgIo& io, const char* name) {
 void StartFiles(Converter& run) {
   Context& c = run.c;
   c.io.Trace(kModule, "StartFiles", 1, kLevel);
-  TextFile& file = c.mainFile;
+  TextFile& file = c.files.mainFile;
   if (!DescriptionFound(c.io, file.name.c_str())) {
     const std::string given = file.name.c_str();
     file.name.Append(&c.io, ".vek");
@@ -72,33 +72,34 @@ void StartFiles(Converter& run) {
   if (ResolvePath(c.io, file.name.c_str(), found)) file.name.Set(&c.io, found);
   std::fprintf(c.io.out, "Open file: %s\n", file.name.c_str());
   ResetDefaults(c, 1);
-  c.NoDiagramOpen = 1;
+  c.run.NoDiagramOpen = 1;
   file.stream = std::fopen(file.name.c_str(), "r");
   if (file.stream == nullptr) c.io.StopProgram("Can't open file %s", file.name.c_str());
   if (!StartGlobalDataFileOk(c)) throw ProgramExit{1};
   run.device.OpenDocument(file.name.c_str());
-  CopyStatus(run.runStart, c.source);
+  CopyStatus(run.runStart, c.reader.source);
 }
 
 void StopVekToPs(Converter& run) {
   Context& c = run.c;
   c.io.Trace(kModule, "StopVekToPs", 1, kLevel);
-  NextDiagram(c, c.mainFile, 0);
-  if (c.mainFile.stream != nullptr) std::fclose(c.mainFile.stream);
-  c.mainFile.stream = nullptr;
+  NextDiagram(c, c.files.mainFile, 0);
+  if (c.files.mainFile.stream != nullptr) std::fclose(c.files.mainFile.stream);
+  c.files.mainFile.stream = nullptr;
   std::fprintf(c.io.out, "\n");
   ShowStatistics(c);
-  const char* paper = c.PaperSize == 0 ? "A4" : c.PaperSize == 1 ? "A5" : "";
+  const char* paper = c.paper.PaperSize == 0 ? "A4" : c.paper.PaperSize == 1 ? "A5" : "";
   std::fprintf(c.io.out, "%10s paper\n", paper);
-  if (c.ColorSaturation < 0.5) {
+  if (c.options.ColorSaturation < 0.5) {
     std::fprintf(c.io.out, "%10s Print in black and white\n", " ");
   } else {
-    std::fprintf(c.io.out, "%10s Print in color (saturation=%3.2f)\n", " ", c.ColorSaturation);
+    std::fprintf(c.io.out, "%10s Print in color (saturation=%3.2f)\n", " ",
+                 c.options.ColorSaturation);
   }
   std::fflush(c.io.out);
   // For build scripts: with -strict any reported error fails the run, and
   // the previous document stays.
-  if (c.StrictMode != 0 && run.device.ErrorCount > 0) {
+  if (c.options.StrictMode != 0 && run.device.ErrorCount > 0) {
     std::fprintf(c.io.out, "-strict: %d error(s) found; %s not written\n", run.device.ErrorCount,
                  run.device.DocumentName().c_str());
     std::fflush(c.io.out);
@@ -106,7 +107,7 @@ void StopVekToPs(Converter& run) {
     throw ProgramExit{1};
   }
   run.device.CloseDocument();
-  if (c.DumpAtEnd) run.device.DumpStatus();
+  if (c.options.DumpAtEnd) run.device.DumpStatus();
   DeleteMacroFiles(c);
   c.io.ProgramTrailer(c.io.out);
 }
@@ -124,7 +125,7 @@ int RunPageConversion(Context& c, PageDevice& device, int argc, const char* cons
       InitializeVekToPs(run, argc, argv);
       ScanProgramParameters(run.c, argc, argv);
       StartFiles(run);
-      InterpretCommands(run.c, run.c.mainFile);
+      InterpretCommands(run.c, run.c.files.mainFile);
       StopVekToPs(run);
     } catch (const std::bad_alloc&) {
       run.c.io.StopProgram("Not enough memory");
@@ -134,8 +135,8 @@ int RunPageConversion(Context& c, PageDevice& device, int argc, const char* cons
     // A private macro directory would otherwise stay behind in $TMPDIR
     // (in test mode it stays, and the line says where).
     DeleteMacroFilesOnStop(run.c);
-    if (run.c.mainFile.stream != nullptr) std::fclose(run.c.mainFile.stream);
-    run.c.mainFile.stream = nullptr;
+    if (run.c.files.mainFile.stream != nullptr) std::fclose(run.c.files.mainFile.stream);
+    run.c.files.mainFile.stream = nullptr;
     return exit.status;
   }
   return 0;

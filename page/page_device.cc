@@ -98,30 +98,30 @@ double WrittenNumber(double value) {
 
 DiagramPlacement PlaceDiagram(const Context& c, int width, int height) {
   DiagramPlacement at;
-  at.x = c.PaperX;
-  at.y = c.PaperY;
-  at.frame = c.WithFrame != 0;
+  at.x = c.paper.PaperX;
+  at.y = c.paper.PaperY;
+  at.frame = c.paper.WithFrame != 0;
   at.frameWidth = width;
   at.frameHeight = height;
-  double xmin = WrittenNumber(c.DrawnExtent.xmin);
-  double ymax = WrittenNumber(c.DrawnExtent.ymax);
-  const double xmax = WrittenNumber(c.DrawnExtent.xmax);
+  double xmin = WrittenNumber(c.diagrams.DrawnExtent.xmin);
+  double ymax = WrittenNumber(c.diagrams.DrawnExtent.ymax);
+  const double xmax = WrittenNumber(c.diagrams.DrawnExtent.xmax);
   // So that the negated value is written as 0, not -0.
   if (xmin > -0.5 && xmin < 0.5) xmin = -0.1;
   if (ymax > -0.5 && ymax < 0.5) ymax = -0.1;
-  at.factor = WrittenNumber(c.PaperFactor);
+  at.factor = WrittenNumber(c.paper.PaperFactor);
   at.originX = -xmin;
   at.originY = -ymax;
   at.clipX = 2 * xmax + 200;
   at.clipY = 2 * ymax + 200;
-  at.fontSize = kPageFontSize / c.PaperFactor;
+  at.fontSize = kPageFontSize / c.paper.PaperFactor;
   return at;
 }
 
 void PageDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
   Device::InitializeVekLXxxx(argc, argv);
   // Nobody sits at the keyboard of a conversion.
-  c_.NoKeyPolling = 1;
+  c_.run.NoKeyPolling = 1;
   lineWidth_ = 25.0;
   canvasLineWidth_ = -1.0;
   InitializeCanvas();
@@ -132,11 +132,11 @@ void PageDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
 void PageDevice::OpenDocument(const char* name) {
   DocumentInfo info;
   info.descriptionName = name;
-  info.paperSize = c_.PaperSize == 1 ? 1 : 0;
-  info.inColor = std::isfinite(c_.ColorSaturation) ? c_.ColorSaturation : 0;
-  info.title = c_.ModelName.c_str();
-  info.author = c_.AuthorNames.c_str();
-  info.date = c_.ModelDate.c_str();
+  info.paperSize = c_.paper.PaperSize == 1 ? 1 : 0;
+  info.inColor = std::isfinite(c_.options.ColorSaturation) ? c_.options.ColorSaturation : 0;
+  info.title = c_.header.ModelName.c_str();
+  info.author = c_.header.AuthorNames.c_str();
+  info.date = c_.header.ModelDate.c_str();
   CheckedString<255> created;
   DateTime(c_.io, created.data());
   info.creationDate = created.c_str();
@@ -147,20 +147,20 @@ void PageDevice::OpenDocument(const char* name) {
 void PageDevice::WriteFirstPage() {
   canvas_->StartPage(1);
   canvas_->SetPageFont(kTitleFontSize, true);
-  canvas_->PageText(CleanPageText(c_.io, {0, kTitleBaseline}, c_.ModelName.c_str()));
+  canvas_->PageText(CleanPageText(c_.io, {0, kTitleBaseline}, c_.header.ModelName.c_str()));
   canvas_->SetPageFont(kPageFontSize, false);
   CheckedString<255> authors;
-  authors.Set(&c_.io, c_.AuthorNames.c_str());
+  authors.Set(&c_.io, c_.header.AuthorNames.c_str());
   CheckedString<255> author;
-  c_.PaperY = -10;
+  c_.paper.PaperY = -10;
   do {
-    c_.PaperY = static_cast<int16_t>(c_.PaperY + kHeadingPitch);
+    c_.paper.PaperY = static_cast<int16_t>(c_.paper.PaperY + kHeadingPitch);
     SplitString(c_.io, author.data(), 255, authors.data(), 255, "/");
-    canvas_->PageText(CleanPageText(c_.io, {kAuthorColumn, static_cast<double>(c_.PaperY)},
+    canvas_->PageText(CleanPageText(c_.io, {kAuthorColumn, static_cast<double>(c_.paper.PaperY)},
                                     author.c_str()));
   } while (!authors.empty());
   canvas_->SetPageFont(kPageFontSize, false);
-  canvas_->ModelDate(kPaperWidth, kTitleBaseline, c_.ModelDate.c_str());
+  canvas_->ModelDate(kPaperWidth, kTitleBaseline, c_.header.ModelDate.c_str());
 }
 
 void PageDevice::CloseDocument() { canvas_->CloseDocument(); }
@@ -178,7 +178,7 @@ void PageDevice::StartDiagramGraphics() {
 
 void PageDevice::SetPenWidth() {
   Trace("SetPenWidth");
-  lineWidth_ = c_.PenWidth * 25 * c_.PenFactor;
+  lineWidth_ = c_.pen.PenWidth * 25 * c_.pen.PenFactor;
 }
 
 void PageDevice::CheckPenWidth() {
@@ -203,8 +203,8 @@ void PageDevice::SetFillColor(int code) {
 // complete its curve makes a curve; one without them (a polygon cut at its
 // capacity) is joined by a straight line.
 void PageDevice::DrawPolygonPath(double grey, bool outline, bool fill) {
-  const auto& points = c_.PolygonBuffer;
-  const int n = c_.PolygonCount;
+  const auto& points = c_.polygon.PolygonBuffer;
+  const int n = c_.polygon.PolygonCount;
   CheckPenWidth();
   PagePath path;
   path.fill = fill;
@@ -228,7 +228,7 @@ void PageDevice::DrawPolygonPath(double grey, bool outline, bool fill) {
 
 int PageDevice::DrawPolyPoints(int pattern, int outline, int fill) {
   Trace("DrawPolyPoints");
-  const int count = c_.PolygonCount;
+  const int count = c_.polygon.PolygonCount;
   if (count < 3) fill = 0;
   pattern = std::clamp(pattern, 0, 5);
   auto draw = [&] {
@@ -238,23 +238,26 @@ int PageDevice::DrawPolyPoints(int pattern, int outline, int fill) {
       DrawPolygonPath(kGreyLevels[1], true, false);
     }
   };
-  if (!fill && c_.PolygonCount < 2) {
+  if (!fill && c_.polygon.PolygonCount < 2) {
     if (c_.io.Tracing(kLevel)) Trace("DrawPolyLine");
-    vek::ReportError(c_, "PolyLine with length %d", c_.PolygonCount);
+    vek::ReportError(c_, "PolyLine with length %d", c_.polygon.PolygonCount);
   } else if (!fill && c_.io.Tracing(kLevel)) {
     Trace("DrawPolyLine");
   }
   draw();
   if (c_.unit.MirrorOn) {
     for (int i = 1; i <= count; ++i) {
-      c_.PolygonBuffer[i].x = MirroredTenths(c_.unit.MirrorPageX20, c_.PolygonBuffer[i].x);
+      c_.polygon.PolygonBuffer[i].x =
+          MirroredTenths(c_.unit.MirrorPageX20, c_.polygon.PolygonBuffer[i].x);
     }
     draw();
   }
   return EndPolygon(count);
 }
 
-Point PageDevice::MirroredPage(Point page) const { return {c_.MirrorPageX2 - page.x, page.y}; }
+Point PageDevice::MirroredPage(Point page) const {
+  return {c_.coordinates.MirrorPageX2 - page.x, page.y};
+}
 
 void PageDevice::DrawPageLine(Point from, Point to, LineKind kind, const DashPattern& dashes) {
   CheckPenWidth();
@@ -263,7 +266,7 @@ void PageDevice::DrawPageLine(Point from, Point to, LineKind kind, const DashPat
 }
 
 void PageDevice::StrokeLine(const PlottedPoint& start, const PlottedPoint& end) {
-  const LineKind kind = c_.PenFactor >= kBoldPenThreshold ? LineKind::kBold : LineKind::kLine;
+  const LineKind kind = c_.pen.PenFactor >= kBoldPenThreshold ? LineKind::kBold : LineKind::kLine;
   DrawPageLine(start.Page(), end.Page(), kind, DashPattern{});
 }
 
@@ -327,7 +330,7 @@ void PageDevice::WriteText(const PlottedPoint& anchor, const char* text, int bol
   canvas_->DiagramText(PlacedText{{anchor.px, anchor.py}, shown}, bold != 0);
   if (c_.unit.MirrorOn) {
     // The mirror image of a text begins where its width ends.
-    const Point mirrored{c_.MirrorPageX2 - anchor.px - CentringWidth(text), anchor.py};
+    const Point mirrored{c_.coordinates.MirrorPageX2 - anchor.px - CentringWidth(text), anchor.py};
     canvas_->DiagramText(PlacedText{mirrored, shown}, bold != 0);
   }
 }
@@ -338,38 +341,40 @@ void PageDevice::WriteHeaderLine(int y, const char* text) {
 
 void PageDevice::FormFeed() {
   Trace("FormFeed");
-  if (c_.PageNumber < INT16_MAX) c_.PageNumber++;
-  canvas_->StartPage(c_.PageNumber);
+  if (c_.paper.PageNumber < INT16_MAX) c_.paper.PageNumber++;
+  canvas_->StartPage(c_.paper.PageNumber);
 }
 
 void PageDevice::CloseDiagramSpecialToProgram(int pitch, int width, int height) {
   Trace("CloseDiagramSpecialToProgram");
   PlacedDiagram placed;
   placed.at = PlaceDiagram(c_, width, height);
-  placed.number = c_.DiagramNumber;
-  if (c_.DiagramNumber != 0) {
-    if (c_.DiagramNumber > 0) {
+  placed.number = c_.diagrams.DiagramNumber;
+  if (c_.diagrams.DiagramNumber != 0) {
+    if (c_.diagrams.DiagramNumber > 0) {
       char label[16];
-      std::snprintf(label, sizeof label, "%3d%c", c_.DiagramNumber,
-                    SuffixOrBlank(c_.DiagramSuffix));
-      const Point at{static_cast<double>(c_.PaperX - kNumberOffset),
-                     static_cast<double>(c_.PaperY + 2 * pitch)};
+      std::snprintf(label, sizeof label, "%3d%c", c_.diagrams.DiagramNumber,
+                    SuffixOrBlank(c_.diagrams.DiagramSuffix));
+      const Point at{static_cast<double>(c_.paper.PaperX - kNumberOffset),
+                     static_cast<double>(c_.paper.PaperY + 2 * pitch)};
       placed.labels.push_back(CleanPageText(c_.io, at, label));
     }
-    const int count = std::clamp<int>(c_.CaptionLineCount, 0, kCaptionLineCount);
+    const int count = std::clamp<int>(c_.captions.CaptionLineCount, 0, kCaptionLineCount);
     for (int i = 1; i <= count; ++i) {
-      const Point at{static_cast<double>(c_.PaperX + kCaptionOffset),
-                     static_cast<double>(c_.PaperY + (i + 1) * pitch)};
-      placed.labels.push_back(
-          CleanPageText(c_.io, at, c_.CaptionLines[i].c_str(), c_.CaptionLineNumbers[i]));
+      const Point at{static_cast<double>(c_.paper.PaperX + kCaptionOffset),
+                     static_cast<double>(c_.paper.PaperY + (i + 1) * pitch)};
+      placed.labels.push_back(CleanPageText(c_.io, at, c_.captions.CaptionLines[i].c_str(),
+                                            c_.captions.CaptionLineNumbers[i]));
     }
-    if (c_.CaptionLineCount > c_.RowCaptionLines) c_.RowCaptionLines = c_.CaptionLineCount;
+    if (c_.captions.CaptionLineCount > c_.paper.RowCaptionLines) {
+      c_.paper.RowCaptionLines = c_.captions.CaptionLineCount;
+    }
   }
   canvas_->CloseDiagram(placed);
   if (c_.io.TestMode) std::fprintf(c_.io.out, "\n");
-  const int index =
-      std::clamp<int>(c_.DiagramCount, 0, static_cast<int>(c_.DiagramTable.size()) - 1);
-  const DiagramRecord& entry = c_.DiagramTable[index];
+  const int index = std::clamp<int>(c_.diagrams.DiagramCount, 0,
+                                    static_cast<int>(c_.diagrams.DiagramTable.size()) - 1);
+  const DiagramRecord& entry = c_.diagrams.DiagramTable[index];
   std::fprintf(c_.io.out, "\r%70s\r%6s  Page %2d   Position: %4d, %4d\n", "", entry.label.c_str(),
                entry.page, entry.x, entry.y);
   std::fflush(c_.io.out);
@@ -377,7 +382,8 @@ void PageDevice::CloseDiagramSpecialToProgram(int pitch, int width, int height) 
 
 void PageDevice::ShowNumberInDiagram() {
   Trace("ShowNumberInDiagram");
-  std::fprintf(c_.io.out, "\r%5d%c\r", c_.DiagramNumber, SuffixOrBlank(c_.DiagramSuffix));
+  std::fprintf(c_.io.out, "\r%5d%c\r", c_.diagrams.DiagramNumber,
+               SuffixOrBlank(c_.diagrams.DiagramSuffix));
   std::fflush(c_.io.out);
 }
 
@@ -397,7 +403,7 @@ void PageDevice::ShowTextLine(const char* text) {
 
 void PageDevice::ReportError(const char* message) {
   Trace("ReportError");
-  const SourcePosition& at = c_.source;
+  const SourcePosition& at = c_.reader.source;
   diagnostics_.push_back(
       Diagnostic{at.fileName.c_str(), at.lineNumber, at.position, message, false});
   LastError.Set(&c_.io, message);
@@ -406,7 +412,7 @@ void PageDevice::ReportError(const char* message) {
 
 void PageDevice::ShowVekErrorMessage(const char* message) {
   if (c_.io.Tracing(kLevel)) Trace("ShowVekErrorMessage");
-  const SourcePosition& at = c_.source;
+  const SourcePosition& at = c_.reader.source;
   // The bell rings, and the progress line is blanked out.
   std::fprintf(c_.io.out, "\r%70s\r", "\a");
   char header[400];
@@ -431,8 +437,9 @@ void PageDevice::DumpStatus() {
   Trace("DumpStatus");
   std::FILE* file = DumpFileStart(c_);
   if (file == nullptr) return;
-  std::fprintf(file, "   PostScript lines in a diagram: %d\n", c_.MaxDiagramLines);
-  std::fprintf(file, "   StrLength of a text line in a diagram: %d\n", c_.MaxPsLineLength);
+  std::fprintf(file, "   PostScript lines in a diagram: %d\n", c_.statistics.MaxDiagramLines);
+  std::fprintf(file, "   StrLength of a text line in a diagram: %d\n",
+               c_.statistics.MaxPsLineLength);
   std::fprintf(file, "\n\n");
   DumpFileFinish(c_, file);
 }

@@ -123,13 +123,13 @@ void PostScriptWriter::UseLatinFonts() {
 
 void PostScriptWriter::WarnUnprintable(char32_t code) {
   if (PsFile == nullptr) return;
-  const std::string file = c_.source.fileName.c_str();
+  const std::string file = c_.reader.source.fileName.c_str();
   if (!warnedFiles_.insert(file).second) return;
-  c_.io.PrintMessage("\nWarning: the PostScript fonts have no character %s (\"%s\"), "
-                     "printed as ? (line %d of %s)\n",
-                     CodePointName(code).c_str(), Utf8Of(code).c_str(),
-                     textLine_ > 0 ? textLine_ : c_.source.lineNumber,
-                     file.c_str());
+  c_.io.PrintMessage(
+      "\nWarning: the PostScript fonts have no character %s (\"%s\"), "
+      "printed as ? (line %d of %s)\n",
+      CodePointName(code).c_str(), Utf8Of(code).c_str(),
+      textLine_ > 0 ? textLine_ : c_.reader.source.lineNumber, file.c_str());
 }
 
 void PostScriptWriter::Trace(const char* operation) { c_.io.Trace(kModule, operation, 1, kLevel); }
@@ -291,8 +291,8 @@ void PostScriptWriter::KeepLine(const char* line, size_t length) {
 }
 
 void PostScriptWriter::SpillBuffer() {
-  ShowProgress("\r%70s\r%5d%c%6d   Buffer to file ...", "", c_.DiagramNumber,
-               SuffixOrBlank(c_.DiagramSuffix), PsDiagramLines);
+  ShowProgress("\r%70s\r%5d%c%6d   Buffer to file ...", "", c_.diagrams.DiagramNumber,
+               SuffixOrBlank(c_.diagrams.DiagramSuffix), PsDiagramLines);
   const char* folder = c_.io.Environment("TMPDIR");
   if (!spill_.Append(bufferText_, folder != nullptr ? folder : "")) SpillFailed();
   bufferText_.clear();
@@ -313,14 +313,17 @@ void PostScriptWriter::Ps_WriteLnBuffer(const char* text) {
   }
   ++PsBufferedLines;
   const int length = static_cast<int>(lineLength_);
-  if (length > c_.MaxPsLineLength) c_.MaxPsLineLength = static_cast<int16_t>(length);
+  if (length > c_.statistics.MaxPsLineLength) {
+    c_.statistics.MaxPsLineLength = static_cast<int16_t>(length);
+  }
   if (PsDiagramLines % kProgressStep == 0) {
     if (c_.io.TestMode) {
-      ShowProgress("\r%70s\r%5d%c%6d  (%d)", "", c_.DiagramNumber, SuffixOrBlank(c_.DiagramSuffix),
-                   PsDiagramLines, c_.MaxPsLineLength);
+      ShowProgress("\r%70s\r%5d%c%6d  (%d)", "", c_.diagrams.DiagramNumber,
+                   SuffixOrBlank(c_.diagrams.DiagramSuffix), PsDiagramLines,
+                   c_.statistics.MaxPsLineLength);
     } else {
-      ShowProgress("\r%70s\r%5d%c%6d", "", c_.DiagramNumber, SuffixOrBlank(c_.DiagramSuffix),
-                   PsDiagramLines);
+      ShowProgress("\r%70s\r%5d%c%6d", "", c_.diagrams.DiagramNumber,
+                   SuffixOrBlank(c_.diagrams.DiagramSuffix), PsDiagramLines);
     }
   }
   ClearLine();
@@ -328,12 +331,12 @@ void PostScriptWriter::Ps_WriteLnBuffer(const char* text) {
 
 void PostScriptWriter::Ps_CopyBuffer() {
   Trace("Ps_CopyBuffer");
-  std::fprintf(c_.io.out, "\r%5d%c%6d", c_.DiagramNumber, SuffixOrBlank(c_.DiagramSuffix),
-               PsDiagramLines);
-  if (c_.io.TestMode) std::fprintf(c_.io.out, "  (%d)", c_.MaxPsLineLength);
+  std::fprintf(c_.io.out, "\r%5d%c%6d", c_.diagrams.DiagramNumber,
+               SuffixOrBlank(c_.diagrams.DiagramSuffix), PsDiagramLines);
+  if (c_.io.TestMode) std::fprintf(c_.io.out, "  (%d)", c_.statistics.MaxPsLineLength);
   ShowProgress("   Write to file...");
-  c_.MaxDiagramLines = static_cast<int16_t>(
-      std::max<int32_t>(c_.MaxDiagramLines, std::min<int32_t>(PsDiagramLines, INT16_MAX)));
+  c_.statistics.MaxDiagramLines = static_cast<int16_t>(std::max<int32_t>(
+      c_.statistics.MaxDiagramLines, std::min<int32_t>(PsDiagramLines, INT16_MAX)));
   // The emptied spill stays open for the next large diagram: creating a
   // file costs more than the copy of a diagram's lines.
   if (!spill_.empty()) {

@@ -140,9 +140,9 @@ void PostScriptWriter::Ps_StartFile() {
   }
 
   Emit("%%!PS-Adobe-1.0\n");
-  Emit("%%%%Creator: program VEKTOPS (V.%s %s)\n", c_.ProgramVersion.c_str(),
-       c_.ProgramDate.c_str());
-  Emit("%%%%Title: %s\n", c_.ModelName.c_str());
+  Emit("%%%%Creator: program VEKTOPS (V.%s %s)\n", c_.program.ProgramVersion.c_str(),
+       c_.program.ProgramDate.c_str());
+  Emit("%%%%Title: %s\n", c_.header.ModelName.c_str());
   Emit("%%%%CreationDate:  %s\n", CreationDate.c_str());
   Emit("%%%%BoundingBox: 0 0 594 842\n");
   const long pagesLine = std::ftell(PsFile);
@@ -150,15 +150,15 @@ void PostScriptWriter::Ps_StartFile() {
   pagesOffset_ = pagesLine + static_cast<long>(std::strlen(kPagesComment));
   Emit("%s0000 \n", kPagesComment);
   Emit("%s", kFontsAndProcedures);
-  const double inColor = std::isfinite(c_.ColorSaturation) ? c_.ColorSaturation : 0;
+  const double inColor = std::isfinite(c_.options.ColorSaturation) ? c_.options.ColorSaturation : 0;
   Emit("/InColor %3.2f def\n", inColor);
   Emit("%s", kColorsAndPen);
   Emit("/Sqrt2 %1.5f def\n", std::sqrt(2.0));
   Emit("/PrintPage 0 def\n");
   Emit("/FontFactor Sqrt2 0.24 div def\n");
   Emit("/PaperType ");
-  if (c_.PaperSize == 0) Emit("(A4)");
-  if (c_.PaperSize == 1) Emit("(A5)");
+  if (c_.paper.PaperSize == 0) Emit("(A4)");
+  if (c_.paper.PaperSize == 1) Emit("(A5)");
   Emit("%s", kPageSetUp);
 }
 

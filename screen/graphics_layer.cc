@@ -89,7 +89,7 @@ void ScreenDevice::SetColorTable() {
 
 void ScreenDevice::SetPenWidth() {
   c_.io.Trace(kModule, "SetPenWidth", 1, kLevel);
-  const int32_t thickness = Round(c_.PenWidth * kPixelsPerPenUnit * c_.PenFactor - 1);
+  const int32_t thickness = Round(c_.pen.PenWidth * kPixelsPerPenUnit * c_.pen.PenFactor - 1);
   raster_.SetLineStyle(LineStyle::kSolid, 0,
                        std::clamp<int32_t>(thickness, kMinThickness, kMaxThickness));
 }
@@ -99,19 +99,19 @@ void ScreenDevice::StartDiagramGraphics() {
   c_.io.Trace(kModule, "StartDiagramGraphics", 1, kLevel);
   if (!graphicsActive_) {
     deviceMaxX_ = static_cast<int16_t>(raster_.MaxX());
-    c_.DeviceMaxY = static_cast<int16_t>(raster_.MaxY());
-    if (c_.DeviceMaxY < kSquarePixelMinY) c_.unit.YAspect = kFlatScreenAspect;
-    c_.DeviceScaleX = DeviceScale(deviceMaxX_, 639, 319);
-    c_.DeviceScaleY = DeviceScale(c_.DeviceMaxY, 399, 199);
-    raster_.SetViewport(0, 0, deviceMaxX_, c_.DeviceMaxY, true);
+    c_.screen.DeviceMaxY = static_cast<int16_t>(raster_.MaxY());
+    if (c_.screen.DeviceMaxY < kSquarePixelMinY) c_.unit.YAspect = kFlatScreenAspect;
+    c_.screen.DeviceScaleX = DeviceScale(deviceMaxX_, 639, 319);
+    c_.screen.DeviceScaleY = DeviceScale(c_.screen.DeviceMaxY, 399, 199);
+    raster_.SetViewport(0, 0, deviceMaxX_, c_.screen.DeviceMaxY, true);
     raster_.SetLineStyle(LineStyle::kSolid, 0, 1);
     SetColorTable();
     raster_.SetColor(kDrawColor);
   }
   ClearWindow();
   graphicsActive_ = 1;
-  c_.PolygonCount = 0;
-  c_.PolygonOpen = 0;
+  c_.polygon.PolygonCount = 0;
+  c_.polygon.PolygonOpen = 0;
 }
 
 void ScreenDevice::ClearWindow() {
@@ -127,11 +127,11 @@ void ScreenDevice::Present() {
 
 // "crane.vek — diagram 3": the file and the diagram on the screen.
 std::string ScreenDevice::WindowTitle() const {
-  const char* name = c_.mainFile.name.c_str();
-  if (name[0] == '\0') return c_.ProgramName.c_str();
+  const char* name = c_.files.mainFile.name.c_str();
+  if (name[0] == '\0') return c_.program.ProgramName.c_str();
   const char* slash = std::strrchr(name, '/');
   std::string title = slash != nullptr ? slash + 1 : name;
-  const int diagram = std::abs(static_cast<int>(c_.DiagramNumber));
+  const int diagram = std::abs(static_cast<int>(c_.diagrams.DiagramNumber));
   if (diagram > 0) title += " \u2014 diagram " + std::to_string(diagram);
   return title;
 }
@@ -168,7 +168,7 @@ void ScreenDevice::ResetTextModeAndColors() {
 
 void ScreenDevice::Beep() {
   c_.io.Trace(kModule, "Beep", 1, kLevel);
-  if (c_.FastMode) {
+  if (c_.options.FastMode) {
     backend_->Beep(kFastBeepFrequency, kFastBeepMilliseconds);
   } else {
     backend_->Beep(kBeepFrequency, kBeepMilliseconds);
@@ -182,10 +182,10 @@ void ScreenDevice::ClearRectangle(int x1, int y1, int x2, int y2) {
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);
   x2 = std::min<int>(x2, deviceMaxX_);
-  y2 = std::min<int>(y2, c_.DeviceMaxY);
+  y2 = std::min<int>(y2, c_.screen.DeviceMaxY);
   // A rectangle wholly off the screen clears nothing.
   if (raster_.SetViewport(x1, y1, x2, y2, true)) raster_.ClearViewport();
-  raster_.SetViewport(0, 0, deviceMaxX_, c_.DeviceMaxY, true);
+  raster_.SetViewport(0, 0, deviceMaxX_, c_.screen.DeviceMaxY, true);
 }
 
 void ScreenDevice::DrawTextXY(int x, int y, const char* text, int standardFont) {
@@ -210,7 +210,7 @@ void ScreenDevice::ShowTextLine(const char* text) {
 
 char ScreenDevice::AskContinue(const char* text) {
   c_.io.Trace(kModule, "AskContinue", 1, kLevel, "%s", text);
-  textLineY_ = c_.DeviceMaxY;
+  textLineY_ = c_.screen.DeviceMaxY;
   ShowTextLine(text);
   Beep();
   return GetKey();

@@ -46,13 +46,13 @@ HelpBrowser::HelpBrowser(Context& c, ScreenDevice& screen) : c_(c), screen_(scre
 
 void HelpBrowser::ShowVekDrawHelp(const char* info, const char* fileName) {
   c_.io.Trace(kModule, "ShowVekDrawHelp", 1, kLevel, "%s", fileName);
-  pageLines_ = (c_.DeviceMaxY + 1) / kTextLinePitch - 2;
+  pageLines_ = (c_.screen.DeviceMaxY + 1) / kTextLinePitch - 2;
   menuStep_ = pageLines_ - 2;
 
   // As given, beside the program as it was called, then in the data folder
   // of an installation (started through PATH, the program's own folder is
   // not in its name).
-  const std::string besideProgram = std::string(c_.ProgramDirectory.c_str()) + fileName;
+  const std::string besideProgram = std::string(c_.program.ProgramDirectory.c_str()) + fileName;
   const std::string candidates[] = {fileName, besideProgram, InstalledDataPath(fileName)};
   const auto chosen = std::find_if(std::begin(candidates), std::end(candidates),
                                   [this](const std::string& candidate) {
@@ -140,7 +140,7 @@ void HelpBrowser::AskNextChoice(std::string& answer, int defaultChoice) {
   c_.io.Trace(kModule, "AskNextChoice", 1, kLevel);
   const std::string prompt =
       FormatString("Type your choice (+ or - to shift display; 0 to exit) [%d]: ", defaultChoice);
-  const int y = c_.DeviceMaxY;
+  const int y = c_.screen.DeviceMaxY;
   screen_.DrawTextXY(0, y, prompt.c_str(), 1);
   const int fieldX = kCharWidth * static_cast<int>(prompt.size());
 

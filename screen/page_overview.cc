@@ -51,7 +51,7 @@ constexpr int kBarColor = 9;
 
 void ViewerDialogue::ShowVekErrorMessage(const char* message) {
   c_.io.Trace(kModule, "ShowVekErrorMessage", 1, kLevel, "%s", message);
-  const SourcePosition& at = c_.source;
+  const SourcePosition& at = c_.reader.source;
   const std::string heading = EscapeControlBytes(
       FormatString("==>> Error in %s on line %d,  command: %c %c", at.fileName.c_str(),
                    at.lineNumber, at.command, at.subCommand));
@@ -111,29 +111,32 @@ void ViewerDialogue::ShowPages() {
   screen_.raster().SetFillStyle(FillStyle::kSolid, kBarColor);
 
   double longest = 0;
-  screen_.TextBar(0, kTitleY, MeasureTextLength(c_, longest, c_.ModelName.c_str()));
-  screen_.TextBar(kPaperWidth, kTitleY, -MeasureTextLength(c_, longest, c_.ModelDate.c_str()));
+  screen_.TextBar(0, kTitleY, MeasureTextLength(c_, longest, c_.header.ModelName.c_str()));
+  screen_.TextBar(kPaperWidth, kTitleY,
+                  -MeasureTextLength(c_, longest, c_.header.ModelDate.c_str()));
   CheckedString<255> authors;
-  authors.Set(&c_.io, c_.AuthorNames.c_str());
+  authors.Set(&c_.io, c_.header.AuthorNames.c_str());
   for (int y = kTitleY; !authors.empty(); y += kHeadingPitch) {
     CheckedString<255> name;
     SplitString(c_.io, name.data(), name.kCapacity, authors.data(), authors.kCapacity, "/");
     screen_.TextBar(kAuthorX, y, MeasureTextLength(c_, longest, name.c_str()));
   }
-  const DiagramRecord& heading = c_.DiagramTable[0];
+  const DiagramRecord& heading = c_.diagrams.DiagramTable[0];
   const int headingLines = std::min<int>(heading.lines, kCaptionLineCount);
   for (int k = 1; k <= headingLines; ++k) {
     screen_.TextBar(0, (k + 2) * kCaptionPitch + state_.FirstRowY, CaptionLineLength(c_, 0, k));
   }
 
-  const int diagrams = std::min<int>(c_.DiagramCount, static_cast<int>(c_.DiagramTable.size()) - 1);
+  const int diagrams = std::min<int>(c_.diagrams.DiagramCount,
+                                     static_cast<int>(c_.diagrams.DiagramTable.size()) - 1);
   c_.io.QuitRequested = 0;
-  for (int page = 1; page <= c_.PageNumber; ++page) {
+  for (int page = 1; page <= c_.paper.PageNumber; ++page) {
     int y = kFirstRowTextY;
-    screen_.DrawTextXY(kRowTextX, y, FormatString("Page %d of %d", page, c_.PageNumber).c_str(), 1);
+    screen_.DrawTextXY(kRowTextX, y,
+                       FormatString("Page %d of %d", page, c_.paper.PageNumber).c_str(), 1);
     y += kTextLinePitch;
     for (int i = 1; i <= diagrams; ++i) {
-      const DiagramRecord& d = c_.DiagramTable[i];
+      const DiagramRecord& d = c_.diagrams.DiagramTable[i];
       if (d.page != page) continue;
       const std::string row = FormatString("%3d%3d %4d %4d %4d %4d %3d %6.1f", i, d.page, d.x, d.y,
                                            d.wdt, d.hgt, d.lines, d.len);

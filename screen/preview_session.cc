@@ -227,7 +227,7 @@ void InstallPagePreview(Context& c, ScreenDevice& screen, std::vector<std::strin
   screen.viewer().showPreview = [&c, &screen, window, switches = std::move(switches),
                                  mode]() mutable {
     if (!mode) {
-      const std::string path = c.mainFile.name.c_str();
+      const std::string path = c.files.mainFile.name.c_str();
       mode = std::make_shared<PreviewMode>(
           c, screen, *window, path, [path, switches] { return RenderDocument(path, switches); });
     }

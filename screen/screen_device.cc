@@ -105,17 +105,17 @@ ScreenDevice::~ScreenDevice() {
 }
 
 bool ScreenDevice::SkipGateClosed() const {
-  return std::abs(static_cast<int>(c_.DiagramNumber)) < c_.TargetDiagram;
+  return std::abs(static_cast<int>(c_.diagrams.DiagramNumber)) < c_.run.TargetDiagram;
 }
 
 void ScreenDevice::InitializeVekLXxxx(int argc, const char* const* argv) {
   Device::InitializeVekLXxxx(argc, argv);
   c_.io.Trace(kModule, "InitializeVekLXxxx", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
   deviceMaxX_ = kStartMaxX;
-  c_.DeviceMaxY = kStartMaxY;
+  c_.screen.DeviceMaxY = kStartMaxY;
   c_.unit.YAspect = 1;
-  c_.DeviceScaleX = kStartScale;
-  c_.DeviceScaleY = kStartScale;
+  c_.screen.DeviceScaleX = kStartScale;
+  c_.screen.DeviceScaleY = kStartScale;
   backend_->Beep(kClickFrequency, kClickMilliseconds);
   // The screen was made by the program; there is no driver to look for.
   if (c_.io.TestMode) {
@@ -154,7 +154,7 @@ namespace {
 std::vector<RasterPoint> Collected(const Context& c, int first, int n) {
   std::vector<RasterPoint> points(static_cast<size_t>(std::max(n, 0)));
   for (int k = 0; k < n; ++k) {
-    const PolyPoint& p = c.PolygonBuffer[first + k];
+    const PolyPoint& p = c.polygon.PolygonBuffer[first + k];
     points[k] = {p.x, p.y};
   }
   return points;
@@ -162,17 +162,17 @@ std::vector<RasterPoint> Collected(const Context& c, int first, int n) {
 
 // fillpoly of the whole polygon, starting at the copy of the last point.
 void FillCollected(Raster& raster, const Context& c) {
-  const std::vector<RasterPoint> points = Collected(c, 0, c.PolygonCount);
-  raster.FillPoly(c.PolygonCount, points.data());
+  const std::vector<RasterPoint> points = Collected(c, 0, c.polygon.PolygonCount);
+  raster.FillPoly(c.polygon.PolygonCount, points.data());
 }
 
 }  // namespace
 
 int ScreenDevice::DrawPolyPoints(int pattern, int outline, int fill) {
   c_.io.Trace(kModule, "DrawPolyPoints", 1, kLevel, "%d %d %d", pattern, outline, fill);
-  const int count = c_.PolygonCount;
+  const int count = c_.polygon.PolygonCount;
   if (!SkipGateClosed()) {
-    c_.PolygonBuffer[0] = c_.PolygonBuffer[count];
+    c_.polygon.PolygonBuffer[0] = c_.polygon.PolygonBuffer[count];
     if (count < 3) fill = 0;
     if (fill) {
       pattern = std::clamp(pattern, 0, 5);
@@ -185,7 +185,7 @@ int ScreenDevice::DrawPolyPoints(int pattern, int outline, int fill) {
     if (outline) DrawPolyLine(fill);
     if (c_.unit.MirrorOn) {
       for (int k = 0; k <= count; ++k) {
-        PolyPoint& p = c_.PolygonBuffer[k];
+        PolyPoint& p = c_.polygon.PolygonBuffer[k];
         p.x = Held16(int64_t{c_.unit.MirrorDeviceX2} - p.x);
       }
       if (fill) FillCollected(raster_, c_);
@@ -199,7 +199,7 @@ int ScreenDevice::DrawPolyPoints(int pattern, int outline, int fill) {
 
 void ScreenDevice::DrawPolyLine(int closed) {
   c_.io.Trace(kModule, "DrawPolyLine", 1, kLevel, "%d", closed);
-  const int count = c_.PolygonCount;
+  const int count = c_.polygon.PolygonCount;
   if (count < 2) vek::ReportError(c_, "PolyLine with length %d", count);
   const std::vector<RasterPoint> points =
       closed ? Collected(c_, 0, count + 1) : Collected(c_, 1, count);
@@ -215,7 +215,7 @@ void ScreenDevice::StrokeLine(const PlottedPoint& start, const PlottedPoint& end
 }
 
 bool ScreenDevice::StrokesDirectly() const {
-  return !c_.PolygonOpen && !c_.io.Tracing(kLevel) && Drawing();
+  return !c_.polygon.PolygonOpen && !c_.io.Tracing(kLevel) && Drawing();
 }
 
 // A fold line of a few hundred dashes spends most of its time in DrawLine's
@@ -312,7 +312,7 @@ void ScreenDevice::DrawBezierCurve(double x0, double y0, double x1, double y1, d
   double step = std::min(0.1 * spacing / curveLength, kMaxBezierStep);
   if (!(step >= kMinBezierStep)) step = kMinBezierStep;
 
-  const int16_t wasOpen = c_.PolygonOpen;
+  const int16_t wasOpen = c_.polygon.PolygonOpen;
   const bool ownPolyline = !wasOpen && !dotted;
   if (ownPolyline) InitPoly("BezierCurve");
   auto emit = [&](Point p) {
@@ -340,11 +340,11 @@ void ScreenDevice::DrawBezierCurve(double x0, double y0, double x1, double y1, d
   }
   emit(points[3]);
   if (ownPolyline) DrawPolyPoints(0, 1, 0);
-  c_.PolygonOpen = wasOpen;
+  c_.polygon.PolygonOpen = wasOpen;
 }
 
 void ScreenDevice::WriteText(const PlottedPoint& anchor, const char* text, int bold) {
-  const double paperFactor = c_.PaperFactor;
+  const double paperFactor = c_.paper.PaperFactor;
   const int size =
       std::clamp<int32_t>(Round(kTextSize / paperFactor), kMinTextSize, Raster::kMaxTextSize - 1);
   if (text[1] == '\0') {
@@ -365,13 +365,13 @@ void ScreenDevice::WriteText(const PlottedPoint& anchor, const char* text, int b
 // The extent is in page units, which are screen pixels on this screen.
 void ScreenDevice::DrawFrame() {
   c_.io.Trace(kModule, "DrawFrame", 1, kLevel);
-  const Extent& e = c_.DrawnExtent;
+  const Extent& e = c_.diagrams.DrawnExtent;
   RectangleOnScreen(ScreenInt(e.xmin), ScreenInt(e.ymin), ScreenInt(e.xmax), ScreenInt(e.ymax), 0);
 }
 
 void ScreenDevice::FormFeed() {
   c_.io.Trace(kModule, "FormFeed", 1, kLevel);
-  if (c_.PageNumber < INT16_MAX) c_.PageNumber++;
+  if (c_.paper.PageNumber < INT16_MAX) c_.paper.PageNumber++;
 }
 
 void ScreenDevice::RectangleOnScreen(int x1, int y1, int x2, int y2, int filled) {
@@ -396,11 +396,12 @@ void ScreenDevice::ShowNumberInDiagram() {
   c_.io.Trace(kModule, "ShowNumberInDiagram", 1, kLevel);
   char text[40];
   int x;
-  if (std::abs(static_cast<int>(c_.DiagramNumber)) < c_.TargetDiagram) {
-    std::snprintf(text, sizeof text, "%2d < %2d", c_.DiagramNumber, c_.TargetDiagram);
+  if (std::abs(static_cast<int>(c_.diagrams.DiagramNumber)) < c_.run.TargetDiagram) {
+    std::snprintf(text, sizeof text, "%2d < %2d", c_.diagrams.DiagramNumber, c_.run.TargetDiagram);
     x = deviceMaxX_ - 8 * kCharPixels;
-  } else if (c_.DiagramNumber > 0) {
-    std::snprintf(text, sizeof text, "%2d%c", c_.DiagramNumber, SuffixOrBlank(c_.DiagramSuffix));
+  } else if (c_.diagrams.DiagramNumber > 0) {
+    std::snprintf(text, sizeof text, "%2d%c", c_.diagrams.DiagramNumber,
+                  SuffixOrBlank(c_.diagrams.DiagramSuffix));
     x = deviceMaxX_ - 4 * kCharPixels;
   } else {
     return;
@@ -412,7 +413,7 @@ void ScreenDevice::DumpStatus() {
   c_.io.Trace(kModule, "DumpStatus", 1, kLevel);
   std::FILE* file = DumpFileStart(c_);
   if (file == nullptr) return;
-  std::fprintf(file, "   Number of points in polygon: %d\n", c_.MaxPolygonPoints);
+  std::fprintf(file, "   Number of points in polygon: %d\n", c_.statistics.MaxPolygonPoints);
   std::fprintf(file, "\n");
   DumpFileFinish(c_, file);
 }

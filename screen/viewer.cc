@@ -41,10 +41,10 @@ void ShowClosingMenu(Context& c, ScreenDevice& screen) {
   screen.ShowTextLine("Make a choice from one of these actions:");
   screen.ShowTextLine("");
   screen.ShowTextLine("   H   Help: show help information");
-  ShowTextLine(c, "   E   Edit %s", c.mainFile.name.c_str());
+  ShowTextLine(c, "   E   Edit %s", c.files.mainFile.name.c_str());
   screen.ShowTextLine("   Q   Quit VekDraw");
   screen.ShowTextLine("   R   Repeat model");
-  ShowTextLine(c, "   S   Show pages (%d)", c.PageNumber);
+  ShowTextLine(c, "   S   Show pages (%d)", c.paper.PageNumber);
   screen.ShowTextLine("");
   screen.ShowTextLine("What do you want? ");
 }
@@ -52,17 +52,17 @@ void ShowClosingMenu(Context& c, ScreenDevice& screen) {
 }  // namespace
 
 void InitializeVekDraw(Context& c, ScreenDevice& screen, int argc, const char* const* argv) {
-  c.ProgramName.Set("VekDraw");
+  c.program.ProgramName.Set("VekDraw");
   c.device = &screen;
   InitializeVekLGlbl(c, argc, argv);
   Trace(c, "InitializeVekDraw");
-  c.DumpFileName.Set(&c.io, "vekdraw_.dmp");
+  c.statistics.DumpFileName.Set(&c.io, "vekdraw_.dmp");
   c.io.ProgramHeader(c.io.out);
 }
 
 void StartVekDraw(Context& c, ScreenDevice& /*screen*/) {
   Trace(c, "StartVekDraw");
-  TextFile& file = c.mainFile;
+  TextFile& file = c.files.mainFile;
   const std::string given = file.name.c_str();
   if (!PathExist(c.io, file.name.c_str())) file.name.Append(&c.io, ".vek");
   if (PathExist(c.io, file.name.c_str())) {
@@ -84,7 +84,7 @@ void StartVekDraw(Context& c, ScreenDevice& /*screen*/) {
 
 void Restart(Context& c, ScreenDevice& screen) {
   Trace(c, "Restart");
-  TextFile& file = c.mainFile;
+  TextFile& file = c.files.mainFile;
   std::fprintf(c.io.out, "\r%70s\r", "");
   int attempts = 0;
   for (;;) {
@@ -107,10 +107,10 @@ void Restart(Context& c, ScreenDevice& screen) {
   ResetDefaults(c, 1);
   screen.viewer().lastError.clear();
   screen.StartDiagramGraphics();
-  c.RestartRequested = 0;
+  c.run.RestartRequested = 0;
   screen.viewer().EditRequested = 0;
   StartDataFile(c, screen);
-  CopyStatus(screen.viewer().runStart, c.source);
+  CopyStatus(screen.viewer().runStart, c.reader.source);
   screen.SetFillColor(2);
 }
 
@@ -131,26 +131,28 @@ void StartDataFile(Context& c, ScreenDevice& screen) {
     // The run does no interpretation; the editor opens the file at line 1
     // and the description is run again afterwards.
     viewer.EditRequested = 1;
-    c.RestartRequested = 1;
-    viewer.editPosition.fileName.Set(&c.io, c.mainFile.name.c_str());
+    c.run.RestartRequested = 1;
+    viewer.editPosition.fileName.Set(&c.io, c.files.mainFile.name.c_str());
     viewer.editPosition.lineNumber = 1;
   }
   int headingLines = 0;
-  for (const char* p = c.AuthorNames.c_str(); *p != '\0'; ++p) headingLines += *p == '/' ? 1 : 0;
+  for (const char* p = c.header.AuthorNames.c_str(); *p != '\0'; ++p) {
+    headingLines += *p == '/' ? 1 : 0;
+  }
   viewer.FirstRowY = Cut16(kFirstRowY + kHeadingPitch * headingLines);
-  c.PaperY = viewer.FirstRowY;
+  c.paper.PaperY = viewer.FirstRowY;
 }
 
 void CloseDatafile(Context& c, ScreenDevice& /*screen*/) {
   Trace(c, "CloseDatafile");
-  if (c.RestartRequested == 0) NextDiagram(c, c.mainFile, 0);
-  if (c.mainFile.stream != nullptr) std::fclose(c.mainFile.stream);
-  c.mainFile.stream = nullptr;
+  if (c.run.RestartRequested == 0) NextDiagram(c, c.files.mainFile, 0);
+  if (c.files.mainFile.stream != nullptr) std::fclose(c.files.mainFile.stream);
+  c.files.mainFile.stream = nullptr;
 }
 
 void AskClosingAction(Context& c, ScreenDevice& screen) {
   Trace(c, "AskClosingAction");
-  while (c.QuitRunRequested == 0 && c.RestartRequested == 0) {
+  while (c.run.QuitRunRequested == 0 && c.run.RestartRequested == 0) {
     ShowClosingMenu(c, screen);
     const char key = screen.GetKey();
     switch (static_cast<unsigned char>(key)) {
@@ -163,10 +165,10 @@ void AskClosingAction(Context& c, ScreenDevice& screen) {
       case 'Q':
       case 27:
       case 0xFF:
-        c.QuitRunRequested = 1;
+        c.run.QuitRunRequested = 1;
         break;
       case 'R':
-        c.RestartRequested = 1;
+        c.run.RestartRequested = 1;
         break;
       case 'S':
         screen.dialogue().ShowPages();
@@ -185,7 +187,7 @@ void ExitProcedure(Context& c, ScreenDevice& screen) {
   Trace(c, "ExitProcedure");
   screen.ResetTextModeAndColors();
   DeleteMacroFiles(c);
-  if (c.DumpAtEnd != 0) screen.DumpStatus();
+  if (c.options.DumpAtEnd != 0) screen.DumpStatus();
   c.io.ProgramTrailer(c.io.out);
 }
 
@@ -201,15 +203,17 @@ int RunVekDraw(Context& c, ScreenDevice& screen, int argc, const char* const* ar
   }
   do {
     Restart(c, screen);
-    if (c.QuitRunRequested == 0 && c.RestartRequested == 0) InterpretCommands(c, c.mainFile);
+    if (c.run.QuitRunRequested == 0 && c.run.RestartRequested == 0) {
+      InterpretCommands(c, c.files.mainFile);
+    }
     CloseDatafile(c, screen);
     if (viewer.EditRequested != 0 && viewer.editPosition.lineNumber > 0) screen.dialogue().EditVekFile();
-    if (c.QuitRunRequested == 0 && c.RestartRequested == 0) {
+    if (c.run.QuitRunRequested == 0 && c.run.RestartRequested == 0) {
       AskClosingAction(c, screen);
-      c.TargetDiagram = -1;
+      c.run.TargetDiagram = -1;
     }
-    if (c.QuitRunRequested != 0) std::fprintf(c.io.out, "\n  Finito Basta\n");
-  } while (c.QuitRunRequested == 0);
+    if (c.run.QuitRunRequested != 0) std::fprintf(c.io.out, "\n  Finito Basta\n");
+  } while (c.run.QuitRunRequested == 0);
   ExitProcedure(c, screen);
   return 0;
 }
@@ -226,8 +230,8 @@ int RunVekDrawToTheEnd(Context& c, ScreenDevice& screen, int argc, const char* c
     std::fflush(c.io.out);
     screen.ResetTextModeAndColors();
     DeleteMacroFilesOnStop(c);
-    if (c.mainFile.stream != nullptr) std::fclose(c.mainFile.stream);
-    c.mainFile.stream = nullptr;
+    if (c.files.mainFile.stream != nullptr) std::fclose(c.files.mainFile.stream);
+    c.files.mainFile.stream = nullptr;
     return exit.status;
   }
 }

@@ -47,8 +47,8 @@ bool IsExecutable(const std::string& path) {
 /// The editor program in the viewer's own directory, else on PATH; "" when
 /// there is none.
 std::string FindEditorProgram(Context& c) {
-  std::string own = std::string(c.ProgramDirectory.c_str()) + kEditorProgram;
-  if (!c.ProgramDirectory.empty() && IsExecutable(own)) return own;
+  std::string own = std::string(c.program.ProgramDirectory.c_str()) + kEditorProgram;
+  if (!c.program.ProgramDirectory.empty() && IsExecutable(own)) return own;
   const std::string path = c.io.GetSymbol("PATH");
   std::string::size_type start = 0;
   while (start <= path.size()) {
@@ -155,7 +155,8 @@ int SpawnOk(Context& c, const std::vector<std::string>& words) {
 
 int16_t AbsoluteDiagramNumber(const Context& c) {
   // Saturates: the absolute value of -32768 does not fit 16 bits.
-  return static_cast<int16_t>(std::min(std::abs(static_cast<int32_t>(c.DiagramNumber)), INT16_MAX + 0));
+  return static_cast<int16_t>(
+      std::min(std::abs(static_cast<int32_t>(c.diagrams.DiagramNumber)), INT16_MAX + 0));
 }
 
 }  // namespace
@@ -166,27 +167,28 @@ ViewerDialogue::~ViewerDialogue() = default;
 
 void ViewerDialogue::Interaction(int wait) {
   c_.io.Trace(kModule, "Interaction", 1, kLevel, "%d", wait);
-  c_.TargetDiagram = -1;
+  c_.run.TargetDiagram = -1;
   const int16_t mirrorOn = c_.unit.MirrorOn;
   c_.unit.MirrorOn = 0;
   // In fast mode no key is awaited, yet each finished diagram must appear.
   screen_.Present();
   // A macro's lines lie in a temporary file: the editor gets the
   // description file where the run started instead.
-  CopyStatus(state_.editPosition, c_.ActiveMacros.empty() ? c_.source : state_.runStart);
+  CopyStatus(state_.editPosition,
+             c_.macros.ActiveMacros.empty() ? c_.reader.source : state_.runStart);
 
   char key = ' ';
   for (;;) {
     key = ' ';
     screen_.Beep();
-    if (screen_.KeyPressed() != 0 || c_.FastMode == 0 || wait != 0) key = screen_.GetKey();
+    if (screen_.KeyPressed() != 0 || c_.options.FastMode == 0 || wait != 0) key = screen_.GetKey();
     if (key == key::kEscape) key = 'Q';
     if (key == '?' || key == 'H') {
       ShowHelpNow();
     } else if (key == 'D') {
       screen_.DumpStatus();
     } else if (key == 'M') {
-      if (c_.markPointsHook) c_.markPointsHook();
+      if (c_.run.markPointsHook) c_.run.markPointsHook();
     } else if (key == 'T') {
       c_.io.TestMode = c_.io.TestMode != 0 ? 0 : 1;
     } else if (key == 'P' && state_.showPreview) {
@@ -207,13 +209,13 @@ void ViewerDialogue::Interaction(int wait) {
       state_.EditRequested = 1;
       break;
     case 'F':
-      c_.FastMode = 1;
+      c_.options.FastMode = 1;
       break;
     case 'N':
-      c_.FastMode = 0;
+      c_.options.FastMode = 0;
       break;
     case 'Q':
-      c_.QuitRunRequested = 1;
+      c_.run.QuitRunRequested = 1;
       break;
     case 'R':
       redraw = true;
@@ -224,17 +226,17 @@ void ViewerDialogue::Interaction(int wait) {
     default:
       break;
   }
-  if (c_.QuitRunRequested != 0) {
-    c_.RestartRequested = 1;
-    c_.FastMode = 0;
+  if (c_.run.QuitRunRequested != 0) {
+    c_.run.RestartRequested = 1;
+    c_.options.FastMode = 0;
   }
   // The run starts again and draws nothing up to the current diagram (in
   // fast mode up to the first one).
   if (state_.EditRequested != 0 || redraw) {
-    c_.RestartRequested = 1;
-    if (c_.FastMode != 0) c_.DiagramNumber = 1;
-    c_.TargetDiagram = AbsoluteDiagramNumber(c_);
-  } else if (c_.QuitRunRequested == 0) {
+    c_.run.RestartRequested = 1;
+    if (c_.options.FastMode != 0) c_.diagrams.DiagramNumber = 1;
+    c_.run.TargetDiagram = AbsoluteDiagramNumber(c_);
+  } else if (c_.run.QuitRunRequested == 0) {
     state_.lastError.clear();
   }
   c_.unit.MirrorOn = mirrorOn;
@@ -276,22 +278,23 @@ void ViewerDialogue::AskNewNumber() {
 
   text[kept] = '\0';
   if (kept == 0 || number == "0") {
-    c_.TargetDiagram = static_cast<int16_t>(std::min(c_.DiagramNumber + 1, INT16_MAX + 0));
+    c_.run.TargetDiagram =
+        static_cast<int16_t>(std::min(c_.diagrams.DiagramNumber + 1, INT16_MAX + 0));
   } else {
     const int32_t value = LongFromString(c_.io, text, nullptr);
-    c_.TargetDiagram = static_cast<int16_t>(value > INT16_MAX ? INT16_MAX : value);
+    c_.run.TargetDiagram = static_cast<int16_t>(value > INT16_MAX ? INT16_MAX : value);
   }
   // A diagram at or before the current one is reached by running the
   // description again from its start.
-  if (c_.TargetDiagram <= AbsoluteDiagramNumber(c_) && c_.TargetDiagram >= 0) {
-    c_.RestartRequested = 1;
+  if (c_.run.TargetDiagram <= AbsoluteDiagramNumber(c_) && c_.run.TargetDiagram >= 0) {
+    c_.run.RestartRequested = 1;
   }
 }
 
 void ViewerDialogue::ShowHelp() {
   c_.io.Trace(kModule, "ShowHelp", 1, kLevel);
   if (!help_) help_ = std::make_unique<HelpBrowser>(c_, screen_);
-  help_->ShowVekDrawHelp(c_.ProgramName.c_str(), state_.helpFile.c_str());
+  help_->ShowVekDrawHelp(c_.program.ProgramName.c_str(), state_.helpFile.c_str());
 }
 
 void ViewerDialogue::ShowHelpNow() {
@@ -299,7 +302,7 @@ void ViewerDialogue::ShowHelpNow() {
   ShowHelp();
   // The diagram is gone from the screen; tell the user how to get it back.
   screen_.ClearWindow();
-  screen_.setTextLineY(c_.DeviceMaxY - 48);
+  screen_.setTextLineY(c_.screen.DeviceMaxY - 48);
   screen_.ShowTextLine("Press R to redraw the last diagram");
   screen_.ShowTextLine("Press E to edit the .VEK file");
 }
@@ -310,7 +313,8 @@ void ViewerDialogue::EditVekFile() {
   screen_.ResetTextModeAndColors();
   // Before any position was recorded the editor opens the description.
   const bool known = !state_.editPosition.fileName.empty();
-  const char* fileName = known ? state_.editPosition.fileName.c_str() : c_.mainFile.name.c_str();
+  const char* fileName =
+      known ? state_.editPosition.fileName.c_str() : c_.files.mainFile.name.c_str();
   const int line =
       known && state_.editPosition.lineNumber > 0 ? state_.editPosition.lineNumber : 1;
   if (SpawnOk(c_, EditorCommand(c_, fileName, line)) == 0) PressEnter(c_.io);

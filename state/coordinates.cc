@@ -76,8 +76,8 @@ PlottedPoint ConvertXY(Context& c, Point p) {
   Transform(c, p.x, p.y, plotted.px, q);
   plotted.px = Clamp(plotted.px, kPageMinX, kPageMaxX);
   q = Clamp(q, kPageMinY, kPageMaxY);
-  plotted.ix = Round(plotted.px * c.DeviceScaleX);
-  plotted.iy = Round(c.DeviceMaxY - q * c.DeviceScaleY * c.unit.YAspect);
+  plotted.ix = Round(plotted.px * c.screen.DeviceScaleX);
+  plotted.iy = Round(c.screen.DeviceMaxY - q * c.screen.DeviceScaleY * c.unit.YAspect);
   plotted.py = kPageBaseY - q;
   return plotted;
 }
@@ -93,11 +93,11 @@ Point ConvertBZ(Context& c, Point p) {
 
 void CheckXyDraw(Context& c, Point page) {
   c.io.Trace(kModule, "CheckXyDraw", 1, kLevel);
-  Extent& e = c.DrawnExtent;
+  Extent& e = c.diagrams.DrawnExtent;
   Widen(page.x, e.xmin, e.xmax);
   Widen(page.y, e.ymin, e.ymax);
   // The device draws the mirror image too, so the diagram covers it.
-  if (c.unit.MirrorOn) Widen(c.MirrorPageX2 - page.x, e.xmin, e.xmax);
+  if (c.unit.MirrorOn) Widen(c.coordinates.MirrorPageX2 - page.x, e.xmin, e.xmax);
 }
 
 void CheckBorderPoints(Context& c, const Point* points, int count) {
@@ -106,9 +106,9 @@ void CheckBorderPoints(Context& c, const Point* points, int count) {
   // (the context's fields then stay in registers) and the device point,
   // which only ConvertXY's callers need, is not made. Each page point is
   // computed exactly as in ConvertXY, so the extent is the same to the bit.
-  Extent e = c.DrawnExtent;
+  Extent e = c.diagrams.DrawnExtent;
   const bool mirrored = c.unit.MirrorOn;
-  const double mirrorAxis = c.MirrorPageX2;
+  const double mirrorAxis = c.coordinates.MirrorPageX2;
   for (int i = 0; i < count; ++i) {
     double px, q;
     Transform(c, points[i].x, points[i].y, px, q);
@@ -118,7 +118,7 @@ void CheckBorderPoints(Context& c, const Point* points, int count) {
     Widen(kPageBaseY - q, e.ymin, e.ymax);
     if (mirrored) Widen(mirrorAxis - px, e.xmin, e.xmax);
   }
-  c.DrawnExtent = e;
+  c.diagrams.DrawnExtent = e;
 }
 
 bool InsideDrawnExtent(const Context& c, const Point* points, int count) {
@@ -138,7 +138,7 @@ bool InsideDrawnExtent(const Context& c, const Point* points, int count) {
       kRoundingRoom *
       (1 + (largest * 3 * std::fabs(u.factor) + std::fabs(u.margin.x) + std::fabs(u.margin.y)) *
                kPageUnitsPerUnit);
-  const Extent& e = c.DrawnExtent;
+  const Extent& e = c.diagrams.DrawnExtent;
   for (int i = 0; i < count; ++i) {
     double px, q;
     Transform(c, points[i].x, points[i].y, px, q);
@@ -146,7 +146,7 @@ bool InsideDrawnExtent(const Context& c, const Point* points, int count) {
     if (!(px - room >= e.xmin && px + room <= e.xmax)) return false;
     if (!(py - room >= e.ymin && py + room <= e.ymax)) return false;
     if (u.MirrorOn) {
-      const double mx = c.MirrorPageX2 - px;
+      const double mx = c.coordinates.MirrorPageX2 - px;
       if (!(mx - room >= e.xmin && mx + room <= e.xmax)) return false;
     }
   }
@@ -170,8 +170,8 @@ void SetFactor(Context& c, double f) {
   // The axis is fixed here: later rotations and offsets do not move it.
   const PlottedPoint axis = ConvertXY(c, {c.unit.mirror, 0});
   c.unit.MirrorDeviceX2 = static_cast<int16_t>(2 * static_cast<int64_t>(axis.ix));
-  c.MirrorPageX2 = Cut16(Round(2 * axis.px + kMirrorRoundingBias));
-  c.unit.MirrorPageX20 = Cut16(10 * static_cast<int32_t>(c.MirrorPageX2));
+  c.coordinates.MirrorPageX2 = Cut16(Round(2 * axis.px + kMirrorRoundingBias));
+  c.unit.MirrorPageX20 = Cut16(10 * static_cast<int32_t>(c.coordinates.MirrorPageX2));
 }
 
 void SetAngle(Context& c, double a) {
@@ -190,13 +190,13 @@ void NormalProjection(Context& c) {
 void UnitStatusSave(Context& c, int unit, int defpar) {
   c.io.Trace(kModule, "UnitStatusSave", 1, kLevel, "%d", unit);
   if (unit < 0 || unit >= kUnitCount) return;
-  c.units[unit] = {static_cast<int16_t>(defpar), c.unit};
+  c.coordinates.units[unit] = {static_cast<int16_t>(defpar), c.unit};
 }
 
 void UnitStatusRestore(Context& c, int unit) {
   c.io.Trace(kModule, "UnitStatusRestore", 1, kLevel, "%d", unit);
   if (unit < 0 || unit >= kUnitCount) return;
-  const UnitStatus& u = c.units[unit];
+  const UnitStatus& u = c.coordinates.units[unit];
   if (!u.defined) return;
   c.unit = u.unit;
 }
@@ -228,7 +228,7 @@ ProjectionRows ComputeProjection(Context& c, double a, double b, double cc, Proj
     // entries keep the identity set just before.
     rows[4] = 0;
     rows[5] = -1;
-    c.ProjectionOn = 1;
+    c.coordinates.ProjectionOn = 1;
     return rows;
   }
   double absA = std::fabs(a);
@@ -242,7 +242,7 @@ ProjectionRows ComputeProjection(Context& c, double a, double b, double cc, Proj
   }
   double r = std::sqrt(a * a + cc * cc);
   double theta = std::atan(b / r);
-  c.ProjectionOn = 1;
+  c.coordinates.ProjectionOn = 1;
   const double cosPhi = std::cos(phi), sinPhi = std::sin(phi);
   const double cosTheta = std::cos(theta), sinTheta = std::sin(theta);
   return {cosPhi, 0, -sinPhi, -sinPhi * sinTheta, cosTheta, -cosPhi * sinTheta};

@@ -53,19 +53,19 @@ constexpr WidthGroup kWidthGroups[] = {
 
 }  // namespace
 
-Context::Context() { DiagramTable.resize(kInitialDiagramEntries); }
+Context::Context() { diagrams.DiagramTable.resize(kInitialDiagramEntries); }
 
 double CaptionLineLength(const Context& c, int diagram, int line) {
-  if (diagram < 0 || static_cast<size_t>(diagram) >= c.DiagramTable.size()) return 0;
-  const DiagramRecord& record = c.DiagramTable[static_cast<size_t>(diagram)];
+  if (diagram < 0 || static_cast<size_t>(diagram) >= c.diagrams.DiagramTable.size()) return 0;
+  const DiagramRecord& record = c.diagrams.DiagramTable[static_cast<size_t>(diagram)];
   if (line < 1 || line > std::min<int>(record.lines, kCaptionLineCount)) return 0;
-  if (diagram == 0) return c.HeadingLineLengths[static_cast<size_t>(line)];
+  if (diagram == 0) return c.captions.HeadingLineLengths[static_cast<size_t>(line)];
   const size_t at = record.firstLineLength + static_cast<size_t>(line) - 1;
-  return at < c.CaptionLineLengths.size() ? c.CaptionLineLengths[at] : 0;
+  return at < c.captions.CaptionLineLengths.size() ? c.captions.CaptionLineLengths[at] : 0;
 }
 
 void ReleaseCaptionLineLengths(Context& c, const DiagramRecord& record) {
-  std::vector<double>& store = c.CaptionLineLengths;
+  std::vector<double>& store = c.captions.CaptionLineLengths;
   const size_t stored = static_cast<size_t>(std::max<int>(record.lines, 0));
   if (record.firstLineLength <= store.size() && record.firstLineLength + stored == store.size()) {
     store.resize(record.firstLineLength);
@@ -73,31 +73,31 @@ void ReleaseCaptionLineLengths(Context& c, const DiagramRecord& record) {
 }
 
 void StoreCaptionLineLengths(Context& c, DiagramRecord& record, const double* lengths, int lines) {
-  std::vector<double>& store = c.CaptionLineLengths;
+  std::vector<double>& store = c.captions.CaptionLineLengths;
   record.firstLineLength = static_cast<uint32_t>(store.size());
   record.lines = static_cast<int16_t>(lines);
   store.insert(store.end(), lengths, lengths + lines);
 }
 
 void InitializeVekLProc(Context& c, int argc, const char* const* argv) {
-  c.io.Initialize(c.ProgramName.c_str(), c.ProgramDate.c_str(), c.ProgramVersion.c_str(), argc,
-                  argv);
+  c.io.Initialize(c.program.ProgramName.c_str(), c.program.ProgramDate.c_str(),
+                  c.program.ProgramVersion.c_str(), argc, argv);
   c.ifdef.Initialize();
   CheckVekUpdate(c, kVekModuleDate);
   c.io.Trace(kModule, "InitializeVekLProc", 1, kLevel, "Compiled at %s %s", __DATE__, __TIME__);
   InitKarLengths(c);
   const char* program = (argc > 0 && argv != nullptr && argv[0] != nullptr) ? argv[0] : "";
-  GetRootFrom(c, c.ProgramDirectory.data(), program);
+  GetRootFrom(c, c.program.ProgramDirectory.data(), program);
 }
 
 void CheckVekUpdate(Context& c, const char* date) {
-  if (std::strcmp(c.ProgramDate.c_str(), date) < 0) c.ProgramDate.Set(&c.io, date);
-  c.io.CheckUpdate(c.ProgramDate.c_str());
+  if (std::strcmp(c.program.ProgramDate.c_str(), date) < 0) c.program.ProgramDate.Set(&c.io, date);
+  c.io.CheckUpdate(c.program.ProgramDate.c_str());
 }
 
 void InitKarLengths(Context& c) {
   c.io.Trace(kModule, "InitKarLengths", 1, kLevel);
-  for (double& width : c.CharWidth) width = 0;
+  for (double& width : c.captions.CharWidth) width = 0;
   for (const WidthGroup& group : kWidthGroups) AddKarLengths(c, group.width, group.characters);
 }
 
@@ -105,7 +105,7 @@ int AddKarLengths(Context& c, double width, const char* characters) {
   int length = 0;
   for (; characters[length] != '\0'; ++length) {
     unsigned char code = static_cast<unsigned char>(characters[length]);
-    if (code < 128) c.CharWidth[code] = width;
+    if (code < 128) c.captions.CharWidth[code] = width;
   }
   return length;
 }
@@ -126,7 +126,7 @@ double MeasureTextLength(Context& c, double& maximum, const char* text) {
     for (size_t at = 0; at < view.size();) {
       const char32_t code = NextCodePoint(view, at);
       const char base = BaseLetter(code);
-      sum += c.CharWidth[static_cast<unsigned char>(base != '\0' ? base : 'n')];
+      sum += c.captions.CharWidth[static_cast<unsigned char>(base != '\0' ? base : 'n')];
     }
   }
   double result = sum * kTextWidthScale;

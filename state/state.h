@@ -91,7 +91,7 @@ struct DiagramRecord {
   int16_t x = 0, y = 0;
   int16_t wdt = 0, hgt = 0;
   int16_t lines = 0;
-  /// Where its line 1 lies in Context::CaptionLineLengths.
+  /// Where its line 1 lies in CaptionState::CaptionLineLengths.
   uint32_t firstLineLength = 0;
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   double PaperFactor = 0;
@@ -107,56 +107,69 @@ struct PolyPoint {
   char kind = ' ';
 };
 
-struct Context {
-  Context();
-  Context(const Context&) = delete;
-  Context& operator=(const Context&) = delete;
-
-  // Support library and keyword conditions.
-  ProgIo io;
-  KeywordConditions ifdef{io};
+/// Where the reader stands: the position every message quotes, what "@"
+/// stands for in a macro's lines, the last point read and the conditions
+/// open in the current file.
+struct ReaderState {
+  SourcePosition source;
+  /// The parameter letter that replaces "@" in the lines of a macro run.
+  char AtReplacement = '@';
+  /// The point ReadPoint read last; the point selector "@" names it.
+  Point LastPoint;
   /// The directive lines of the conditions open in the current file,
   /// outermost first (as deep as conditions are evaluated): a condition
   /// left open at the end of the file is reported on its own line.
   std::vector<SourcePosition> openConditionLines;
+};
 
-  // The device that every drawing goes to; set by the program or test.
-  Device* device = nullptr;
-
-  // Reader.
-  SourcePosition source;
-  char AtReplacement = '@';
-
-  // Points and units.
-  /// The current unit; units[n] holds the saved ones.
-  CoordinateSystem unit;
+/// What belongs to the coordinates but not to a unit: the saved units, the
+/// projection switch and the doubled page mirror axis. UR does not bring the
+/// last two back.
+struct CoordinateState {
+  /// The saved units by number; unit 0 is the dump's.
   std::array<UnitStatus, kUnitCount> units{};
   /// Whether ReadPoint applies unit.ProjectionMatrix (not part of a unit).
   int16_t ProjectionOn = 0;
-  Point LastPoint;
   /// The doubled page mirror axis as SetFactor last fixed it: the extent and
   /// the document's lines mirror about it. A restored unit does not bring
   /// it back (only its tenths, unit.MirrorPageX20).
   int16_t MirrorPageX2 = 0;
+};
 
-  // The device's own scale, set by the device (not part of a unit).
+/// The device's own scale, set by the device (not part of a unit): pixels
+/// per page unit and the largest y of the screen; 1, 1 and 0 for PostScript.
+/// ConvertXY reads it.
+struct DeviceGrid {
   double DeviceScaleX = 1, DeviceScaleY = 1;
   int16_t DeviceMaxY = 0;
+};
 
-  // Pen and dashes.
+/// Pen and dashes: the line width, its factor and the width a diagram
+/// starts with, the dash period and the largest angle of one arc segment.
+struct PenSettings {
   double PenWidth = 0.03, DefaultPenWidth = 0.03, PenFactor = 1;
   double DeltaD = 0.35;
   double MaxArcSegmentAngle = kStandardArcSegment;
-  double SymbolColumnY = 1.5;
+};
 
-  // Diagrams, rows and pages.
+/// Rows and pages: where the next diagram goes on the paper, the paper
+/// factor, the row's height and caption lines, the paper size, the frame
+/// and the page number.
+struct PaperLayout {
   int16_t PaperX = 0, PaperY = 0;
   double PaperFactor = 0;
+  int16_t PaperSize = 0;
   double RowHeight = 0;
   int16_t AutoRowPlacement = 0;
-  int16_t WithFrame = 0;
   int16_t RowCaptionLines = 0;
+  int16_t WithFrame = 0;
   int16_t PageNumber = 0;
+};
+
+/// The diagrams: the current number and its suffix, how many are closed,
+/// the numbers seen once and twice, the diagram table, and the current
+/// diagram's extent and symbol column.
+struct DiagramState {
   int16_t DiagramNumber = 0;
   char DiagramSuffix = 0;
   int16_t DiagramCount = 0;
@@ -164,49 +177,71 @@ struct Context {
   std::array<int16_t, kSeenTableSize> DiagramSeenTwice{};
   /// Entry 0 holds the page heading; grows beyond 101 diagrams on demand.
   std::vector<DiagramRecord> DiagramTable;
-  /// The caption line lengths of the closed diagrams, record after record,
-  /// and those of the page heading (entry 0), lines 1..30.
-  std::vector<double> CaptionLineLengths;
-  std::array<double, kCaptionLineCount + 1> HeadingLineLengths{};
   Extent DrawnExtent;
+  double SymbolColumnY = 1.5;
+};
+
+/// Caption lines: those of the current diagram with their description line
+/// numbers, the lengths of the closed diagrams' lines and of the page
+/// heading's, and the character widths they are measured with.
+struct CaptionState {
   std::array<CheckedString<255>, kCaptionLineCount + 1> CaptionLines;
   /// The description line each caption line stands on (for messages).
   std::array<int16_t, kCaptionLineCount + 1> CaptionLineNumbers{};
   int16_t CaptionLineCount = 0;
+  /// The caption line lengths of the closed diagrams, record after record,
+  /// and those of the page heading (entry 0), lines 1..30.
+  std::vector<double> CaptionLineLengths;
+  std::array<double, kCaptionLineCount + 1> HeadingLineLengths{};
+  /// Width of each character code 0..127 for MeasureTextLength.
+  double CharWidth[128] = {};
+};
 
-  // Polygon collected by the device (entries 1..PolygonCount used).
+/// The polygon collected by the device (entries 1..PolygonCount used) and
+/// whether one is open.
+struct PolygonState {
   std::array<PolyPoint, kPolygonCapacity + 2> PolygonBuffer{};
   int16_t PolygonCount = 0;
   int16_t PolygonOpen = 0;
+};
 
-  // Run control.
+/// Run control: restart and quit asked for, key polling, the diagram to
+/// run on to, whether a diagram is open, and the viewer's Mark key.
+struct RunControl {
   int16_t RestartRequested = 0;
   int16_t QuitRunRequested = 0;
   int16_t NoKeyPolling = 0;
   int16_t TargetDiagram = -1;
   int16_t NoDiagramOpen = 1;
+  /// Marks every defined point; the viewer's Mark key calls it.
+  std::function<void()> markPointsHook;
+};
 
-  // Command line and header.
+/// What the command line chose: the text language, the dump at the end,
+/// fast mode, -strict, the colour saturation and the keys defined.
+struct RunOptions {
   char Language = 'E';
   int16_t DumpAtEnd = 0;
   int16_t FastMode = 0;
   /// -strict: the converter keeps the previous document after any error.
   int16_t StrictMode = 0;
-  int16_t PaperSize = 0;
   double ColorSaturation = 0;
   CheckedString<255> DefineKeys;
-  TextFile mainFile;
-  CheckedString<255> DescriptionDirectory;
-  CheckedString<255> ProgramDirectory;
+};
+
+/// The description's header: the model's name and date and its authors.
+struct ModelHeader {
   CheckedString<255> ModelName{"???"};
   CheckedString<255> ModelDate;
   CheckedString<255> AuthorNames;
+};
 
-  // Includes and macros.
-  /// Where includes and macros find, read and write their files: the disk
-  /// unless a test puts another file system in its place.
-  DiskFileSystem disk{io};
-  FileSystem* fileSystem = &disk;
+/// The description and its includes: the main file and its folder, the
+/// include level, every file included, and how deep includes and macros
+/// are nested.
+struct DescriptionFiles {
+  TextFile mainFile;
+  CheckedString<255> DescriptionDirectory;
   int16_t IncludeLevel = 0;
   /// Every file an include line opened, once each, in the order first
   /// opened, as the include named it: with the description, the files a
@@ -215,6 +250,11 @@ struct Context {
   /// Includes and macros in progress; bounded so that a cycle through a
   /// macro ends with a message instead of exhausting the stack.
   int16_t NestingDepth = 0;
+};
+
+/// Macros: those being run, the run's macro folder with its clean-up on a
+/// signal, and where each macro's lines came from.
+struct MacroState {
   CheckedString<255> ActiveMacros;
   /// Private directory of this run's macro files; made on first use.
   std::string MacroDirectory;
@@ -230,26 +270,63 @@ struct Context {
     std::vector<int> lineNumbers;
   };
   std::array<MacroSource, 26> MacroSources;
+};
 
-  // Statistics and dumps.
+/// Statistics and dumps: how many dumps were written and to which file, and
+/// the longest text line, polygon, PostScript line and diagram seen.
+struct RunStatistics {
   int16_t DumpCount = 0;
   CheckedString<20> DumpFileName;
   int16_t MaxTextLineLength = 0;
   int16_t MaxPolygonPoints = 0;
   int16_t MaxPsLineLength = 0;
   int16_t MaxDiagramLines = 0;
+};
 
-  // Program identity handed to the support library, which puts version and
-  // newest date in the header line; each program sets only its name.
+/// Program identity handed to the support library, which puts version and
+/// newest date in the header line; each program sets only its name. The
+/// program's folder comes from its command line.
+struct ProgramIdentity {
   CheckedString<20> ProgramName;
   CheckedString<20> ProgramDate{"19990331"};
   CheckedString<20> ProgramVersion{"4.10"};
+  CheckedString<255> ProgramDirectory;
+};
 
-  /// Width of each character code 0..127 for MeasureTextLength.
-  double CharWidth[128] = {};
+struct Context {
+  Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
 
-  /// Marks every defined point; the viewer's Mark key calls it.
-  std::function<void()> markPointsHook;
+  // Support library and keyword conditions.
+  ProgIo io;
+  KeywordConditions ifdef{io};
+
+  // The device that every drawing goes to; set by the program or test.
+  Device* device = nullptr;
+
+  /// Where includes and macros find, read and write their files: the disk
+  /// unless a test puts another file system in its place.
+  DiskFileSystem disk{io};
+  FileSystem* fileSystem = &disk;
+
+  ReaderState reader;
+  /// The current unit; coordinates.units holds the saved ones.
+  CoordinateSystem unit;
+  CoordinateState coordinates;
+  DeviceGrid screen;
+  PenSettings pen;
+  PaperLayout paper;
+  DiagramState diagrams;
+  CaptionState captions;
+  PolygonState polygon;
+  RunControl run;
+  RunOptions options;
+  ModelHeader header;
+  DescriptionFiles files;
+  MacroState macros;
+  RunStatistics statistics;
+  ProgramIdentity program;
 };
 
 /// Module start-up, once per program: the support library with the run

@@ -154,8 +154,8 @@ TEST_F(CommandLoopTest, DiagramLabels) {
     Interpreter run;
     const InterpreterRun result =
         run.Run(where.Write("main.vek", std::string(kTestHeader) + "N " + test.label + "\n"));
-    EXPECT_EQ(run.c.DiagramNumber, test.number);
-    EXPECT_EQ(run.c.DiagramSuffix, test.suffix);
+    EXPECT_EQ(run.c.diagrams.DiagramNumber, test.number);
+    EXPECT_EQ(run.c.diagrams.DiagramSuffix, test.suffix);
     EXPECT_EQ(Messages(result),
               test.error ? std::vector<std::string>{test.error} : std::vector<std::string>{});
   }
@@ -163,15 +163,15 @@ TEST_F(CommandLoopTest, DiagramLabels) {
 
 TEST_F(CommandLoopTest, DiagramNumbersSeenAndSeenTwice) {
   Run("N 12\nN 3\nN 12\nN -3\nN 100\nN 101\nN -32768\n");
-  EXPECT_EQ(in.c.DiagramSeen[12], 1);
-  EXPECT_EQ(in.c.DiagramSeenTwice[12], 1);
-  EXPECT_EQ(in.c.DiagramSeenTwice[3], 1);  // -3 counts as 3
-  EXPECT_EQ(in.c.DiagramSeen[100], 1);
-  EXPECT_EQ(in.c.DiagramSeenTwice[100], 0);
-  const int seen =
-      static_cast<int>(std::count(in.c.DiagramSeen.begin(), in.c.DiagramSeen.end(), 1));
+  EXPECT_EQ(in.c.diagrams.DiagramSeen[12], 1);
+  EXPECT_EQ(in.c.diagrams.DiagramSeenTwice[12], 1);
+  EXPECT_EQ(in.c.diagrams.DiagramSeenTwice[3], 1);  // -3 counts as 3
+  EXPECT_EQ(in.c.diagrams.DiagramSeen[100], 1);
+  EXPECT_EQ(in.c.diagrams.DiagramSeenTwice[100], 0);
+  const int seen = static_cast<int>(
+      std::count(in.c.diagrams.DiagramSeen.begin(), in.c.diagrams.DiagramSeen.end(), 1));
   EXPECT_EQ(seen, 3);  // 101 and -32768 are not recorded
-  EXPECT_EQ(in.c.DiagramCount, 7);
+  EXPECT_EQ(in.c.diagrams.DiagramCount, 7);
 }
 
 // CloseDiagram on a fresh run state with a given drawn extent.
@@ -184,14 +184,14 @@ class CommandLoopLayout : public ::testing::Test {
   // Closes one diagram numbered n whose extent is w x h paper units at the
   // paper factor 2 (the extent grows by 2 + 0.9999 page units on closing).
   void Close(int n, int w, int h) {
-    in.c.DiagramNumber = static_cast<int16_t>(n);
-    in.c.DrawnExtent = Extent{100, 100 + w / 2.0 - 2.9999, 100, 100 + h / 2.0 - 2.9999};
+    in.c.diagrams.DiagramNumber = static_cast<int16_t>(n);
+    in.c.diagrams.DrawnExtent = Extent{100, 100 + w / 2.0 - 2.9999, 100, 100 + h / 2.0 - 2.9999};
     CloseDiagram(in.c);
-    in.c.DrawnExtent = Extent{};
-    in.c.RowHeight = 0;
-    in.c.CaptionLineCount = 0;
+    in.c.diagrams.DrawnExtent = Extent{};
+    in.c.paper.RowHeight = 0;
+    in.c.captions.CaptionLineCount = 0;
   }
-  const DiagramRecord& Record(int i) const { return in.c.DiagramTable[i]; }
+  const DiagramRecord& Record(int i) const { return in.c.diagrams.DiagramTable[i]; }
 
   Interpreter in;
 };
@@ -209,7 +209,7 @@ TEST_F(CommandLoopLayout, ThreeDiagramsOf800FillARowAndOpenTheNext) {
   EXPECT_EQ(Record(3).y, 990);
   EXPECT_EQ(Record(3).wdt, 800);
   EXPECT_EQ(Record(3).hgt, 300);
-  EXPECT_EQ(in.c.PaperX, 1000);
+  EXPECT_EQ(in.c.paper.PaperX, 1000);
   EXPECT_EQ(CallsStartingWith(in, "CloseDiagram"),
             (std::vector<std::string>{"CloseDiagram 52 800 300 at 0,490 page 1",
                                       "CloseDiagram 52 800 300 at 1000,490 page 1",
@@ -228,46 +228,46 @@ TEST_F(CommandLoopLayout, AFullPageMakesOneFormFeedAndTheRowStartsAtTheTop) {
 }
 
 TEST_F(CommandLoopLayout, CaptionLinesOfARowWidenTheAdvance) {
-  in.c.CaptionLineCount = 2;
-  in.c.CaptionLines[1].Set("Fold");
-  in.c.CaptionLines[2].Set("W");
-  in.c.DiagramNumber = 1;
-  in.c.DrawnExtent = Extent{0, 97.0001, 0, 97.0001};
+  in.c.captions.CaptionLineCount = 2;
+  in.c.captions.CaptionLines[1].Set("Fold");
+  in.c.captions.CaptionLines[2].Set("W");
+  in.c.diagrams.DiagramNumber = 1;
+  in.c.diagrams.DrawnExtent = Extent{0, 97.0001, 0, 97.0001};
   CloseDiagram(in.c);
   EXPECT_EQ(Record(1).lines, 2);
   EXPECT_NEAR(CaptionLineLength(in.c, 1, 2), 20.7 * 0.062, 1e-9);
   EXPECT_NEAR(Record(1).len, CaptionLineLength(in.c, 1, 1), 1e-9);
   EXPECT_EQ(CaptionLineLength(in.c, 1, 3), 0);
   EXPECT_EQ(Record(1).label, "  1 ");
-  EXPECT_EQ(in.c.RowCaptionLines, 2);
-  in.c.CaptionLineCount = 0;
-  in.c.RowHeight = 0;
+  EXPECT_EQ(in.c.paper.RowCaptionLines, 2);
+  in.c.captions.CaptionLineCount = 0;
+  in.c.paper.RowHeight = 0;
   Close(2, 2000, 200);
   EXPECT_EQ(Record(1).y, 388);
   EXPECT_EQ(Record(2).y, 388 + 200 + 2 * 52 + 200);
-  EXPECT_EQ(in.c.RowCaptionLines, 0);
+  EXPECT_EQ(in.c.paper.RowCaptionLines, 0);
 }
 
 // Beyond 32767 diagrams the last record is filled again and again: its
 // caption lengths replace the ones it had, and the store does not grow.
 TEST_F(CommandLoopLayout, TheLastRecordUsedAgainKeepsTheCaptionStoreBounded) {
-  in.c.DiagramCount = INT16_MAX - 2;
+  in.c.diagrams.DiagramCount = INT16_MAX - 2;
   for (const char* caption : {"W", "Fold", "WW", "M"}) {
-    in.c.CaptionLineCount = 1;
-    in.c.CaptionLines[1].Set(caption);
-    in.c.DiagramNumber = 1;
-    in.c.DrawnExtent = Extent{0, 97.0001, 0, 97.0001};
+    in.c.captions.CaptionLineCount = 1;
+    in.c.captions.CaptionLines[1].Set(caption);
+    in.c.diagrams.DiagramNumber = 1;
+    in.c.diagrams.DrawnExtent = Extent{0, 97.0001, 0, 97.0001};
     CloseDiagram(in.c);
   }
-  EXPECT_EQ(in.c.DiagramCount, INT16_MAX);
-  EXPECT_EQ(in.c.CaptionLineLengths.size(), 2u);
+  EXPECT_EQ(in.c.diagrams.DiagramCount, INT16_MAX);
+  EXPECT_EQ(in.c.captions.CaptionLineLengths.size(), 2u);
   EXPECT_NEAR(CaptionLineLength(in.c, INT16_MAX - 1, 1), 20.7 * 0.062, 1e-9);
   EXPECT_NEAR(CaptionLineLength(in.c, INT16_MAX, 1), 18.2 * 0.062, 1e-9);
 }
 
 TEST_F(CommandLoopLayout, PlacementRules) {
   // A small extent is widened to the minimum of 10 page units.
-  in.c.DiagramNumber = 1;
+  in.c.diagrams.DiagramNumber = 1;
   CloseDiagram(in.c);
   EXPECT_EQ(Record(1).wdt, 22);
   EXPECT_EQ(Record(1).hgt, 22);
@@ -275,46 +275,46 @@ TEST_F(CommandLoopLayout, PlacementRules) {
   EXPECT_DOUBLE_EQ(Record(1).xmax, 1509.9999);
   // Absolute placement: no new row, and a row lower edge above the
   // diagram's height moves down to it.
-  in.c.PaperX = 2000;
-  in.c.PaperY = 100;
-  in.c.AutoRowPlacement = 0;
-  in.c.WithFrame = 1;
+  in.c.paper.PaperX = 2000;
+  in.c.paper.PaperY = 100;
+  in.c.paper.AutoRowPlacement = 0;
+  in.c.paper.WithFrame = 1;
   Close(2, 800, 400);
   EXPECT_EQ(Record(2).x, 2000);
   EXPECT_EQ(Record(2).y, 400);
-  EXPECT_EQ(in.c.AutoRowPlacement, 1);
+  EXPECT_EQ(in.c.paper.AutoRowPlacement, 1);
   EXPECT_EQ(CallsStartingWith(in, "DrawFrame").size(), 1u);
   // A given row height replaces the diagram's own in the row advance.
-  in.c.WithFrame = 0;
-  in.c.DrawnExtent = Extent{0, 397.0001, 0, 97.0001};
-  in.c.RowHeight = 500;
+  in.c.paper.WithFrame = 0;
+  in.c.diagrams.DrawnExtent = Extent{0, 397.0001, 0, 97.0001};
+  in.c.paper.RowHeight = 500;
   CloseDiagram(in.c);
   EXPECT_EQ(Record(3).y, 400 + 1000 + 200);
 }
 
 TEST_F(CommandLoopLayout, TheTableGrowsBeyond101Diagrams) {
   for (int n = 1; n <= 150; ++n) Close(n, 100, 100);
-  EXPECT_EQ(in.c.DiagramCount, 150);
-  ASSERT_GE(in.c.DiagramTable.size(), 151u);
+  EXPECT_EQ(in.c.diagrams.DiagramCount, 150);
+  ASSERT_GE(in.c.diagrams.DiagramTable.size(), 151u);
   EXPECT_EQ(Record(150).wdt, 100);
   EXPECT_EQ(Record(150).label, "150 ");
 }
 
 TEST_F(CommandLoopLayout, HugeExtentsAndFactorsStayInRange) {
-  in.c.PaperFactor = 1e300;
-  in.c.DrawnExtent = Extent{0, 1e300, 0, std::nan("")};
-  in.c.DiagramNumber = 1;
+  in.c.paper.PaperFactor = 1e300;
+  in.c.diagrams.DrawnExtent = Extent{0, 1e300, 0, std::nan("")};
+  in.c.diagrams.DiagramNumber = 1;
   CloseDiagram(in.c);
-  in.c.DrawnExtent = Extent{0, 10, 0, 10};
-  in.c.RowHeight = 1e300;
+  in.c.diagrams.DrawnExtent = Extent{0, 10, 0, 10};
+  in.c.paper.RowHeight = 1e300;
   CloseDiagram(in.c);
-  EXPECT_EQ(in.c.DiagramCount, 2);
-  EXPECT_GE(in.c.PaperX, 0);
+  EXPECT_EQ(in.c.diagrams.DiagramCount, 2);
+  EXPECT_GE(in.c.paper.PaperX, 0);
 }
 
 TEST_F(CommandLoopTest, NextDiagramInteractsFromTheTargetDiagramOn) {
   Run("N 1\n>missing\nN 6\n>missing\nN 7\n>missing\nN 8\n", {},
-      [](Context& c) { c.TargetDiagram = 7; });
+      [](Context& c) { c.run.TargetDiagram = 7; });
   // Include lines of diagrams below the target are skipped unread.
   EXPECT_EQ(in.device->errors.size(), 1u);
   EXPECT_EQ(CallsStartingWith(in, "Interaction"),
@@ -327,29 +327,29 @@ TEST_F(CommandLoopTest, ResetDefaultsForADiagramAndForARun) {
   ResetDefaults(c, 0);
   EXPECT_DOUBLE_EQ(c.unit.angle, 0);
   EXPECT_DOUBLE_EQ(c.unit.object.x, 0);
-  EXPECT_DOUBLE_EQ(c.PenFactor, 1);
-  EXPECT_DOUBLE_EQ(c.RowHeight, 0);
-  EXPECT_EQ(c.CaptionLineCount, 0);
-  EXPECT_DOUBLE_EQ(c.DrawnExtent.xmin, 1500);
+  EXPECT_DOUBLE_EQ(c.pen.PenFactor, 1);
+  EXPECT_DOUBLE_EQ(c.paper.RowHeight, 0);
+  EXPECT_EQ(c.captions.CaptionLineCount, 0);
+  EXPECT_DOUBLE_EQ(c.diagrams.DrawnExtent.xmin, 1500);
   // Kept between diagrams.
   EXPECT_DOUBLE_EQ(c.unit.factor, 2);
-  EXPECT_DOUBLE_EQ(c.PaperFactor, 3);
-  EXPECT_EQ(c.WithFrame, 1);
+  EXPECT_DOUBLE_EQ(c.paper.PaperFactor, 3);
+  EXPECT_EQ(c.paper.WithFrame, 1);
   EXPECT_EQ(c.unit.points[0].defined, 1);
   EXPECT_EQ(in.device->calls.back(), "SetPenWidth 0.03");
 
   ResetDefaults(c, 1);
   EXPECT_DOUBLE_EQ(c.unit.factor, 1);
-  EXPECT_DOUBLE_EQ(c.PaperFactor, 2);
-  EXPECT_EQ(c.WithFrame, 0);
+  EXPECT_DOUBLE_EQ(c.paper.PaperFactor, 2);
+  EXPECT_EQ(c.paper.WithFrame, 0);
   EXPECT_EQ(c.unit.points[0].defined, 0);
-  EXPECT_EQ(c.PaperX, 9999);
-  EXPECT_EQ(c.PaperY, -10);
-  EXPECT_EQ(c.PageNumber, 1);
-  EXPECT_EQ(c.DiagramCount, 0);
-  EXPECT_EQ(c.DiagramSeen[1], 0);
-  EXPECT_EQ(c.units[3].defined, 0);
-  EXPECT_DOUBLE_EQ(c.units[3].unit.factor, 1);
+  EXPECT_EQ(c.paper.PaperX, 9999);
+  EXPECT_EQ(c.paper.PaperY, -10);
+  EXPECT_EQ(c.paper.PageNumber, 1);
+  EXPECT_EQ(c.diagrams.DiagramCount, 0);
+  EXPECT_EQ(c.diagrams.DiagramSeen[1], 0);
+  EXPECT_EQ(c.coordinates.units[3].defined, 0);
+  EXPECT_DOUBLE_EQ(c.coordinates.units[3].unit.factor, 1);
   EXPECT_EQ(in.device->calls.back(), "StartDiagramGraphics");
 }
 
@@ -398,7 +398,7 @@ class RestartingDevice : public RecordingDevice {
   int KeyPressed() override { return keys_-- > 0; }
   void Interaction(int wait) override {
     RecordingDevice::Interaction(wait);
-    if (wait == 1) c_.RestartRequested = 1;
+    if (wait == 1) c_.run.RestartRequested = 1;
   }
 
  private:
@@ -418,7 +418,7 @@ TEST(CommandLoop, AKeyBetweenCommandsGivesTheInteractionAndARestartStopsTheRun) 
 
   // Polling is off for the PostScript device.
   Interpreter quiet([](Context& c) { return std::make_unique<RestartingDevice>(c); });
-  quiet.Run(path, {}, [](Context& c) { c.NoKeyPolling = 1; });
+  quiet.Run(path, {}, [](Context& c) { c.run.NoKeyPolling = 1; });
   EXPECT_EQ(CallsStartingWith(quiet, "DrawLine").size(), 2u);
 }
 

@@ -66,10 +66,10 @@ TEST_F(CoordinatesTest, ConvertXYAppliesObjectRotationDeltaScaleMarginAndClamp) 
 }
 
 TEST_F(CoordinatesTest, ConvertXYDevicePointUsesScalesAspectAndMaxY) {
-  c.DeviceScaleX = 0.5;
-  c.DeviceScaleY = 0.75;
+  c.screen.DeviceScaleX = 0.5;
+  c.screen.DeviceScaleY = 0.75;
   c.unit.YAspect = 2;
-  c.DeviceMaxY = 400;
+  c.screen.DeviceMaxY = 400;
   PlottedPoint p = ConvertXY(c, {0, 0});  // page 24, upward 12
   EXPECT_EQ(p.ix, 12);
   EXPECT_EQ(p.iy, 400 - 18);
@@ -88,34 +88,34 @@ TEST_F(CoordinatesTest, ConvertBZIsNotClamped) {
 TEST_F(CoordinatesTest, CheckXyDrawWidensTheExtent) {
   CheckXyDraw(c, {200, 300});
   CheckXyDraw(c, {100, 400});
-  EXPECT_EQ(c.DrawnExtent.xmin, 100);
-  EXPECT_EQ(c.DrawnExtent.xmax, 200);
-  EXPECT_EQ(c.DrawnExtent.ymin, 300);
-  EXPECT_EQ(c.DrawnExtent.ymax, 400);
+  EXPECT_EQ(c.diagrams.DrawnExtent.xmin, 100);
+  EXPECT_EQ(c.diagrams.DrawnExtent.xmax, 200);
+  EXPECT_EQ(c.diagrams.DrawnExtent.ymin, 300);
+  EXPECT_EQ(c.diagrams.DrawnExtent.ymax, 400);
 
   CheckBorderPoint(c, {0, 0});  // page (24, 467)
-  EXPECT_EQ(c.DrawnExtent.xmin, 24);
-  EXPECT_EQ(c.DrawnExtent.ymax, 467);
+  EXPECT_EQ(c.diagrams.DrawnExtent.xmin, 24);
+  EXPECT_EQ(c.diagrams.DrawnExtent.ymax, 467);
 }
 
 TEST_F(CoordinatesTest, MirrorAxisIsFixedBySetFactorAndWidensTheExtent) {
   c.unit.mirror = 2;
   c.unit.MirrorOn = 1;
   SetFactor(c, 1);  // axis at page x 72
-  EXPECT_EQ(c.MirrorPageX2, 144);
+  EXPECT_EQ(c.coordinates.MirrorPageX2, 144);
   EXPECT_EQ(c.unit.MirrorPageX20, 1440);
   EXPECT_EQ(c.unit.MirrorDeviceX2, 144);
 
   CheckXyDraw(c, {30, 100});
-  EXPECT_EQ(c.DrawnExtent.xmin, 30);
-  EXPECT_EQ(c.DrawnExtent.xmax, 114);
+  EXPECT_EQ(c.diagrams.DrawnExtent.xmin, 30);
+  EXPECT_EQ(c.diagrams.DrawnExtent.xmax, 114);
 
   // Rotation and offsets do not move the axis; only SetFactor does.
   SetAngle(c, 90);
   c.unit.object = {5, 5};
-  EXPECT_EQ(c.MirrorPageX2, 144);
+  EXPECT_EQ(c.coordinates.MirrorPageX2, 144);
   SetFactor(c, 2);  // (2 + 5) turned to (-5, 7): page x (-10 + 1) * 24
-  EXPECT_EQ(c.MirrorPageX2, -432);
+  EXPECT_EQ(c.coordinates.MirrorPageX2, -432);
 }
 
 // The batch must widen the extent exactly as the points one by one do:
@@ -136,16 +136,16 @@ TEST_F(CoordinatesTest, CheckBorderPointsWidensAsCheckBorderPointDoes) {
     Context single;
     configure(single, mirrored);
     for (const Point& p : points) CheckBorderPoint(single, p);
-    c.DrawnExtent = Extent();
+    c.diagrams.DrawnExtent = Extent();
     configure(c, mirrored);
     CheckBorderPoints(c, points, static_cast<int>(std::size(points)));
-    EXPECT_EQ(c.DrawnExtent.xmin, single.DrawnExtent.xmin) << mirrored;
-    EXPECT_EQ(c.DrawnExtent.xmax, single.DrawnExtent.xmax) << mirrored;
-    EXPECT_EQ(c.DrawnExtent.ymin, single.DrawnExtent.ymin) << mirrored;
-    EXPECT_EQ(c.DrawnExtent.ymax, single.DrawnExtent.ymax) << mirrored;
+    EXPECT_EQ(c.diagrams.DrawnExtent.xmin, single.diagrams.DrawnExtent.xmin) << mirrored;
+    EXPECT_EQ(c.diagrams.DrawnExtent.xmax, single.diagrams.DrawnExtent.xmax) << mirrored;
+    EXPECT_EQ(c.diagrams.DrawnExtent.ymin, single.diagrams.DrawnExtent.ymin) << mirrored;
+    EXPECT_EQ(c.diagrams.DrawnExtent.ymax, single.diagrams.DrawnExtent.ymax) << mirrored;
     // Clamped to the page window, never NaN.
-    EXPECT_EQ(c.DrawnExtent.xmax, 2400) << mirrored;
-    EXPECT_EQ(c.DrawnExtent.ymax, 479 + 1000) << mirrored;
+    EXPECT_EQ(c.diagrams.DrawnExtent.xmax, 2400) << mirrored;
+    EXPECT_EQ(c.diagrams.DrawnExtent.ymax, 479 + 1000) << mirrored;
   }
 }
 
@@ -206,15 +206,15 @@ TEST_F(CoordinatesTest, CurvesInsideTheExtentNeverWidenIt) {
     for (Point& q : p) q = {-3 + 9 * next(), -3 + 9 * next()};
     if (!InsideDrawnExtent(c, p, 4)) continue;
     ++accepted;
-    const Extent before = c.DrawnExtent;
+    const Extent before = c.diagrams.DrawnExtent;
     const BezierPolynomial curve(p[0], p[1], p[2], p[3]);
     Point samples[200];
     for (int i = 0; i < 200; ++i) samples[i] = curve.At((i + 1) / 201.0);
     CheckBorderPoints(c, samples, 200);
-    ASSERT_EQ(c.DrawnExtent.xmin, before.xmin) << k;
-    ASSERT_EQ(c.DrawnExtent.xmax, before.xmax) << k;
-    ASSERT_EQ(c.DrawnExtent.ymin, before.ymin) << k;
-    ASSERT_EQ(c.DrawnExtent.ymax, before.ymax) << k;
+    ASSERT_EQ(c.diagrams.DrawnExtent.xmin, before.xmin) << k;
+    ASSERT_EQ(c.diagrams.DrawnExtent.xmax, before.xmax) << k;
+    ASSERT_EQ(c.diagrams.DrawnExtent.ymin, before.ymin) << k;
+    ASSERT_EQ(c.diagrams.DrawnExtent.ymax, before.ymax) << k;
   }
   EXPECT_GT(accepted, 100);
 }
@@ -223,7 +223,7 @@ TEST_F(CoordinatesTest, MirrorOffDoesNotWiden) {
   c.unit.mirror = 2;
   SetFactor(c, 1);
   CheckXyDraw(c, {30, 100});
-  EXPECT_EQ(c.DrawnExtent.xmax, 30);
+  EXPECT_EQ(c.diagrams.DrawnExtent.xmax, 30);
 }
 
 TEST_F(CoordinatesTest, SetFactorWithHugeValuesStaysDefined) {
@@ -257,7 +257,7 @@ TEST_F(CoordinatesTest, UnitSaveAndRestoreRoundTripTheCoordinateEnvironment) {
   c.unit.points[PointIndex('B')] = {1, 2, 1};
   c.unit.ProjectionMatrix[2] = 9;
   UnitStatusSave(c, 3, 1);
-  const int16_t pageMirror = c.MirrorPageX2;
+  const int16_t pageMirror = c.coordinates.MirrorPageX2;
   const int16_t pageMirror10 = c.unit.MirrorPageX20;
   const int16_t deviceMirror = c.unit.MirrorDeviceX2;
 
@@ -272,8 +272,8 @@ TEST_F(CoordinatesTest, UnitSaveAndRestoreRoundTripTheCoordinateEnvironment) {
   c.unit.fillcolor = 2;
   c.unit.points[PointIndex('B')] = {};
   NormalProjection(c);
-  c.ProjectionOn = 1;
-  const int16_t currentPageMirror = c.MirrorPageX2;
+  c.coordinates.ProjectionOn = 1;
+  const int16_t currentPageMirror = c.coordinates.MirrorPageX2;
 
   UnitStatusRestore(c, 3);
   EXPECT_EQ(c.unit.margin.x, 3);
@@ -293,9 +293,9 @@ TEST_F(CoordinatesTest, UnitSaveAndRestoreRoundTripTheCoordinateEnvironment) {
   EXPECT_EQ(c.unit.MirrorPageX20, pageMirror10);
   EXPECT_EQ(c.unit.MirrorDeviceX2, deviceMirror);
   // Neither the doubled page axis nor the projection flag belongs to a unit.
-  EXPECT_EQ(c.MirrorPageX2, currentPageMirror);
-  EXPECT_NE(c.MirrorPageX2, pageMirror);
-  EXPECT_EQ(c.ProjectionOn, 1);
+  EXPECT_EQ(c.coordinates.MirrorPageX2, currentPageMirror);
+  EXPECT_NE(c.coordinates.MirrorPageX2, pageMirror);
+  EXPECT_EQ(c.coordinates.ProjectionOn, 1);
 }
 
 TEST_F(CoordinatesTest, UnitsOutOfRangeOrNeverSavedAreIgnored) {
@@ -308,7 +308,7 @@ TEST_F(CoordinatesTest, UnitsOutOfRangeOrNeverSavedAreIgnored) {
   UnitStatusRestore(c, 11);
   UnitStatusRestore(c, -1);
   EXPECT_EQ(c.unit.margin.x, 2);
-  for (const UnitStatus& u : c.units) EXPECT_EQ(u.defined, 0);
+  for (const UnitStatus& u : c.coordinates.units) EXPECT_EQ(u.defined, 0);
 }
 
 TEST(CoordinatesDistance, PointDistanceCapsOnlyWhenBothAxesAreFar) {
@@ -352,7 +352,7 @@ TEST_F(CoordinatesTest, ComputeProjectionAnglesInEveryQuadrant) {
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(testing::Message() << t.a << " " << t.b << " " << t.cc);
-    c.ProjectionOn = 0;
+    c.coordinates.ProjectionOn = 0;
     const ProjectionRows m = ComputeProjection(c, t.a, t.b, t.cc, {7, 7, 7, 7, 7, 7});
     const double phi = t.phiDegrees * std::numbers::pi / 180;
     const double theta = t.thetaDegrees * std::numbers::pi / 180;
@@ -362,14 +362,14 @@ TEST_F(CoordinatesTest, ComputeProjectionAnglesInEveryQuadrant) {
     EXPECT_NEAR(m[3], -std::sin(phi) * std::sin(theta), 1e-6);
     EXPECT_NEAR(m[4], std::cos(theta), 1e-6);
     EXPECT_NEAR(m[5], -std::cos(phi) * std::sin(theta), 1e-6);
-    EXPECT_EQ(c.ProjectionOn, 1);
+    EXPECT_EQ(c.coordinates.ProjectionOn, 1);
   }
 }
 
 TEST_F(CoordinatesTest, ComputeProjectionFromAboveSetsOnlyTheHeightRow) {
   const ProjectionRows m = ComputeProjection(c, 0.005, 3, -0.005, {7, 7, 7, 7, 7, 7});
   EXPECT_EQ(m, (ProjectionRows{7, 7, 7, 7, 0, -1}));
-  EXPECT_EQ(c.ProjectionOn, 1);
+  EXPECT_EQ(c.coordinates.ProjectionOn, 1);
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST(Device, ErrorLineIsShortenedCutAndEscapedWithTheCaretUnderItsCharacter) {
   RecordingDevice device{c};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
-    c.source.lineText.Set(&c.io, test.line.c_str());
-    c.source.position = static_cast<int16_t>(test.position);
+    c.reader.source.lineText.Set(&c.io, test.line.c_str());
+    c.reader.source.position = static_cast<int16_t>(test.position);
     const ErrorLineExcerpt shown = device.ShiftedErrorLine();
     EXPECT_EQ(shown.text, test.text);
     EXPECT_EQ(shown.column, test.column);

@@ -128,7 +128,7 @@ TEST_F(DrawingCommandsTest, ArcArrowReadsAnOptionWordOnlyRightAfterTheLetter) {
       {"2D 0 0 4 0 0.5", "2D"},
       {"0vs 0 0 4 0 0.5", "0VS"},
   };
-  c.DeltaD = 0.5;
+  c.pen.DeltaD = 0.5;
   for (const ArcCase& t : cases) {
     SCOPED_TRACE(t.text);
     ArcArrowCommand(c, Feed(std::string("A") + t.text));
@@ -148,7 +148,7 @@ TEST_F(DrawingCommandsTest, FillCollectsTheOutlineAndFillsIt) {
   // Each side begins where the last one ended: the repeated corners are
   // dropped, the closing corner stays.
   EXPECT_EQ(calls.back(), "DrawPolyPoints 4 1 1 n=5");
-  EXPECT_EQ(c.PolygonOpen, 0);
+  EXPECT_EQ(c.polygon.PolygonOpen, 0);
   EXPECT_TRUE(dev.errors.empty());
 }
 
@@ -180,7 +180,7 @@ TEST_F(DrawingCommandsTest, FillLettersChoosePatternAndOutline) {
     }
     EXPECT_EQ(calls, t.calls);
     EXPECT_EQ(Messages(), t.messages);
-    EXPECT_EQ(c.PolygonOpen, 0);
+    EXPECT_EQ(c.polygon.PolygonOpen, 0);
   }
 }
 
@@ -200,15 +200,15 @@ TEST_F(DrawingCommandsTest, CaptionLinesFollowTheLanguage) {
   };
   for (const CaptionCase& t : cases) {
     SCOPED_TRACE(t.text);
-    c.CaptionLineCount = 0;
-    c.MaxTextLineLength = 0;
-    c.Language = t.language;
+    c.captions.CaptionLineCount = 0;
+    c.statistics.MaxTextLineLength = 0;
+    c.options.Language = t.language;
     TextCommand(c, Feed(std::string("T") + t.text));
-    EXPECT_EQ(c.CaptionLineCount, t.count);
+    EXPECT_EQ(c.captions.CaptionLineCount, t.count);
     if (t.stored != nullptr) {
-      EXPECT_STREQ(c.CaptionLines[1].c_str(), t.stored);
+      EXPECT_STREQ(c.captions.CaptionLines[1].c_str(), t.stored);
     }
-    EXPECT_EQ(c.MaxTextLineLength, t.count == 0 ? 11 : int(std::string(t.stored).size()))
+    EXPECT_EQ(c.statistics.MaxTextLineLength, t.count == 0 ? 11 : int(std::string(t.stored).size()))
         << "measured in every language";
   }
   EXPECT_TRUE(Take().empty());
@@ -224,16 +224,16 @@ TEST_F(DrawingCommandsTest, CaptionKeepsThirtyLinesTheLastOneReplaced) {
       EXPECT_EQ(ReadChar(c, file, 0), 'T');
     }
   }
-  EXPECT_EQ(c.CaptionLineCount, 30);
-  EXPECT_STREQ(c.CaptionLines[29].c_str(), "line 29");
-  EXPECT_STREQ(c.CaptionLines[30].c_str(), "line 31");
+  EXPECT_EQ(c.captions.CaptionLineCount, 30);
+  EXPECT_STREQ(c.captions.CaptionLines[29].c_str(), "line 29");
+  EXPECT_STREQ(c.captions.CaptionLines[30].c_str(), "line 31");
 }
 
 TEST_F(DrawingCommandsTest, CaptionBeforeTheFirstDiagramIsAPageHeading) {
-  c.DiagramNumber = 0;
+  c.diagrams.DiagramNumber = 0;
   TextCommand(c, Feed("TB  Crane  "));
   EXPECT_EQ(Take(), Lines{"NextHeaderLine \"Crane\""});
-  EXPECT_EQ(c.CaptionLineCount, 0);
+  EXPECT_EQ(c.captions.CaptionLineCount, 0);
 }
 
 TEST_F(DrawingCommandsTest, TextWithoutTextLeavesTheNextLineAlone) {

@@ -64,7 +64,7 @@ TEST_F(FoldSymbols, RepeatArrowTicksAndLabel) {
     EXPECT_EQ(Count("DrawLine"), tc.ticks + 1);
     EXPECT_EQ(Count("DrawString"), tc.label ? 1 : 0);
     EXPECT_EQ(CallsNamed("DrawPolyPoints"), (std::vector<std::string>{"DrawPolyPoints 0 1 0 n=3"}));
-    EXPECT_EQ(c.PenFactor, 1);
+    EXPECT_EQ(c.pen.PenFactor, 1);
     ExpectBalancedUnits();
   }
 }
@@ -109,7 +109,7 @@ TEST_F(FoldSymbols, RepeatArrowClosesACollectedPolygon) {
   ASSERT_EQ(dev.errors.size(), 1u);
   EXPECT_NE(dev.errors[0].find("PolyLine not closed before drawing RepeatArrow (lines)"),
             std::string::npos);
-  EXPECT_EQ(c.PolygonOpen, 0);
+  EXPECT_EQ(c.polygon.PolygonOpen, 0);
 }
 
 TEST_F(FoldSymbols, ZigZagShape) {
@@ -157,13 +157,13 @@ TEST_F(FoldSymbols, ZigZagWithSlashIsTheMirrorImage) {
 TEST_F(FoldSymbols, RollOverDrawsOneSegmentPerArcAndAOneSidedHead) {
   DrawRollOverFold(c, {0, 0}, {10, 0});
   EXPECT_EQ(Count("DrawBezierCurve"), 7);
-  EXPECT_EQ(c.MaxArcSegmentAngle, kStandardArcSegment);
+  EXPECT_EQ(c.pen.MaxArcSegmentAngle, kStandardArcSegment);
   auto points = CallsNamed("PointToPoly");
   ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(points[0], "PointToPoly 9.7 0.3  ");
   EXPECT_EQ(points[1], "PointToPoly 10 0  ");
   EXPECT_EQ(points[2], "PointToPoly 9.61 0.075  ");
-  EXPECT_EQ(c.PenFactor, 1);
+  EXPECT_EQ(c.pen.PenFactor, 1);
   EXPECT_TRUE(dev.errors.empty());
   ExpectBalancedUnits();
 }
@@ -192,8 +192,8 @@ TEST_F(FoldSymbols, EyeFillsItsLensAndLeavesNoPolygonOpen) {
   EXPECT_EQ(points[1], "PointToPoly 8 0  ");
   EXPECT_EQ(points[2], "PointToPoly 10 -0.6  ");
   EXPECT_EQ(Count("DrawBezierCurve"), 2);
-  EXPECT_EQ(c.PolygonOpen, 0);
-  EXPECT_EQ(c.MaxArcSegmentAngle, kStandardArcSegment);
+  EXPECT_EQ(c.polygon.PolygonOpen, 0);
+  EXPECT_EQ(c.pen.MaxArcSegmentAngle, kStandardArcSegment);
   EXPECT_TRUE(dev.errors.empty());
   ExpectBalancedUnits();
 }
@@ -217,7 +217,7 @@ TEST_F(FoldSymbols, PointSymbolsOnOnePointReportAndDrawNothing) {
           << dev.errors[0];
       EXPECT_NE(dev.errors[0].find(") is too small"), std::string::npos);
       EXPECT_EQ(dev.calls.size(), 1u);
-      EXPECT_EQ(c.MaxArcSegmentAngle, kStandardArcSegment);
+      EXPECT_EQ(c.pen.MaxArcSegmentAngle, kStandardArcSegment);
     }
   }
 }
@@ -254,9 +254,9 @@ TEST_F(FoldSymbols, FrameSymbolsEndWithStandardArcsAndNoPolygon) {
     SCOPED_TRACE(name);
     dev.calls.clear();
     draw();
-    EXPECT_EQ(c.MaxArcSegmentAngle, kStandardArcSegment);
-    EXPECT_EQ(c.PolygonOpen, 0);
-    EXPECT_EQ(c.PenFactor, 1);
+    EXPECT_EQ(c.pen.MaxArcSegmentAngle, kStandardArcSegment);
+    EXPECT_EQ(c.polygon.PolygonOpen, 0);
+    EXPECT_EQ(c.pen.PenFactor, 1);
     EXPECT_TRUE(dev.errors.empty());
     EXPECT_GT(Count("DrawPolyPoints"), 0);
     ExpectBalancedUnits();

@@ -70,8 +70,8 @@ TEST_F(IncludesMacrosTest, IncludeRunsTheFileAfterItsHeader) {
   const InterpreterRun run = Run("N 1\n>part\nL 3 3 4 4\n");
   EXPECT_TRUE(run.errors.empty());
   EXPECT_EQ(Lines(), (std::vector<std::string>{"1 1 2 2", "3 3 4 4"}));
-  EXPECT_EQ(in.c.IncludeLevel, 0);
-  EXPECT_EQ(in.c.NestingDepth, 0);
+  EXPECT_EQ(in.c.files.IncludeLevel, 0);
+  EXPECT_EQ(in.c.files.NestingDepth, 0);
 }
 
 TEST_F(IncludesMacrosTest, IncludeOfASubdiagramRunsOnlyThatPart) {
@@ -128,7 +128,7 @@ TEST_F(IncludesMacrosTest, NestingIsBounded) {
   EXPECT_EQ(Messages(run),
             (std::vector<std::string>{"Include and macro nesting deeper than 64 levels"}));
   EXPECT_EQ(Lines().size(), 64u);
-  EXPECT_EQ(in.c.NestingDepth, 0);
+  EXPECT_EQ(in.c.files.NestingDepth, 0);
 }
 
 TEST_F(IncludesMacrosTest, KeysDefinedInsideAnIncludeOrMacroAreUndone) {
@@ -160,7 +160,7 @@ TEST_F(IncludesMacrosTest, KeySaveAndRestoreAreTracedByTheRunningOperation) {
 TEST_F(IncludesMacrosTest, IncludesAreSkippedBeforeTheTargetDiagram) {
   Description("part.vek", "L 1 1 1 1\n");
   in.Run(Description("main.vek", "N 1\n>part\nN 2\n>part\n"), {},
-         [](Context& c) { c.TargetDiagram = 2; });
+         [](Context& c) { c.run.TargetDiagram = 2; });
   EXPECT_EQ(Lines().size(), 1u);
 }
 
@@ -188,7 +188,7 @@ TEST_F(IncludesMacrosTest, MacroPointListsReplaceTheAt) {
                                                "3 3 0 0",
                                                // "@" after the calls is the last point again
                                                "0 0 9 9"}));
-  EXPECT_EQ(in.c.AtReplacement, '@');
+  EXPECT_EQ(in.c.reader.AtReplacement, '@');
 }
 
 TEST_F(IncludesMacrosTest, AnAtInsideAMacroCallKeepsTheOuterParameter) {
@@ -218,12 +218,12 @@ TEST_F(IncludesMacrosTest, MacroErrors) {
                            }));
   // A still ran, with the letters read before the missing ")".
   EXPECT_EQ(Lines(), (std::vector<std::string>{"1 1 1 1", "1 1 1 1", "2 2 2 2"}));
-  EXPECT_EQ(testing::ReadWholeFile(in.c.MacroDirectory + "/VEKMAC_Z.tmp"), "L 3 3 3 3\n");
+  EXPECT_EQ(testing::ReadWholeFile(in.c.macros.MacroDirectory + "/VEKMAC_Z.tmp"), "L 3 3 3 3\n");
 }
 
 TEST_F(IncludesMacrosTest, MacroFilesLiveInAPrivateDirectory) {
   Run("M+A\nL 1 1 1 1\n\n  L 2 2 2 2  \nM=\nM+B\nM=\n");
-  const std::string directory = in.c.MacroDirectory;
+  const std::string directory = in.c.macros.MacroDirectory;
   ASSERT_FALSE(directory.empty());
   EXPECT_EQ(directory.rfind(dir.path() + "/vekmac_", 0), 0u);
   EXPECT_EQ(FilenameOfMacro(in.c, 'A'), directory + "/VEKMAC_A.tmp");
@@ -237,18 +237,18 @@ TEST_F(IncludesMacrosTest, MacroFilesLiveInAPrivateDirectory) {
   in.c.io.TestMode = 0;
   DeleteMacroFiles(in.c);
   EXPECT_FALSE(IsDirectory(directory));
-  EXPECT_TRUE(in.c.MacroDirectory.empty());
+  EXPECT_TRUE(in.c.macros.MacroDirectory.empty());
 }
 
 TEST_F(IncludesMacrosTest, ARunWithoutMacrosMakesNoDirectory) {
   Run("N 1\nMA\n");
-  EXPECT_TRUE(in.c.MacroDirectory.empty());
+  EXPECT_TRUE(in.c.macros.MacroDirectory.empty());
 }
 
 TEST_F(IncludesMacrosTest, ADefinitionReplacesTheOldOneAndKeepsWhatReachedTheEnd) {
   Run("M+A\nL 1 1 1 1\nM=\nM+A\nL 2 2 2 2\nM=\nN 1\nMA\nM+B\nL 3 3 3 3\nL 4 4 4 4\n");
   EXPECT_EQ(Lines(), (std::vector<std::string>{"2 2 2 2"}));
-  EXPECT_EQ(testing::ReadWholeFile(in.c.MacroDirectory + "/VEKMAC_B.tmp"),
+  EXPECT_EQ(testing::ReadWholeFile(in.c.macros.MacroDirectory + "/VEKMAC_B.tmp"),
             "L 3 3 3 3\nL 4 4 4 4\n");
 }
 
@@ -270,9 +270,8 @@ TEST_F(IncludesMacrosTest, AMacroFileThatCannotBeWrittenWholeIsTheFatalStop) {
   const std::string macros = dir.path() + "/macros";
   ASSERT_EQ(mkdir(macros.c_str(), 0700), 0);
   ASSERT_EQ(symlink("/dev/full", (macros + "/VEKMAC_A.tmp").c_str()), 0);
-  const InterpreterRun run =
-      in.Run(Description("main.vek", "M+A\nL 1 1 1 1\nM=\nN 1\nMA\n"), {},
-             [&](Context& c) { c.MacroDirectory = macros; });
+  const InterpreterRun run = in.Run(Description("main.vek", "M+A\nL 1 1 1 1\nM=\nN 1\nMA\n"), {},
+                                    [&](Context& c) { c.macros.MacroDirectory = macros; });
   EXPECT_EQ(run.exitStatus, 255);
   EXPECT_NE(run.console.find("stopped because of:\nCan't write macrofile A\n"), std::string::npos)
       << run.console;
@@ -290,7 +289,7 @@ TEST_F(IncludesMacrosTest, AnIncludeIsServedByTheFileSystem) {
   EXPECT_EQ(Messages(run), (std::vector<std::string>{"File <<dir>/disk.vek> not found"}));
   EXPECT_EQ(Lines(), (std::vector<std::string>{"1 1 2 2", "3 3 4 4"}));
   EXPECT_EQ(memory.opens, (std::vector<std::string>{"r " + part}));
-  EXPECT_EQ(in.c.includedFiles, (std::vector<std::string>{part}));
+  EXPECT_EQ(in.c.files.includedFiles, (std::vector<std::string>{part}));
 }
 
 // A macro is recorded into the file system and replayed from it: the
@@ -299,11 +298,11 @@ TEST_F(IncludesMacrosTest, AMacroIsRecordedIntoAndReplayedFromTheFileSystem) {
   in.c.fileSystem = &memory;
   const InterpreterRun run = Run("M+A\nL 1 1 1 1\n\n  L 2 2 2 2  \nM=\nN 1\nMA\nMA\n");
   EXPECT_TRUE(run.errors.empty());
-  const std::string file = in.c.MacroDirectory + "/VEKMAC_A.tmp";
+  const std::string file = in.c.macros.MacroDirectory + "/VEKMAC_A.tmp";
   EXPECT_EQ(memory.files[file], "L 1 1 1 1\nL 2 2 2 2\n");
   EXPECT_EQ(memory.opens, (std::vector<std::string>{"w " + file, "r " + file, "r " + file}));
   EXPECT_EQ(Lines(), (std::vector<std::string>{"1 1 1 1", "2 2 2 2", "1 1 1 1", "2 2 2 2"}));
-  EXPECT_TRUE(testing::SortedFileNames(in.c.MacroDirectory).empty());
+  EXPECT_TRUE(testing::SortedFileNames(in.c.macros.MacroDirectory).empty());
 }
 
 // A macro file that the file system cannot open or write stops the run
@@ -332,7 +331,7 @@ TEST_F(IncludesMacrosTest, FileSystemFailuresStopTheRunAsFailuresOnDisk) {
     Interpreter onDisk;
     onDisk.env["TMPDIR"] = t.temporaryFolder;
     const InterpreterRun disk = onDisk.Run(main, {}, [&](Context& c) {
-      if (!t.macroDirectory.empty()) c.MacroDirectory = t.macroDirectory;
+      if (!t.macroDirectory.empty()) c.macros.MacroDirectory = t.macroDirectory;
     });
     ASSERT_EQ(disk.exitStatus, 255);
     ASSERT_NE(disk.console.find(std::string("stopped because of:\n") + t.message + "\n"),

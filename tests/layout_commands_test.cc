@@ -27,13 +27,13 @@ class LayoutCommandsTest : public ::testing::Test {
     c.unit.margin = {1.0, 0.5};
     SetAngle(c, 0);
     SetFactor(c, 1);
-    c.PaperFactor = 2.0;
-    c.DeltaD = 0.35;
-    c.PaperX = 9999;
-    c.PaperY = -10;
-    c.AutoRowPlacement = 1;
-    c.PenWidth = c.DefaultPenWidth = 0.03;
-    c.PenFactor = 1;
+    c.paper.PaperFactor = 2.0;
+    c.pen.DeltaD = 0.35;
+    c.paper.PaperX = 9999;
+    c.paper.PaperY = -10;
+    c.paper.AutoRowPlacement = 1;
+    c.pen.PenWidth = c.pen.DefaultPenWidth = 0.03;
+    c.pen.PenFactor = 1;
   }
 
   void TearDown() override { CloseText(); }
@@ -46,8 +46,8 @@ class LayoutCommandsTest : public ::testing::Test {
     file_.stream = fmemopen(text_.data(), text_.size(), "r");
     ASSERT_NE(file_.stream, nullptr);
     ResetDataStatus(c, file_, "t.vek", 1, 1);
-    c.source.command = letter;
-    c.source.subCommand = ' ';
+    c.reader.source.command = letter;
+    c.reader.source.subCommand = ' ';
     command(c, file_);
   }
   void C(const std::string& text) { Run('C', CoordinateSystemCommand, text); }
@@ -127,13 +127,13 @@ TEST_F(LayoutCommandsTest, MirrorCommandSetsTheAxisAndMarginMovesIt) {
   C("M 2");
   EXPECT_EQ(c.unit.MirrorOn, 1);
   EXPECT_EQ(c.unit.mirror, 2);
-  EXPECT_EQ(c.MirrorPageX2, 144);
+  EXPECT_EQ(c.coordinates.MirrorPageX2, 144);
   CheckXyDraw(c, {30, 100});
-  EXPECT_EQ(c.DrawnExtent.xmax, 114);
+  EXPECT_EQ(c.diagrams.DrawnExtent.xmax, 114);
 
   C("X 2");  // axis now at (2 + 2) x 24
   EXPECT_EQ(c.unit.margin.x, 2);
-  EXPECT_EQ(c.MirrorPageX2, 192);
+  EXPECT_EQ(c.coordinates.MirrorPageX2, 192);
 
   C("M-1");
   EXPECT_EQ(c.unit.mirror, -1);
@@ -173,17 +173,17 @@ TEST_F(LayoutCommandsTest, ProjectionCommandFillsTheMatrix) {
   for (const ProjectionCase& t : cases) {
     SCOPED_TRACE(t.text);
     dev.errors.clear();
-    c.ProjectionOn = 1;
+    c.coordinates.ProjectionOn = 1;
     for (double& m : c.unit.ProjectionMatrix) m = 7;
     C(t.text);
-    EXPECT_EQ(c.ProjectionOn, t.on);
+    EXPECT_EQ(c.coordinates.ProjectionOn, t.on);
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(c.unit.ProjectionMatrix[i], t.m[i], 1e-12) << i;
     EXPECT_EQ(Messages(), t.message ? Texts{t.message} : Texts{});
   }
 }
 
 TEST_F(LayoutCommandsTest, ProjectionDirectionIsReadAsThreePlainNumbers) {
-  c.ProjectionOn = 1;
+  c.coordinates.ProjectionOn = 1;
   C("PZ 1 0 1 5");
   EXPECT_EQ(NextChar(file_), '5');
   EXPECT_TRUE(dev.errors.empty());
@@ -202,7 +202,8 @@ TEST_F(LayoutCommandsTest, HugeNumbersGiveFiniteClampedPages) {
   C("M 1e999");
   C("X -1e999");
   CheckXyDraw(c, {Page(0, 0).x, 0});
-  EXPECT_TRUE(std::isfinite(c.DrawnExtent.xmin) && std::isfinite(c.DrawnExtent.xmax));
+  EXPECT_TRUE(std::isfinite(c.diagrams.DrawnExtent.xmin) &&
+              std::isfinite(c.diagrams.DrawnExtent.xmax));
 }
 
 // --- U ---------------------------------------------------------------------
@@ -224,7 +225,7 @@ TEST_F(LayoutCommandsTest, UnitNumbersOutOfRangeOrUnsavedAreReported) {
     U(t.text);
     EXPECT_EQ(Messages(), Texts{t.message});
   }
-  for (int n = 1; n < kUnitCount; ++n) EXPECT_EQ(c.units[n].defined, 0);
+  for (int n = 1; n < kUnitCount; ++n) EXPECT_EQ(c.coordinates.units[n].defined, 0);
 }
 
 TEST_F(LayoutCommandsTest, SavedUnitIsRestored) {
@@ -244,26 +245,26 @@ TEST_F(LayoutCommandsTest, SavedUnitIsRestored) {
 
 TEST_F(LayoutCommandsTest, PaperPositionsInCentimetresOrPaperUnits) {
   P("A 2 3");
-  EXPECT_EQ(c.PaperX, 236);
-  EXPECT_EQ(c.PaperY, 354);
-  EXPECT_EQ(c.AutoRowPlacement, 0);
+  EXPECT_EQ(c.paper.PaperX, 236);
+  EXPECT_EQ(c.paper.PaperY, 354);
+  EXPECT_EQ(c.paper.AutoRowPlacement, 0);
 
-  c.AutoRowPlacement = 1;
+  c.paper.AutoRowPlacement = 1;
   P("A 500 300");
-  EXPECT_EQ(c.PaperX, 500);
-  EXPECT_EQ(c.PaperY, 300);
-  EXPECT_EQ(c.AutoRowPlacement, 0);
+  EXPECT_EQ(c.paper.PaperX, 500);
+  EXPECT_EQ(c.paper.PaperY, 300);
+  EXPECT_EQ(c.paper.AutoRowPlacement, 0);
 
-  c.AutoRowPlacement = 1;
+  c.paper.AutoRowPlacement = 1;
   P("R 1 -100");  // 500 + 118.1, 300 - 100
-  EXPECT_EQ(c.PaperX, 618);
-  EXPECT_EQ(c.PaperY, 200);
-  EXPECT_EQ(c.AutoRowPlacement, 1);
+  EXPECT_EQ(c.paper.PaperX, 618);
+  EXPECT_EQ(c.paper.PaperY, 200);
+  EXPECT_EQ(c.paper.AutoRowPlacement, 1);
 
   P("X 5");
   P("Y 500");
-  EXPECT_EQ(c.PaperX, 618);
-  EXPECT_EQ(c.PaperY, 200);
+  EXPECT_EQ(c.paper.PaperX, 618);
+  EXPECT_EQ(c.paper.PaperY, 200);
   EXPECT_TRUE(dev.errors.empty());
 
   P("A 1e999 -1e999");  // cut to 16 bits, no undefined conversion
@@ -287,9 +288,9 @@ TEST_F(LayoutCommandsTest, DeltaDIsCheckedAfterEveryPaperCommand) {
   for (const auto& t : cases) {
     SCOPED_TRACE(t.text);
     dev.errors.clear();
-    c.DeltaD = t.before;
+    c.pen.DeltaD = t.before;
     P(t.text);
-    EXPECT_EQ(c.DeltaD, t.after);
+    EXPECT_EQ(c.pen.DeltaD, t.after);
     if (t.message) {
       ASSERT_FALSE(dev.errors.empty());
       EXPECT_EQ(Messages().front(), t.message);
@@ -301,15 +302,15 @@ TEST_F(LayoutCommandsTest, DeltaDIsCheckedAfterEveryPaperCommand) {
 
 TEST_F(LayoutCommandsTest, FactorRowHeightAndBorderPoint) {
   P("F 1.5");
-  EXPECT_EQ(c.PaperFactor, 1.5);
+  EXPECT_EQ(c.paper.PaperFactor, 1.5);
   P("7");
-  EXPECT_EQ(c.PaperFactor, 7);
+  EXPECT_EQ(c.paper.PaperFactor, 7);
   P("H 12");
-  EXPECT_EQ(c.RowHeight, 12);
+  EXPECT_EQ(c.paper.RowHeight, 12);
   P("B 10 0");  // page (264, 467)
-  EXPECT_EQ(c.DrawnExtent.xmin, 264);
-  EXPECT_EQ(c.DrawnExtent.xmax, 264);
-  EXPECT_EQ(c.DrawnExtent.ymax, 467);
+  EXPECT_EQ(c.diagrams.DrawnExtent.xmin, 264);
+  EXPECT_EQ(c.diagrams.DrawnExtent.xmax, 264);
+  EXPECT_EQ(c.diagrams.DrawnExtent.ymax, 467);
   EXPECT_TRUE(dev.errors.empty());
 }
 
@@ -334,13 +335,13 @@ TEST_F(LayoutCommandsTest, PenWidthForms) {
     SCOPED_TRACE(t.text);
     dev.errors.clear();
     dev.calls.clear();
-    c.PenWidth = 0.05;
-    c.DefaultPenWidth = 0.03;
-    c.PenFactor = 1.5;
+    c.pen.PenWidth = 0.05;
+    c.pen.DefaultPenWidth = 0.03;
+    c.pen.PenFactor = 1.5;
     P(t.text);
-    EXPECT_NEAR(c.PenWidth, t.pen, 1e-12);
-    EXPECT_NEAR(c.DefaultPenWidth, t.defaultPen, 1e-12);
-    EXPECT_EQ(c.PenFactor, t.factor);
+    EXPECT_NEAR(c.pen.PenWidth, t.pen, 1e-12);
+    EXPECT_NEAR(c.pen.DefaultPenWidth, t.defaultPen, 1e-12);
+    EXPECT_EQ(c.pen.PenFactor, t.factor);
     EXPECT_EQ(Messages(), t.message ? Texts{t.message} : Texts{});
     ASSERT_FALSE(dev.calls.empty());
     EXPECT_EQ(dev.calls.back().rfind("SetPenWidth", 0), 0u) << dev.calls.back();
@@ -356,9 +357,9 @@ TEST_F(LayoutCommandsTest, FrameFollowsTheCharacterAfterTheBar) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.text);
-    c.WithFrame = static_cast<int16_t>(1 - t.frame);
+    c.paper.WithFrame = static_cast<int16_t>(1 - t.frame);
     P(t.text);
-    EXPECT_EQ(c.WithFrame, t.frame);
+    EXPECT_EQ(c.paper.WithFrame, t.frame);
   }
   EXPECT_TRUE(dev.errors.empty());
 }

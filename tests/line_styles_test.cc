@@ -69,10 +69,10 @@ TEST_F(LineStyles, EachStyleDrawsItsDeviceLineAndRestoresThePen) {
   for (const LineCase& tc : cases) {
     SCOPED_TRACE(std::string("style '") + tc.style + "' pen " + std::to_string(tc.penFactor));
     dev.calls.clear();
-    c.PenFactor = tc.penFactor;
+    c.pen.PenFactor = tc.penFactor;
     DrawLineInStyle(c, {1, 2}, {4, 6}, tc.style);
     EXPECT_EQ(dev.calls, tc.calls);
-    EXPECT_EQ(c.PenFactor, tc.penFactor);
+    EXPECT_EQ(c.pen.PenFactor, tc.penFactor);
     EXPECT_TRUE(dev.errors.empty());
   }
 }
@@ -80,10 +80,10 @@ TEST_F(LineStyles, EachStyleDrawsItsDeviceLineAndRestoresThePen) {
 TEST_F(LineStyles, LineWidensTheDrawnExtentWithBothEnds) {
   DrawLineInStyle(c, {1, 2}, {4, 6}, 'D');
   // Page x = (x + 1) * 24; page y = 479 - (y + 0.5) * 24.
-  EXPECT_DOUBLE_EQ(c.DrawnExtent.xmin, 48);
-  EXPECT_DOUBLE_EQ(c.DrawnExtent.xmax, 120);
-  EXPECT_DOUBLE_EQ(c.DrawnExtent.ymin, 479 - 156);
-  EXPECT_DOUBLE_EQ(c.DrawnExtent.ymax, 479 - 60);
+  EXPECT_DOUBLE_EQ(c.diagrams.DrawnExtent.xmin, 48);
+  EXPECT_DOUBLE_EQ(c.diagrams.DrawnExtent.xmax, 120);
+  EXPECT_DOUBLE_EQ(c.diagrams.DrawnExtent.ymin, 479 - 156);
+  EXPECT_DOUBLE_EQ(c.diagrams.DrawnExtent.ymax, 479 - 60);
 }
 
 TEST_F(LineStyles, PlainLineJoinsACollectedPolygon) {
@@ -91,8 +91,8 @@ TEST_F(LineStyles, PlainLineJoinsACollectedPolygon) {
   DrawLineInStyle(c, {1, 2}, {4, 6}, ' ');
   EXPECT_EQ(dev.calls, (std::vector<std::string>{"DrawLine 1 2 4 6", "PointToPoly 1 2  ",
                                                  "PointToPoly 4 6  "}));
-  EXPECT_EQ(c.PolygonOpen, 1);
-  EXPECT_EQ(c.PolygonCount, 3);
+  EXPECT_EQ(c.polygon.PolygonOpen, 1);
+  EXPECT_EQ(c.polygon.PolygonCount, 3);
 }
 
 TEST_F(LineStyles, WrongLineStyleIsReportedAfterClosingThePolygon) {
@@ -105,13 +105,13 @@ TEST_F(LineStyles, WrongLineStyleIsReportedAfterClosingThePolygon) {
   EXPECT_EQ(CallsNamed("DrawPolyPoints"), (std::vector<std::string>{"DrawPolyPoints 0 1 0 n=1"}));
   EXPECT_EQ(Count("DrawLine"), 0);
   EXPECT_EQ(Count("SetPenWidth"), 0);
-  EXPECT_EQ(c.PolygonOpen, 0);
+  EXPECT_EQ(c.polygon.PolygonOpen, 0);
 }
 
 TEST_F(LineStyles, StyledLineEndsPolygonCollection) {
   OpenPolygonWithPoint();
   DrawLineInStyle(c, {1, 2}, {4, 6}, 'V');
-  EXPECT_EQ(c.PolygonOpen, 0);
+  EXPECT_EQ(c.polygon.PolygonOpen, 0);
   EXPECT_EQ(Count("DrawValleyFold"), 1);
   EXPECT_EQ(Count("StartStopUnit"), 2);
 }
@@ -124,7 +124,7 @@ TEST_F(LineStyles, BezierStyles) {
                                       "StartStopUnit 0", "SetPenWidth 0.075", "StartStopUnit 1",
                                       "DrawBezierCurve 0 0 1 1 2 1 3 0 0.35 0", "StartStopUnit 0",
                                       "SetPenWidth 0.03"}));
-  EXPECT_EQ(c.PenFactor, 1);
+  EXPECT_EQ(c.pen.PenFactor, 1);
 }
 
 TEST_F(LineStyles, BezierFoldStylesAreNotPermitted) {
@@ -145,7 +145,7 @@ TEST_F(LineStyles, DottedBezierInsideAPolygonIsSolidAndStartsNoUnit) {
   ASSERT_FALSE(dev.calls.empty());
   EXPECT_EQ(dev.calls[0], "DrawBezierCurve 0 0 1 1 2 1 3 0 0.35 0");
   EXPECT_EQ(Count("StartStopUnit"), 0);
-  EXPECT_EQ(c.PolygonOpen, 1);
+  EXPECT_EQ(c.polygon.PolygonOpen, 1);
 }
 
 struct HeadCase {
@@ -180,7 +180,7 @@ TEST_F(LineStyles, ArrowHeadGeometry) {
     dev.calls.clear();
     DrawArrowHead(c, {0, 0}, {10, 0}, tc.angle, 0.4, tc.style);
     EXPECT_EQ(dev.calls, tc.calls);
-    EXPECT_EQ(c.PolygonOpen, 0);
+    EXPECT_EQ(c.polygon.PolygonOpen, 0);
   }
 }
 
@@ -199,31 +199,31 @@ TEST_F(LineStyles, WrongArrowStyleDrawsNothingAndOpensNoPolygon) {
   ASSERT_EQ(dev.errors.size(), 1u);
   EXPECT_NE(dev.errors[0].find("Arrow style (X)  not permitted"), std::string::npos);
   EXPECT_EQ(dev.calls.size(), 1u);
-  EXPECT_EQ(c.PolygonOpen, 0);
+  EXPECT_EQ(c.polygon.PolygonOpen, 0);
 }
 
 TEST_F(LineStyles, DefaultArcArrowIsStraightWithOneFilledHead) {
-  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, "");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.pen.DeltaD, "");
   // Head size min(DeltaD, 0.15 x 10) = 0.35: 0.875 long, 0.35 wide.
   EXPECT_EQ(dev.calls,
             (std::vector<std::string>{"SetPenWidth 0.075", "StartStopUnit 1", "DrawLine 0 0 10 0",
                                       "PointToPoly 9.125 0.175  ", "PointToPoly 10 0  ",
                                       "PointToPoly 9.125 -0.175  ", "DrawPolyPoints 1 1 1 n=3",
                                       "StartStopUnit 0", "SetPenWidth 0.03"}));
-  EXPECT_EQ(c.PenFactor, 1);
+  EXPECT_EQ(c.pen.PenFactor, 1);
   EXPECT_TRUE(dev.errors.empty());
 }
 
 TEST_F(LineStyles, ShortStraightArrowHasASmallerHead) {
   // 0.15 x 2 = 0.3 < 0.35: the head is 0.75 long.
-  DrawArcArrowInStyle(c, {0, 0}, {2, 0}, 0, c.DeltaD, "O");
+  DrawArcArrowInStyle(c, {0, 0}, {2, 0}, 0, c.pen.DeltaD, "O");
   auto points = CallsNamed("PointToPoly");
   ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(points[0], "PointToPoly 1.25 0.1875  ");
 }
 
 TEST_F(LineStyles, TwoHeadsPointAtBothEnds) {
-  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, "2O");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.pen.DeltaD, "2O");
   auto points = CallsNamed("PointToPoly");
   ASSERT_EQ(points.size(), 6u);
   EXPECT_EQ(points[1], "PointToPoly 10 0  ");
@@ -235,25 +235,25 @@ TEST_F(LineStyles, TwoHeadsPointAtBothEnds) {
 
 TEST_F(LineStyles, ArrowWithoutHeadKeepsPenAndPolygon) {
   OpenPolygonWithPoint();
-  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, "0");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.pen.DeltaD, "0");
   EXPECT_EQ(dev.calls, (std::vector<std::string>{"DrawLine 0 0 10 0", "PointToPoly 0 0  ",
                                                  "PointToPoly 10 0  "}));
-  EXPECT_EQ(c.PolygonOpen, 1);
-  EXPECT_EQ(c.PenFactor, 1);
+  EXPECT_EQ(c.polygon.PolygonOpen, 1);
+  EXPECT_EQ(c.pen.PenFactor, 1);
 }
 
 TEST_F(LineStyles, HeadStyleWithoutHeadCountGivesOneHead) {
-  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, "0O");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.pen.DeltaD, "0O");
   EXPECT_EQ(CallsNamed("DrawPolyPoints"), (std::vector<std::string>{"DrawPolyPoints 0 1 0 n=3"}));
 }
 
 TEST_F(LineStyles, ArrowWithHeadClosesThePolygonFirst) {
   OpenPolygonWithPoint();
-  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, "");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.pen.DeltaD, "");
   ASSERT_EQ(dev.errors.size(), 1u);
   EXPECT_NE(dev.errors[0].find("PolyLine not closed before drawing Arrow with head(s)"),
             std::string::npos);
-  EXPECT_EQ(c.PolygonOpen, 0);
+  EXPECT_EQ(c.polygon.PolygonOpen, 0);
   EXPECT_EQ(Count("DrawLine"), 1);
 }
 
@@ -270,16 +270,16 @@ TEST_F(LineStyles, ArrowOptionsForPenAndLine) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.options);
     dev.calls.clear();
-    DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, tc.options);
+    DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.pen.DeltaD, tc.options);
     EXPECT_EQ(Count("SetPenWidth"), tc.penCalls);
     ASSERT_GE(dev.calls.size(), 2u);
     EXPECT_EQ(dev.calls[tc.penCalls ? 2 : 1], tc.line);
-    EXPECT_EQ(c.PenFactor, 1);
+    EXPECT_EQ(c.pen.PenFactor, 1);
   }
 }
 
 TEST_F(LineStyles, UnknownOptionIsReportedAndSkipped) {
-  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.DeltaD, "QO");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 0, c.pen.DeltaD, "QO");
   ASSERT_EQ(dev.errors.size(), 1u);
   EXPECT_NE(dev.errors[0].find("Attribute for curved line (Q)  not permitted"), std::string::npos);
   EXPECT_EQ(CallsNamed("DrawPolyPoints"), (std::vector<std::string>{"DrawPolyPoints 0 1 0 n=3"}));
@@ -290,7 +290,7 @@ TEST_F(LineStyles, CurvatureOutsideRangeIsReportedAndDrawnStraight) {
     SCOPED_TRACE(k);
     dev.calls.clear();
     dev.errors.clear();
-    DrawArcArrowInStyle(c, {0, 0}, {10, 0}, k, c.DeltaD, "0");
+    DrawArcArrowInStyle(c, {0, 0}, {10, 0}, k, c.pen.DeltaD, "0");
     ASSERT_EQ(dev.errors.size(), 1u);
     EXPECT_NE(dev.errors[0].find("Curvature should be between -4 and +4"), std::string::npos);
     EXPECT_EQ(Count("DrawLine"), 1);
@@ -300,7 +300,7 @@ TEST_F(LineStyles, CurvatureOutsideRangeIsReportedAndDrawnStraight) {
 }
 
 TEST_F(LineStyles, FullCircleCurvatureIsStraight) {
-  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 4, c.DeltaD, "0");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 4, c.pen.DeltaD, "0");
   EXPECT_TRUE(dev.errors.empty());
   EXPECT_EQ(dev.calls,
             (std::vector<std::string>{"StartStopUnit 1", "DrawLine 0 0 10 0", "StartStopUnit 0"}));
@@ -322,7 +322,7 @@ TEST_F(LineStyles, ArcSegmentCounts) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(std::to_string(tc.k) + " " + tc.options);
     dev.calls.clear();
-    DrawArcArrowInStyle(c, {0, 0}, {10, 0}, tc.k, c.DeltaD, tc.options);
+    DrawArcArrowInStyle(c, {0, 0}, {10, 0}, tc.k, c.pen.DeltaD, tc.options);
     auto curves = CallsNamed("DrawBezierCurve");
     ASSERT_EQ(static_cast<int>(curves.size()), tc.segments);
     // Each segment starts where the one before ended; the arc runs 1 -> 2.
@@ -358,18 +358,18 @@ double LowestEnd(const std::vector<std::string>& curves) {
 }
 
 TEST_F(LineStyles, ArcBulgesLeftForPositiveCurvature) {
-  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 2, c.DeltaD, "0");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 2, c.pen.DeltaD, "0");
   // 1.99999 puts the centre 0.016 below the chord.
   EXPECT_NEAR(HighestEnd(CallsNamed("DrawBezierCurve")), 5, 0.02);
   dev.calls.clear();
-  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, -2, c.DeltaD, "0");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, -2, c.pen.DeltaD, "0");
   EXPECT_NEAR(LowestEnd(CallsNamed("DrawBezierCurve")), -5, 0.02);
 }
 
 TEST_F(LineStyles, BigArcIsTheRestOfTheSmallArcsCircle) {
   // k = -1: radius 10 about (5, 8.66); the small arc dips to y = -1.34 and
   // k = 3 goes the other way round, over the top at y = 18.66.
-  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 3, c.DeltaD, "0");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 3, c.pen.DeltaD, "0");
   auto big = CallsNamed("DrawBezierCurve");
   EXPECT_GT(HighestEnd(big), 17.5);
   for (const std::string& line : big) {
@@ -380,7 +380,7 @@ TEST_F(LineStyles, BigArcIsTheRestOfTheSmallArcsCircle) {
 
 TEST_F(LineStyles, ArcHeadFollowsTheArcDirection) {
   // A half circle above the chord arrives at (10, 0) heading straight down.
-  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 2, c.DeltaD, "V");
+  DrawArcArrowInStyle(c, {0, 0}, {10, 0}, 2, c.pen.DeltaD, "V");
   auto points = CallsNamed("PointToPoly");
   ASSERT_EQ(points.size(), 3u);
   std::vector<double> left = Numbers(points[0]), tip = Numbers(points[1]),
@@ -392,11 +392,11 @@ TEST_F(LineStyles, ArcHeadFollowsTheArcDirection) {
   EXPECT_NEAR(std::hypot(baseX - 10, baseY), 0.875, 2e-3);
   EXPECT_GT(baseY, 0.85);
   EXPECT_LT(std::fabs(baseX - 10), 0.1);
-  EXPECT_EQ(c.PenFactor, 1);
+  EXPECT_EQ(c.pen.PenFactor, 1);
 }
 
 TEST_F(LineStyles, TooShortArrowIsAPlainLineWithoutHead) {
-  DrawArcArrowInStyle(c, {0, 0}, {0.0005, 0}, 0, c.DeltaD, "2");
+  DrawArcArrowInStyle(c, {0, 0}, {0.0005, 0}, 0, c.pen.DeltaD, "2");
   ASSERT_EQ(dev.errors.size(), 1u);
   EXPECT_NE(dev.errors[0].find(
                 "Distance between points (0.000000 0.000000) and (0.000500 0.000000) is too small"),
@@ -405,20 +405,20 @@ TEST_F(LineStyles, TooShortArrowIsAPlainLineWithoutHead) {
   EXPECT_EQ(dev.calls[3], "DrawLine 0 0 0.0005 0");
   EXPECT_EQ(Count("PointToPoly"), 0);
   EXPECT_EQ(dev.calls.back(), "SetPenWidth 0.03");
-  EXPECT_EQ(c.PenFactor, 1);
+  EXPECT_EQ(c.pen.PenFactor, 1);
 }
 
 TEST_F(LineStyles, HeadNeedsPaperLength) {
   // 0.15 units long: fine without a head, too short for one.
-  DrawArcArrowInStyle(c, {0, 0}, {0.15, 0}, 0, c.DeltaD, "0");
+  DrawArcArrowInStyle(c, {0, 0}, {0.15, 0}, 0, c.pen.DeltaD, "0");
   EXPECT_TRUE(dev.errors.empty());
-  DrawArcArrowInStyle(c, {0, 0}, {0.15, 0}, 0, c.DeltaD, "1");
+  DrawArcArrowInStyle(c, {0, 0}, {0.15, 0}, 0, c.pen.DeltaD, "1");
   EXPECT_EQ(dev.errors.size(), 1u);
 }
 
 TEST_F(LineStyles, ZeroLengthGeometryNeverReachesTheDeviceAsNaN) {
-  DrawArcArrowInStyle(c, {5, 5}, {5, 5}, 1, c.DeltaD, "2");
-  DrawArcArrowInStyle(c, {5, 5}, {5, 5}, 3, c.DeltaD, "0");
+  DrawArcArrowInStyle(c, {5, 5}, {5, 5}, 1, c.pen.DeltaD, "2");
+  DrawArcArrowInStyle(c, {5, 5}, {5, 5}, 3, c.pen.DeltaD, "0");
   DrawArrowHead(c, {5, 5}, {5, 5}, 1, 0.4, 'V');
   DrawArcViaBezier(c, {5, 5}, {6, 5}, 0, 0.35, 0);
   DrawArcViaBezier(c, {5, 5}, {5, 5}, 1, 0.35, 0);
@@ -427,8 +427,8 @@ TEST_F(LineStyles, ZeroLengthGeometryNeverReachesTheDeviceAsNaN) {
   EXPECT_TRUE(std::isfinite(origin.x) && std::isfinite(origin.y));
   ExpectNoNonFiniteNumber();
   EXPECT_EQ(dev.errors.size(), 3u);  // two arrows and the head
-  EXPECT_EQ(c.PolygonOpen, 0);
-  EXPECT_EQ(c.PenFactor, 1);
+  EXPECT_EQ(c.polygon.PolygonOpen, 0);
+  EXPECT_EQ(c.pen.PenFactor, 1);
 }
 
 TEST_F(LineStyles, ArcViaBezierQuarterCircle) {
@@ -478,7 +478,7 @@ TEST_F(LineStyles, PolygonPointHelpers) {
                                                  "PointToPoly 3 3  ", "PointToPoly 4 4  ",
                                                  "DrawPolyPoints 0 1 0 n=4", "PointToPoly 5 5  ",
                                                  "PointToPoly 6 6  ", "PointToPoly 7 7  "}));
-  EXPECT_EQ(c.PolygonOpen, 1);
+  EXPECT_EQ(c.polygon.PolygonOpen, 1);
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ using testing::TempDir;
 TEST(Parameters, InitializationKeepsTheNewestModuleDate) {
   Interpreter in;
   in.Start({"main.vek"});
-  EXPECT_EQ(in.c.ProgramDate, "19990911");
-  EXPECT_EQ(in.c.ProgramVersion, "4.10");
-  EXPECT_EQ(in.c.TargetDiagram, -1);
+  EXPECT_EQ(in.c.program.ProgramDate, "19990911");
+  EXPECT_EQ(in.c.program.ProgramVersion, "4.10");
+  EXPECT_EQ(in.c.run.TargetDiagram, -1);
   EXPECT_EQ(in.c.unit.fillcolor, 2);
 }
 
@@ -61,7 +61,7 @@ TEST(Parameters, InitializationDeletesTheDumpOfAnEarlierRun) {
   ASSERT_NE(old, nullptr);
   std::fclose(old);
   Interpreter in;
-  in.c.DumpFileName.Set(name);
+  in.c.statistics.DumpFileName.Set(name);
   in.Start({"main.vek"});
   std::FILE* left = std::fopen(name, "r");
   EXPECT_EQ(left, nullptr);
@@ -98,14 +98,14 @@ TEST(Parameters, Keywords) {
     std::vector<std::string> args = {"dir/sub/main.vek"};
     args.insert(args.end(), test.args.begin(), test.args.end());
     in.Start(args);
-    EXPECT_EQ(in.c.Language, test.language);
-    EXPECT_EQ(in.c.PaperSize, test.paperSize);
-    EXPECT_EQ(in.c.FastMode, test.fast);
-    EXPECT_EQ(in.c.DumpAtEnd, test.dump);
-    EXPECT_DOUBLE_EQ(in.c.ColorSaturation, test.color);
-    EXPECT_EQ(in.c.DefineKeys, test.keys);
-    EXPECT_EQ(in.c.mainFile.name, "dir/sub/main.vek");
-    EXPECT_EQ(in.c.DescriptionDirectory, "dir/sub/");
+    EXPECT_EQ(in.c.options.Language, test.language);
+    EXPECT_EQ(in.c.paper.PaperSize, test.paperSize);
+    EXPECT_EQ(in.c.options.FastMode, test.fast);
+    EXPECT_EQ(in.c.options.DumpAtEnd, test.dump);
+    EXPECT_DOUBLE_EQ(in.c.options.ColorSaturation, test.color);
+    EXPECT_EQ(in.c.options.DefineKeys, test.keys);
+    EXPECT_EQ(in.c.files.mainFile.name, "dir/sub/main.vek");
+    EXPECT_EQ(in.c.files.DescriptionDirectory, "dir/sub/");
     EXPECT_TRUE(in.device->calls.empty());
   }
 }
@@ -113,8 +113,8 @@ TEST(Parameters, Keywords) {
 TEST(Parameters, OnlyTheFirstFileParameterCounts) {
   Interpreter in;
   in.Start({"", "first.vek", "second.vek"});
-  EXPECT_EQ(in.c.mainFile.name, "first.vek");
-  EXPECT_EQ(in.c.DescriptionDirectory, "");
+  EXPECT_EQ(in.c.files.mainFile.name, "first.vek");
+  EXPECT_EQ(in.c.files.DescriptionDirectory, "");
   EXPECT_EQ(in.Console(), "Only one file parameter allowed (<second.vek> ignored)\n");
   ASSERT_EQ(in.device->errors.size(), 1u);
   EXPECT_EQ(in.device->errors[0].substr(in.device->errors[0].size() - 2), ": ");
@@ -139,12 +139,12 @@ class ParametersHeader : public ::testing::Test {
     std::vector<std::string> commandLine = {dir.Write("main.vek", header)};
     commandLine.insert(commandLine.end(), args.begin(), args.end());
     in.Start(commandLine);
-    in.c.mainFile.stream = std::fopen(in.c.mainFile.name.c_str(), "r");
-    EXPECT_NE(in.c.mainFile.stream, nullptr);
-    in.c.NoDiagramOpen = 0;
+    in.c.files.mainFile.stream = std::fopen(in.c.files.mainFile.name.c_str(), "r");
+    EXPECT_NE(in.c.files.mainFile.stream, nullptr);
+    in.c.run.NoDiagramOpen = 0;
     return StartGlobalDataFileOk(in.c);
   }
-  std::string Name() const { return in.c.mainFile.name.c_str(); }
+  std::string Name() const { return in.c.files.mainFile.name.c_str(); }
 
   TempDir dir;
   Interpreter in;
@@ -154,14 +154,14 @@ TEST_F(ParametersHeader, ACorrectHeaderSetsTheModelValues) {
   EXPECT_EQ(Check("  vekFILE \nLevel=3\n*remark\nModel=* Crane\nModel=E Kraan\nModel=D Kranich\n"
                   "Date=990911\nAuthor=Anne\nAuthor=Bob\nEndOfHeader\nN 1\n"),
             1);
-  EXPECT_EQ(in.c.ModelName, "Kraan");
-  EXPECT_EQ(in.c.ModelDate, "1999 Sep");
-  EXPECT_EQ(in.c.AuthorNames, "Anne/Bob");
-  EXPECT_EQ(in.c.NoDiagramOpen, 1);
+  EXPECT_EQ(in.c.header.ModelName, "Kraan");
+  EXPECT_EQ(in.c.header.ModelDate, "1999 Sep");
+  EXPECT_EQ(in.c.header.AuthorNames, "Anne/Bob");
+  EXPECT_EQ(in.c.run.NoDiagramOpen, 1);
   EXPECT_TRUE(in.device->calls.empty());
   // The command loop starts on the line after the header.
-  EXPECT_EQ(in.c.mainFile.line, "N 1  ");
-  EXPECT_EQ(in.c.mainFile.lineNumber, 11);
+  EXPECT_EQ(in.c.files.mainFile.line, "N 1  ");
+  EXPECT_EQ(in.c.files.mainFile.lineNumber, 11);
 }
 
 TEST_F(ParametersHeader, TheModelLineOfTheLanguageIsTaken) {
@@ -169,7 +169,7 @@ TEST_F(ParametersHeader, TheModelLineOfTheLanguageIsTaken) {
                   "Author=A\nEndOfHeader\n",
                   {"-lang=d"}),
             1);
-  EXPECT_EQ(in.c.ModelName, "Kranich");
+  EXPECT_EQ(in.c.header.ModelName, "Kranich");
 }
 
 TEST_F(ParametersHeader, HeaderErrors) {
@@ -211,8 +211,8 @@ TEST_F(ParametersHeader, HeaderErrors) {
     Interpreter run;
     const std::string path = where.Write("main.vek", test.header);
     run.Start({path});
-    run.c.mainFile.stream = std::fopen(path.c_str(), "r");
-    ASSERT_NE(run.c.mainFile.stream, nullptr);
+    run.c.files.mainFile.stream = std::fopen(path.c_str(), "r");
+    ASSERT_NE(run.c.files.mainFile.stream, nullptr);
     EXPECT_EQ(StartGlobalDataFileOk(run.c), 0);
     std::vector<std::string> expected;
     for (std::string line : test.shown) {
@@ -240,10 +240,10 @@ TEST(Parameters, ModelDates) {
   in.Start({"main.vek"});
   for (const Case& test : cases) {
     SCOPED_TRACE(test.value);
-    in.c.ModelDate.Set("old");
+    in.c.header.ModelDate.Set("old");
     CheckedString<255> value(test.value);
     EXPECT_EQ(CheckModelDate(in.c, value.data()), test.ok);
-    EXPECT_EQ(in.c.ModelDate, test.date);
+    EXPECT_EQ(in.c.header.ModelDate, test.date);
   }
 }
 
@@ -260,7 +260,7 @@ TEST(Parameters, ModelNamesLevelsAndAuthors) {
   };
   for (const NameCase& test : names) {
     CheckModelName(in.c, test.value);
-    EXPECT_EQ(in.c.ModelName, test.name) << test.value;
+    EXPECT_EQ(in.c.header.ModelName, test.name) << test.value;
   }
   EXPECT_EQ(CheckFileLevel(in.c, "3"), 1);
   EXPECT_EQ(CheckFileLevel(in.c, "03"), 0);
@@ -269,9 +269,9 @@ TEST(Parameters, ModelNamesLevelsAndAuthors) {
 
   AddAuthorName(in.c, "Anne");
   AddAuthorName(in.c, "Bob");
-  EXPECT_EQ(in.c.AuthorNames, "Anne/Bob");
+  EXPECT_EQ(in.c.header.AuthorNames, "Anne/Bob");
   AddAuthorName(in.c, std::string(300, 'x').c_str());
-  EXPECT_EQ(in.c.AuthorNames.size(), 255);
+  EXPECT_EQ(in.c.header.AuthorNames.size(), 255);
 }
 
 TEST(Parameters, ANewFileFromTheTemplatePassesTheHeaderCheck) {
@@ -284,11 +284,11 @@ TEST(Parameters, ANewFileFromTheTemplatePassesTheHeaderCheck) {
   EXPECT_EQ(testing::ReadWholeFile(path),
             "VekFile\nLevel=3\nModel=* Name\nAuthor=your name\nDate=19990910\nEndOfHeader\n"
             "n 1\nr 0 0 5 5\n");
-  in.c.mainFile.stream = std::fopen(path.c_str(), "r");
-  ASSERT_NE(in.c.mainFile.stream, nullptr);
+  in.c.files.mainFile.stream = std::fopen(path.c_str(), "r");
+  ASSERT_NE(in.c.files.mainFile.stream, nullptr);
   EXPECT_EQ(StartGlobalDataFileOk(in.c), 1);
-  EXPECT_EQ(in.c.ModelName, "Name");
-  EXPECT_EQ(in.c.AuthorNames, "your name");
+  EXPECT_EQ(in.c.header.ModelName, "Name");
+  EXPECT_EQ(in.c.header.AuthorNames, "your name");
 }
 
 TEST(Parameters, ANewFileThatCannotBeWrittenIsReported) {

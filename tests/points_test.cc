@@ -20,7 +20,7 @@ class PointsTest : public testing::DiagramFixture {
  protected:
   PointsTest() {
     PrepareForCommands();
-    c.source.command = 'D';
+    c.reader.source.command = 'D';
   }
 
   void Run(const std::string& text) { PointCommand(c, Feed("D" + text)); }

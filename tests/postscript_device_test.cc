@@ -26,15 +26,15 @@ class PostScriptDevice : public ::testing::Test {
   PostScriptDevice() {
     c.io.getenv = [](const char*) -> const char* { return nullptr; };
     c.io.out = console.stream();
-    c.ProgramName.Set("VekToPs");
+    c.program.ProgramName.Set("VekToPs");
     c.device = &dev;
     dev.InitializeVekLXxxx(0, nullptr);
     c.unit.margin = {1.0, 0.5};
     c.unit.factor = 1;
-    c.PaperFactor = 2;
-    c.PenWidth = 0.03;
-    c.PenFactor = 1;
-    c.DrawnExtent = vek::Extent{};
+    c.paper.PaperFactor = 2;
+    c.pen.PenWidth = 0.03;
+    c.pen.PenFactor = 1;
+    c.diagrams.DrawnExtent = vek::Extent{};
     dev.SetPenWidth();
   }
   ~PostScriptDevice() override { dev.writer().PsRemoveFile(); }
@@ -52,7 +52,7 @@ class PostScriptDevice : public ::testing::Test {
 
   void Mirror(int16_t axisX2) {
     c.unit.MirrorOn = 1;
-    c.MirrorPageX2 = axisX2;
+    c.coordinates.MirrorPageX2 = axisX2;
     c.unit.MirrorPageX20 = static_cast<int16_t>(10 * axisX2);
   }
 
@@ -62,7 +62,7 @@ class PostScriptDevice : public ::testing::Test {
 };
 
 TEST_F(PostScriptDevice, InitializationSetsTheConverterDefaults) {
-  EXPECT_EQ(c.NoKeyPolling, 1);
+  EXPECT_EQ(c.run.NoKeyPolling, 1);
   EXPECT_EQ(c.unit.fillcolor, 2);
   EXPECT_EQ(dev.KeyPressed(), 0);
 }
@@ -118,23 +118,23 @@ TEST_F(PostScriptDevice, AbsurdDashArgumentsStillGiveOneLine) {
 TEST_F(PostScriptDevice, BezierInAPolygonBecomesACurveSegment) {
   dev.InitPoly("test");
   dev.DrawBezierCurve(0, 0, 1, 1, 2, 1, 3, 0, 0.35, 1);
-  ASSERT_EQ(c.PolygonCount, 4);
-  EXPECT_EQ(std::string() + c.PolygonBuffer[1].kind + c.PolygonBuffer[2].kind +
-                c.PolygonBuffer[3].kind + c.PolygonBuffer[4].kind,
+  ASSERT_EQ(c.polygon.PolygonCount, 4);
+  EXPECT_EQ(std::string() + c.polygon.PolygonBuffer[1].kind + c.polygon.PolygonBuffer[2].kind +
+                c.polygon.PolygonBuffer[3].kind + c.polygon.PolygonBuffer[4].kind,
             " BB ");
   EXPECT_EQ(dev.DrawPolyPoints(3, 1, 1), 4);
   EXPECT_EQ(Lines(), std::vector<std::string>{
                          "24.0 467.0 NPMT 48.0 443.0 72.0 443.0 96.0 467.0 C closepath 0.500 "
                          "GRAY FD"});
-  EXPECT_EQ(c.PolygonOpen, 0);
-  EXPECT_EQ(c.PolygonCount, 0);
-  EXPECT_EQ(c.MaxPolygonPoints, 4);
+  EXPECT_EQ(c.polygon.PolygonOpen, 0);
+  EXPECT_EQ(c.polygon.PolygonCount, 0);
+  EXPECT_EQ(c.statistics.MaxPolygonPoints, 4);
 }
 
 TEST_F(PostScriptDevice, CurveEndingOnItsControlPointKeepsItsEnd) {
   dev.InitPoly("test");
   dev.DrawBezierCurve(0, 0, 1, 1, 2, 1, 2, 1, 0.35, 0);
-  EXPECT_EQ(c.PolygonCount, 4);
+  EXPECT_EQ(c.polygon.PolygonCount, 4);
 }
 
 TEST_F(PostScriptDevice, BezierOutsideAPolygonIsOneCurveWithItsWholeExtent) {
@@ -145,15 +145,15 @@ TEST_F(PostScriptDevice, BezierOutsideAPolygonIsOneCurveWithItsWholeExtent) {
   EXPECT_EQ(lines[0], "24.0 467.0 NPMT 24.0 371.0 120.0 371.0 120.0 467.0 [] BS");
   EXPECT_EQ(lines[1].rfind("24.0 467.0 NPMT 24.0 371.0 120.0 371.0 120.0 467.0 [1.00 ", 0), 0u);
   // The curve rises to y = 3 halfway: page y 479 - 3.5 x 24 = 395.
-  EXPECT_NEAR(c.DrawnExtent.ymin, 395, 0.5);
-  EXPECT_EQ(c.DrawnExtent.ymax, 467);
+  EXPECT_NEAR(c.diagrams.DrawnExtent.ymin, 395, 0.5);
+  EXPECT_EQ(c.diagrams.DrawnExtent.ymax, 467);
 }
 
 TEST_F(PostScriptDevice, SingleCharactersAreCentred) {
   EXPECT_EQ(dev.DrawString(0, 0, "X", 0), 0);
   // 14.5 / PaperFactor to the left, 20 / PaperFactor below.
-  EXPECT_EQ(c.DrawnExtent.xmin, 24 - 7.25);
-  EXPECT_EQ(c.DrawnExtent.ymax, 467 + 10);
+  EXPECT_EQ(c.diagrams.DrawnExtent.xmin, 24 - 7.25);
+  EXPECT_EQ(c.diagrams.DrawnExtent.ymax, 467 + 10);
   dev.DrawString(0, 0, "XY", 1);
   const std::vector<std::string> expected = {"SF 17 477 moveto (X) SH",
                                              "SFB 24 467 moveto (XY) SH"};
@@ -163,8 +163,8 @@ TEST_F(PostScriptDevice, SingleCharactersAreCentred) {
 TEST_F(PostScriptDevice, EmptyTextDrawsNothing) {
   dev.DrawString(1, 1, "", 0);
   EXPECT_TRUE(Lines().empty());
-  EXPECT_EQ(c.DrawnExtent.xmin, 1500);
-  EXPECT_EQ(c.DrawnExtent.ymax, 0);
+  EXPECT_EQ(c.diagrams.DrawnExtent.xmin, 1500);
+  EXPECT_EQ(c.diagrams.DrawnExtent.ymax, 0);
 }
 
 TEST_F(PostScriptDevice, MirrorWritesEverythingTwice) {
@@ -191,16 +191,16 @@ TEST_F(PostScriptDevice, MirrorWritesEverythingTwice) {
 TEST_F(PostScriptDevice, PolygonDropsRepeatsAndPointsBeyondItsCapacity) {
   dev.PointToPoly(0, 0, ' ');
   dev.PointToPoly(0.001, 0, ' ');  // the same tenth of a page unit
-  EXPECT_EQ(c.PolygonCount, 1);
-  EXPECT_EQ(c.PolygonOpen, 1);
+  EXPECT_EQ(c.polygon.PolygonCount, 1);
+  EXPECT_EQ(c.polygon.PolygonOpen, 1);
   for (int i = 1; i <= vek::kPolygonCapacity; ++i) dev.PointToPoly(i * 0.01, 0, ' ');
-  EXPECT_EQ(c.PolygonCount, vek::kPolygonCapacity);
+  EXPECT_EQ(c.polygon.PolygonCount, vek::kPolygonCapacity);
   EXPECT_EQ(dev.DrawPolyPoints(0, 1, 0), vek::kPolygonCapacity);
   EXPECT_EQ(dev.ErrorCount, 0);
 }
 
 TEST_F(PostScriptDevice, ShortPolylinesAndBadColoursAreReported) {
-  c.source.lineText.Set("FC 9");
+  c.reader.source.lineText.Set("FC 9");
   dev.SetFillColor(9);
   EXPECT_EQ(dev.writer().BufferedLines().back(), "0.0000 0.0000 1.0000 COLOR");
   dev.PointToPoly(0, 0, ' ');
@@ -215,11 +215,11 @@ TEST_F(PostScriptDevice, ShortPolylinesAndBadColoursAreReported) {
 TEST_F(PostScriptDevice, ErrorLineIsShownAroundThePosition) {
   std::string text;
   for (int i = 0; i < 100; ++i) text += static_cast<char>('0' + i % 10);
-  c.source.fileName.Set("crane.vek");
-  c.source.lineText.Set(text.c_str());
-  c.source.lineNumber = 7;
-  c.source.command = 'L';
-  c.source.subCommand = 'V';
+  c.reader.source.fileName.Set("crane.vek");
+  c.reader.source.lineText.Set(text.c_str());
+  c.reader.source.lineNumber = 7;
+  c.reader.source.command = 'L';
+  c.reader.source.subCommand = 'V';
   struct Case {
     int16_t position;
     std::string shown;
@@ -229,7 +229,7 @@ TEST_F(PostScriptDevice, ErrorLineIsShownAroundThePosition) {
       {60, text.substr(0, 76)},
   };
   for (const Case& test : cases) {
-    c.source.position = test.position;
+    c.reader.source.position = test.position;
     const size_t before = Console().size();
     vek::ReportError(c, "Bad %s", "thing");
     const std::string expected = "\r" + std::string(69, ' ') + "\a\r" +
@@ -240,10 +240,10 @@ TEST_F(PostScriptDevice, ErrorLineIsShownAroundThePosition) {
   }
   // Bytes of the description that would steer the terminal are shown
   // escaped, in the line, the command letter and the message alike.
-  c.source.lineText.Set("\033]0;title\a\033[2J  ");
-  c.source.position = 0;
-  c.source.command = '\033';
-  c.source.subCommand = ' ';
+  c.reader.source.lineText.Set("\033]0;title\a\033[2J  ");
+  c.reader.source.position = 0;
+  c.reader.source.command = '\033';
+  c.reader.source.subCommand = ' ';
   const size_t before = Console().size();
   vek::ReportError(c, "%c is not a correct command", '\033');
   EXPECT_EQ(Console().substr(before),
@@ -283,25 +283,25 @@ TEST_F(PostScriptDevice, EmptyMessageIsNotReported) {
 }
 
 TEST_F(PostScriptDevice, HeaderLinesAdvanceThePaperPosition) {
-  c.PaperY = 40;
+  c.paper.PaperY = 40;
   dev.NextHeaderLine("Fold in half");
   dev.NextHeaderLine("W");
-  EXPECT_EQ(c.PaperY, 140);
-  const vek::DiagramRecord& heading = c.DiagramTable[0];
+  EXPECT_EQ(c.paper.PaperY, 140);
+  const vek::DiagramRecord& heading = c.diagrams.DiagramTable[0];
   EXPECT_EQ(heading.lines, 2);
   EXPECT_DOUBLE_EQ(vek::CaptionLineLength(c, 0, 2), 20.7 * 0.062);
   EXPECT_GT(heading.len, vek::CaptionLineLength(c, 0, 2));
 }
 
 TEST_F(PostScriptDevice, ConsoleKeepsOneLinePerDiagram) {
-  c.DiagramNumber = 12;
-  c.DiagramSuffix = 'A';
+  c.diagrams.DiagramNumber = 12;
+  c.diagrams.DiagramSuffix = 'A';
   dev.ShowNumberInDiagram();
-  c.DiagramCount = 1;
-  c.DiagramTable[1].label.Set(" 12A");
-  c.DiagramTable[1].page = 2;
-  c.DiagramTable[1].x = 712;
-  c.DiagramTable[1].y = 538;
+  c.diagrams.DiagramCount = 1;
+  c.diagrams.DiagramTable[1].label.Set(" 12A");
+  c.diagrams.DiagramTable[1].page = 2;
+  c.diagrams.DiagramTable[1].x = 712;
+  c.diagrams.DiagramTable[1].y = 538;
   dev.CloseDiagramSpecialToProgram(52, 100, 100);
   const std::string blank = "\r" + std::string(70, ' ') + "\r";
   EXPECT_EQ(Console(), "\r   12A\r\r   12A     0   Write to file..." + blank +

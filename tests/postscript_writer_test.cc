@@ -33,13 +33,13 @@ class PostScriptWriter : public ::testing::Test {
       return std::string(name) == "SOURCE_DATE_EPOCH" ? "946684800" : nullptr;
     };
     c.io.out = console.stream();
-    c.ProgramName.Set("VekToPs");
+    c.program.ProgramName.Set("VekToPs");
     InitializeVekLProc(c, 0, nullptr);
     w.InitializeVekLPost();
-    c.ModelName.Set("Crane");
-    c.ModelDate.Set("1999 Sep");
-    c.PenWidth = 0.03;
-    c.PenFactor = 1;
+    c.header.ModelName.Set("Crane");
+    c.header.ModelDate.Set("1999 Sep");
+    c.pen.PenWidth = 0.03;
+    c.pen.PenFactor = 1;
     SetPen();
   }
   ~PostScriptWriter() override { w.PsRemoveFile(); }
@@ -47,7 +47,7 @@ class PostScriptWriter : public ::testing::Test {
   // The pen as the page device hands it to the writer.
   void SetPen() {
     dev.SetPenWidth();
-    w.SetLineWidth(c.PenWidth * 25 * c.PenFactor);
+    w.SetLineWidth(c.pen.PenWidth * 25 * c.pen.PenFactor);
   }
 
   std::string Console() { return console.Text(); }
@@ -92,7 +92,7 @@ TEST_F(PostScriptWriter, NonFiniteNumbersStayReadable) {
 TEST_F(PostScriptWriter, LineWidthIsWrittenOnceAndAgainPerDiagram) {
   w.PsWriteLine({1, 2}, {3, 4});
   w.PsWriteLine({1, 2}, {3, 4});
-  c.PenFactor = 2;
+  c.pen.PenFactor = 2;
   SetPen();
   w.PsWriteLine({1, 2}, {3, 4});
   w.PsStartDiagramGraphics();
@@ -106,11 +106,11 @@ TEST_F(PostScriptWriter, LineWidthIsWrittenOnceAndAgainPerDiagram) {
 // The pen of a new diagram is set after its start; a width that happens to
 // be twice the last one of the previous diagram must still be written.
 TEST_F(PostScriptWriter, NewDiagramWritesItsWidthWhateverTheOldOne) {
-  c.PenWidth = 0.015;
+  c.pen.PenWidth = 0.015;
   SetPen();
   w.PsWriteLine({1, 2}, {3, 4});
   w.PsStartDiagramGraphics();
-  c.PenWidth = 0.03;
+  c.pen.PenWidth = 0.03;
   SetPen();
   w.PsWriteLine({1, 2}, {3, 4});
   const std::vector<std::string> expected = {"0.38 SLW", "1.0 2.0 3.0 4.0 LS", "0.75 SLW",
@@ -162,8 +162,10 @@ TEST_F(PostScriptWriter, DashArraysHoldTheirLengths) {
 }
 
 TEST_F(PostScriptWriter, PolygonPathsBreakAfterFiveItems) {
-  c.PolygonCount = 12;
-  for (int i = 1; i <= 12; ++i) c.PolygonBuffer[i] = vek::PolyPoint{int16_t(10 * i), 0, ' '};
+  c.polygon.PolygonCount = 12;
+  for (int i = 1; i <= 12; ++i) {
+    c.polygon.PolygonBuffer[i] = vek::PolyPoint{int16_t(10 * i), 0, ' '};
+  }
   w.PsWriteLine({0, 0}, {0, 0});  // the width line is out of the way
   w.Ps_CopyBuffer();  // no document is open: only empties the buffer
   dev.DrawPolyPoints(1, 1, 0);
@@ -172,15 +174,15 @@ TEST_F(PostScriptWriter, PolygonPathsBreakAfterFiveItems) {
       "6.0 0.0 LT 7.0 0.0 LT 8.0 0.0 LT 9.0 0.0 LT 10.0 0.0 LT", "11.0 0.0 LT 12.0 0.0 LT  stroke"};
   EXPECT_EQ(w.BufferedLines(), expected);
 
-  c.PolygonCount = 3;
-  c.PolygonBuffer[1] = {100, 100, ' '};
-  c.PolygonBuffer[2] = {200, 100, ' '};
-  c.PolygonBuffer[3] = {150, 200, ' '};
+  c.polygon.PolygonCount = 3;
+  c.polygon.PolygonBuffer[1] = {100, 100, ' '};
+  c.polygon.PolygonBuffer[2] = {200, 100, ' '};
+  c.polygon.PolygonBuffer[3] = {150, 200, ' '};
   dev.DrawPolyPoints(3, 1, 1);
   EXPECT_EQ(w.BufferedLines().back(),
             "10.0 10.0 NPMT 20.0 10.0 LT 15.0 20.0 LT closepath 0.500 GRAY FD");
   // A pattern beyond the last is the last, the lightest grey.
-  c.PolygonCount = 3;
+  c.polygon.PolygonCount = 3;
   dev.DrawPolyPoints(9, 0, 1);
   EXPECT_EQ(w.BufferedLines().back(),
             "10.0 10.0 NPMT 20.0 10.0 LT 15.0 20.0 LT closepath 0.875 GRAY F");
@@ -244,7 +246,7 @@ TEST_F(PostScriptWriter, CopiedDiagramCollapsesEmptyLines) {
   });
   EXPECT_NE(doc.find("\na\n\nb\n\nc\n\n"), std::string::npos);
   EXPECT_TRUE(w.BufferedLines().empty());
-  EXPECT_EQ(c.MaxDiagramLines, 7);
+  EXPECT_EQ(c.statistics.MaxDiagramLines, 7);
 }
 
 // A diagram larger than the buffer waits in an unnamed temporary file; the
@@ -354,8 +356,8 @@ TEST_F(PostScriptWriter, PaperAndColourSettings) {
       {1, 1.25, "\n/PaperType (A5) def\n", "\n/InColor 1.25 def\n"},
   };
   for (const Case& test : cases) {
-    c.PaperSize = test.paper;
-    c.ColorSaturation = test.saturation;
+    c.paper.PaperSize = test.paper;
+    c.options.ColorSaturation = test.saturation;
     const std::string doc = Document([] {});
     EXPECT_NE(doc.find(test.paperLine), std::string::npos) << test.paper;
     EXPECT_NE(doc.find(test.colorLine), std::string::npos) << test.saturation;
@@ -363,8 +365,8 @@ TEST_F(PostScriptWriter, PaperAndColourSettings) {
 }
 
 TEST_F(PostScriptWriter, HeadingHoldsNameAuthorsAndDate) {
-  c.ModelName.Set("Crane (flapping)");
-  c.AuthorNames.Set("A. Folder/B. Creaser");
+  c.header.ModelName.Set("Crane (flapping)");
+  c.header.AuthorNames.Set("A. Folder/B. Creaser");
   const std::string doc = Document([] {});
   const std::string heading =
       "%%Page: 1 1\n"
@@ -382,14 +384,14 @@ TEST_F(PostScriptWriter, HeadingHoldsNameAuthorsAndDate) {
       "/FontSize 9.00 def SF\n"
       "\n";
   EXPECT_NE(doc.find("\n%EndDef\n\n" + heading), std::string::npos) << doc;
-  EXPECT_EQ(c.PaperY, 90);
+  EXPECT_EQ(c.paper.PaperY, 90);
   EXPECT_NE(doc.find("\n%%Title: Crane (flapping)\n"), std::string::npos);
 }
 
 TEST_F(PostScriptWriter, NoAuthorGivesOneEmptyHeadingLine) {
   const std::string doc = Document([] {});
   EXPECT_NE(doc.find("/FontSize 9.00 def SF\nSF \n/FontSize 9.00 def SF\n"), std::string::npos);
-  EXPECT_EQ(c.PaperY, 40);
+  EXPECT_EQ(c.paper.PaperY, 40);
 }
 
 TEST_F(PostScriptWriter, HeaderLinesPickTheirFont) {
@@ -411,17 +413,17 @@ TEST_F(PostScriptWriter, ClosedDiagramIsPlacedScaledAndLabelled) {
       {0, "\n"},
   };
   for (const Case& test : cases) {
-    c.PaperFactor = 2;
-    c.WithFrame = 1;
-    c.DrawnExtent = vek::Extent{0.2, 50, 10, 0.3};
-    c.DiagramNumber = test.number;
-    c.DiagramSuffix = 'A';
-    c.CaptionLines[1].Set("Fold");
-    c.CaptionLineCount = 1;
-    c.RowCaptionLines = 0;
+    c.paper.PaperFactor = 2;
+    c.paper.WithFrame = 1;
+    c.diagrams.DrawnExtent = vek::Extent{0.2, 50, 10, 0.3};
+    c.diagrams.DiagramNumber = test.number;
+    c.diagrams.DiagramSuffix = 'A';
+    c.captions.CaptionLines[1].Set("Fold");
+    c.captions.CaptionLineCount = 1;
+    c.paper.RowCaptionLines = 0;
     const std::string doc = Document([&] {
-      c.PaperX = 100;
-      c.PaperY = 500;  // the heading has moved it
+      c.paper.PaperX = 100;
+      c.paper.PaperY = 500;  // the heading has moved it
       w.PsStartDiagramGraphics();
       w.PsWriteLine({1, 2}, {3, 4});
       dev.CloseDiagramSpecialToProgram(52, 80, 60);
@@ -442,13 +444,13 @@ TEST_F(PostScriptWriter, ClosedDiagramIsPlacedScaledAndLabelled) {
         "/FontSize 9.00 def SF\n" +
         std::string(test.labels) + "showpage\n";
     EXPECT_NE(doc.find(block), std::string::npos) << test.number << "\n" << doc;
-    EXPECT_EQ(c.RowCaptionLines, test.number != 0 ? 1 : 0);
+    EXPECT_EQ(c.paper.RowCaptionLines, test.number != 0 ? 1 : 0);
   }
 }
 
 TEST_F(PostScriptWriter, ProgressEvery32Lines) {
-  c.DiagramNumber = 7;
-  c.DiagramSuffix = 'B';
+  c.diagrams.DiagramNumber = 7;
+  c.diagrams.DiagramSuffix = 'B';
   for (int i = 0; i < 64; ++i) w.Ps_WriteLnBuffer("x");
   const std::string blank = "\r" + std::string(70, ' ') + "\r";
   EXPECT_EQ(Console(), blank + "    7B    32" + blank + "    7B    64");

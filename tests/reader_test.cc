@@ -72,7 +72,7 @@ TEST_F(ReaderTest, LinesAreStrippedAndBlanksCrossLineEnds) {
   // The last item leaves the cursor on its own line, so that a message about
   // it names that line; the next read goes on to the next line.
   EXPECT_EQ(file.lineNumber, 1);
-  EXPECT_EQ(c.source.lineNumber, 1);
+  EXPECT_EQ(c.reader.source.lineNumber, 1);
   // The empty and blank lines are skipped on the way to B; CR is dropped.
   EXPECT_EQ(Item(), "B");
   EXPECT_EQ(file.lineNumber, 4);
@@ -106,12 +106,12 @@ TEST_F(ReaderTest, EndOfDataComesAtTheReadThatFindsEndOfFile) {
       EXPECT_EQ(EofData(file), test.lines[i] == "===  " ? 1 : 0) << i << " of <" << test.text;
     }
   }
-  EXPECT_EQ(c.source.lineNumber, 2);
-  EXPECT_STREQ(c.source.lineText.c_str(), "===  ");
+  EXPECT_EQ(c.reader.source.lineNumber, 2);
+  EXPECT_STREQ(c.reader.source.lineText.c_str(), "===  ");
 }
 
 TEST_F(ReaderTest, AtSignsAreReplacedUnlessEscaped) {
-  c.AtReplacement = 'K';
+  c.reader.AtReplacement = 'K';
   Open("A@B\\@C\n@X\n");
   EXPECT_STREQ(file.line.c_str(), "AKB\\@C  ");
   SkipLine(c, file);
@@ -119,7 +119,7 @@ TEST_F(ReaderTest, AtSignsAreReplacedUnlessEscaped) {
 
   // A replacement that is itself a backslash does not escape the next "@".
   file = TextFile{};
-  c.AtReplacement = '\\';
+  c.reader.AtReplacement = '\\';
   Open("@@\n");
   EXPECT_STREQ(file.line.c_str(), "\\\\  ");
 }
@@ -141,7 +141,7 @@ TEST_F(ReaderTest, LongLinesAreReportedAndSplitAt255) {
   // The pieces of a line are counted as the one line they come from, also
   // the empty rest of a line that fills the buffer exactly.
   EXPECT_EQ(file.lineNumber, 3);
-  EXPECT_EQ(c.source.lineNumber, 3);
+  EXPECT_EQ(c.reader.source.lineNumber, 3);
   for (const int expected : {4, 4, 5, 5, 5}) {
     SkipLine(c, file);
     EXPECT_EQ(file.lineNumber, expected);
@@ -149,7 +149,7 @@ TEST_F(ReaderTest, LongLinesAreReportedAndSplitAt255) {
   SkipLine(c, file);
   EXPECT_EQ(Item(), "X");
   EXPECT_EQ(file.lineNumber, 6);
-  EXPECT_EQ(c.source.lineNumber, 6);
+  EXPECT_EQ(c.reader.source.lineNumber, 6);
   EXPECT_EQ(dev.errors.size(), 5u);
 }
 
@@ -270,8 +270,8 @@ TEST_F(ReaderTest, PointsAreClampedAndRemembered) {
     const Point p = ReadPoint(c, file);
     EXPECT_EQ(p.x, test.x) << test.text;
     EXPECT_EQ(p.y, test.y) << test.text;
-    EXPECT_EQ(c.LastPoint.x, test.x) << test.text;
-    EXPECT_EQ(c.LastPoint.y, test.y) << test.text;
+    EXPECT_EQ(c.reader.LastPoint.x, test.x) << test.text;
+    EXPECT_EQ(c.reader.LastPoint.y, test.y) << test.text;
     EXPECT_EQ(Messages(), test.messages) << test.text;
   }
 }
@@ -325,7 +325,7 @@ TEST_F(ReaderTest, NumbersReadInPlaceAsThroughTheItemBuffer) {
   };
   auto readAll = [&](const std::string& text, int16_t checkStrings) {
     file = TextFile{};
-    c.source = SourcePosition{};
+    c.reader.source = SourcePosition{};
     dev.errors.clear();
     c.io.CheckAllStrings = checkStrings;
     Open(text);
@@ -333,7 +333,8 @@ TEST_F(ReaderTest, NumbersReadInPlaceAsThroughTheItemBuffer) {
     while (!EofData(file)) {
       const double value = ReadDouble(c, file);
       steps.push_back(std::to_string(value) + " at " + std::to_string(file.lineNumber) + ":" +
-                      std::to_string(file.position) + "/" + std::to_string(c.source.position));
+                      std::to_string(file.position) + "/" +
+                      std::to_string(c.reader.source.position));
     }
     c.io.CheckAllStrings = 0;
     steps.insert(steps.end(), dev.errors.begin(), dev.errors.end());
@@ -363,7 +364,7 @@ TEST_F(ReaderTest, PointSelectionAndLastPoint) {
 }
 
 TEST_F(ReaderTest, ProjectionTakesThreeNumbers) {
-  c.ProjectionOn = 1;
+  c.coordinates.ProjectionOn = 1;
   const double matrix[6] = {1, 0, 0.5, 0, 1, -0.5};
   std::copy(matrix, matrix + 6, c.unit.ProjectionMatrix);
   Open("2 3 4 8000 0 1");
@@ -390,7 +391,7 @@ TEST_F(ReaderTest, ReadLineTakesTheRestWithItsBlanks) {
   Open("Bd  Hello, World  \nnext\n");
   EXPECT_EQ(ReadChar(c, file, 0), 'B');
   EXPECT_EQ(ReadChar(c, file, 1), 'D');
-  EXPECT_EQ(c.source.subCommand, 'D');
+  EXPECT_EQ(c.reader.source.subCommand, 'D');
   CheckedString<255> rest;
   ReadLine(c, file, rest.data());
   EXPECT_STREQ(rest.c_str(), "  Hello, World  ");
@@ -412,7 +413,7 @@ TEST_F(ReaderTest, DirectiveLinesGoToTheKeywordConditions) {
   // on to the next one.
   ASSERT_EQ(dev.errors.size(), 1u);
   EXPECT_EQ(dev.errors[0].substr(0, 13), "line 3 pos 1 ");
-  EXPECT_EQ(c.source.lineNumber, 4);
+  EXPECT_EQ(c.reader.source.lineNumber, 4);
   EXPECT_EQ(Messages(), Strings{"Directive not permitted: FOO"});
 }
 
@@ -420,25 +421,25 @@ TEST_F(ReaderTest, SourcePositionFollowsTheCurrentFile) {
   Open("first\nsecond line\n");
   SkipLine(c, file);
   ReadChar(c, file, 0);
-  EXPECT_STREQ(c.source.fileName.c_str(), "t.vek");
-  EXPECT_STREQ(c.source.lineText.c_str(), "second line  ");
-  EXPECT_EQ(c.source.lineNumber, 2);
-  EXPECT_EQ(c.source.position, 1);
+  EXPECT_STREQ(c.reader.source.fileName.c_str(), "t.vek");
+  EXPECT_STREQ(c.reader.source.lineText.c_str(), "second line  ");
+  EXPECT_EQ(c.reader.source.lineNumber, 2);
+  EXPECT_EQ(c.reader.source.position, 1);
 
   TextFile include;
   include.stream = Stream("inner\n");
   ResetDataStatus(c, include, "inc.vek", 1, 1);
   EXPECT_STREQ(include.name.c_str(), "inc.vek");
-  EXPECT_STREQ(c.source.fileName.c_str(), "inc.vek");
-  EXPECT_STREQ(c.source.lineText.c_str(), "inner  ");
-  EXPECT_EQ(c.source.lineNumber, 1);
+  EXPECT_STREQ(c.reader.source.fileName.c_str(), "inc.vek");
+  EXPECT_STREQ(c.reader.source.lineText.c_str(), "inner  ");
+  EXPECT_EQ(c.reader.source.lineNumber, 1);
 
   // Back in the including file, messages point at it again.
   ResetDataStatus(c, file, file.name.c_str(), 0, 0);
-  EXPECT_STREQ(c.source.fileName.c_str(), "t.vek");
-  EXPECT_STREQ(c.source.lineText.c_str(), "second line  ");
-  EXPECT_EQ(c.source.lineNumber, 2);
-  EXPECT_EQ(c.source.position, 1);
+  EXPECT_STREQ(c.reader.source.fileName.c_str(), "t.vek");
+  EXPECT_STREQ(c.reader.source.lineText.c_str(), "second line  ");
+  EXPECT_EQ(c.reader.source.lineNumber, 2);
+  EXPECT_EQ(c.reader.source.position, 1);
 
   // A restart without resetting the line number counts on.
   std::rewind(file.stream);

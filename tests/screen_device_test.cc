@@ -29,7 +29,7 @@ struct Screen {
     c.device = dev.get();
     const char* argv[] = {"VekDraw"};
     dev->InitializeVekLXxxx(1, argv);
-    c.PaperFactor = 2;
+    c.paper.PaperFactor = 2;
     dev->StartDiagramGraphics();
   }
   ~Screen() { dev.reset(); }
@@ -145,8 +145,8 @@ TEST(ScreenDevice, FillPatternsPaintTheirColours) {
     Square(*s.dev, 5, 5, 10, 10);  // pixels 120..240 x 239..359
     EXPECT_EQ(s.dev->DrawPolyPoints(k.pattern, 1, 1), 4);
     EXPECT_EQ(s.r().Pixel(180, 300), k.inside);
-    EXPECT_EQ(s.c.PolygonCount, 0);
-    EXPECT_EQ(s.c.PolygonOpen, 0);
+    EXPECT_EQ(s.c.polygon.PolygonCount, 0);
+    EXPECT_EQ(s.c.polygon.PolygonOpen, 0);
   }
 }
 
@@ -191,8 +191,8 @@ TEST(ScreenDevice, MirrorDrawsASecondCopy) {
 
 TEST(ScreenDevice, SkipGateDrawsNothingButEmptiesThePolygon) {
   Screen s;
-  s.c.DiagramNumber = 2;
-  s.c.TargetDiagram = 5;
+  s.c.diagrams.DiagramNumber = 2;
+  s.c.run.TargetDiagram = 5;
   s.dev->DrawLine(1, 10, 11, 10);
   s.dev->DrawPoint({3, 3}, 1, 1);
   s.dev->DrawString(10, 10, "AB", 1);
@@ -200,10 +200,10 @@ TEST(ScreenDevice, SkipGateDrawsNothingButEmptiesThePolygon) {
   Square(*s.dev, 5, 5, 10, 10);
   EXPECT_EQ(s.dev->DrawPolyPoints(2, 1, 1), 4);
   EXPECT_EQ(Ink(s.r()).count, 0);
-  EXPECT_EQ(s.c.PolygonCount, 0);
-  EXPECT_EQ(s.c.PolygonOpen, 0);
+  EXPECT_EQ(s.c.polygon.PolygonCount, 0);
+  EXPECT_EQ(s.c.polygon.PolygonOpen, 0);
 
-  s.c.DiagramNumber = -5;  // the target is reached
+  s.c.diagrams.DiagramNumber = -5;  // the target is reached
   s.dev->DrawLine(1, 10, 11, 10);
   EXPECT_GT(Ink(s.r()).count, 0);
 }
@@ -214,17 +214,17 @@ TEST(ScreenDevice, BezierJoinsAnOpenPolygonAndDrawsItsOwnOtherwise) {
   s.dev->PointToPoly(0, 0, ' ');
   s.dev->PointToPoly(1, 1, ' ');
   s.dev->DrawBezierCurve(1, 1, 2, 5, 6, 5, 7, 1, 0.35, 0);
-  EXPECT_EQ(s.c.PolygonOpen, 1);
-  EXPECT_GT(s.c.PolygonCount, 10);
-  EXPECT_EQ(s.c.PolygonBuffer[1].x, 0);
-  EXPECT_EQ(s.c.PolygonBuffer[1].y, 479);
+  EXPECT_EQ(s.c.polygon.PolygonOpen, 1);
+  EXPECT_GT(s.c.polygon.PolygonCount, 10);
+  EXPECT_EQ(s.c.polygon.PolygonBuffer[1].x, 0);
+  EXPECT_EQ(s.c.polygon.PolygonBuffer[1].y, 479);
   EXPECT_EQ(Ink(s.r()).count, 0);
-  EXPECT_EQ(s.c.QuitRunRequested, 0);  // no report of an unclosed polygon
+  EXPECT_EQ(s.c.run.QuitRunRequested, 0);  // no report of an unclosed polygon
 
   Screen t;
   t.dev->DrawBezierCurve(1, 1, 2, 5, 6, 5, 7, 1, 0.35, 0);
-  EXPECT_EQ(t.c.PolygonOpen, 0);
-  EXPECT_EQ(t.c.PolygonCount, 0);
+  EXPECT_EQ(t.c.polygon.PolygonOpen, 0);
+  EXPECT_EQ(t.c.polygon.PolygonCount, 0);
   const InkBox curve = Ink(t.r());
   EXPECT_EQ(curve.x1, 24);
   EXPECT_EQ(curve.x2, 168);
@@ -232,13 +232,13 @@ TEST(ScreenDevice, BezierJoinsAnOpenPolygonAndDrawsItsOwnOtherwise) {
 
 TEST(ScreenDevice, ErrorMessageShowsTheCaretUnderTheShortenedLine) {
   Screen s;
-  s.c.source.fileName.Set("test.vek");
-  s.c.source.lineNumber = 7;
-  s.c.source.command = 'L';
-  s.c.source.subCommand = 'V';
+  s.c.reader.source.fileName.Set("test.vek");
+  s.c.reader.source.lineNumber = 7;
+  s.c.reader.source.command = 'L';
+  s.c.reader.source.subCommand = 'V';
   std::string text(140, 'x');
-  s.c.source.lineText.Set(text.c_str());
-  s.c.source.position = 130;
+  s.c.reader.source.lineText.Set(text.c_str());
+  s.c.reader.source.position = 130;
   s.dev->setTextLineY(16);
   s.dev->dialogue().ShowVekErrorMessage("Bad point");
   // Line 1 and the source line stand at baselines 16 and 32, the caret
@@ -257,9 +257,9 @@ TEST(ScreenDevice, ErrorMessageShowsTheCaretUnderTheShortenedLine) {
 // the caret moves 6 columns right to stay under that character.
 TEST(ScreenDevice, ErrorCaretStaysUnderItsCharacterAfterEscapes) {
   Screen s;
-  s.c.source.fileName.Set("test.vek");
-  s.c.source.lineText.Set(("\033\033" + std::string(20, 'x')).c_str());
-  s.c.source.position = 10;
+  s.c.reader.source.fileName.Set("test.vek");
+  s.c.reader.source.lineText.Set(("\033\033" + std::string(20, 'x')).c_str());
+  s.c.reader.source.position = 10;
   s.dev->setTextLineY(16);
   s.dev->dialogue().ShowVekErrorMessage("Bad point");
   const InkBox caret = Ink(s.r(), 0, 41, 639, 48);
@@ -284,9 +284,9 @@ TEST(ScreenDevice, DiagramNumberStandsInTheTopRightCorner) {
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << "diagram " << k.number);
     Screen s;
-    s.c.DiagramNumber = k.number;
-    s.c.DiagramSuffix = k.suffix;
-    s.c.TargetDiagram = k.target;
+    s.c.diagrams.DiagramNumber = k.number;
+    s.c.diagrams.DiagramSuffix = k.suffix;
+    s.c.run.TargetDiagram = k.target;
     s.dev->ShowNumberInDiagram();
     const InkBox ink = Ink(s.r());
     if (k.x1 < 0) {

@@ -21,16 +21,16 @@ class StatusDump : public ::testing::Test {
  protected:
   StatusDump() {
     c.io.getenv = [](const char*) -> const char* { return nullptr; };
-    c.ProgramName.Set("VekToPs");
+    c.program.ProgramName.Set("VekToPs");
     c.device = &dev;
     InitializeVekLProc(c, 0, nullptr);
     // The dump file name is short and relative, as the programs give it.
     previousDirectory = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    c.DumpFileName.Set("vektops_.dmp");
-    c.mainFile.name.Set("crane.vek");
-    c.ModelName.Set("Crane");
-    c.PageNumber = 1;
+    c.statistics.DumpFileName.Set("vektops_.dmp");
+    c.files.mainFile.name.Set("crane.vek");
+    c.header.ModelName.Set("Crane");
+    c.paper.PageNumber = 1;
   }
 
   ~StatusDump() override { std::filesystem::current_path(previousDirectory); }
@@ -40,7 +40,7 @@ class StatusDump : public ::testing::Test {
     std::FILE* file = DumpFileStart(c);
     EXPECT_NE(file, nullptr);
     if (file != nullptr) std::fclose(file);
-    return ReadWholeFile(c.DumpFileName.c_str());
+    return ReadWholeFile(c.statistics.DumpFileName.c_str());
   }
 
   // The ShowTextLine texts, in order.
@@ -57,9 +57,9 @@ class StatusDump : public ::testing::Test {
 
   void SeeDiagrams(std::initializer_list<int> numbers) {
     for (int n : numbers) {
-      if (c.DiagramSeen[n]) c.DiagramSeenTwice[n] = 1;
-      c.DiagramSeen[n] = 1;
-      c.DiagramNumber = static_cast<int16_t>(n);
+      if (c.diagrams.DiagramSeen[n]) c.diagrams.DiagramSeenTwice[n] = 1;
+      c.diagrams.DiagramSeen[n] = 1;
+      c.diagrams.DiagramNumber = static_cast<int16_t>(n);
     }
   }
 
@@ -71,13 +71,13 @@ class StatusDump : public ::testing::Test {
 
 TEST_F(StatusDump, FirstDumpStartsTheFileLaterOnesAppend) {
   dir.Write("vektops_.dmp", "from an earlier run\n");
-  c.mainFile.lineNumber = 12;
-  c.mainFile.position = 3;
-  c.mainFile.line.Set("LV .A .B  ");
-  c.DiagramNumber = 4;
-  c.PaperX = 712;
-  c.PaperY = 538;
-  c.PaperFactor = 2;
+  c.files.mainFile.lineNumber = 12;
+  c.files.mainFile.position = 3;
+  c.files.mainFile.line.Set("LV .A .B  ");
+  c.diagrams.DiagramNumber = 4;
+  c.paper.PaperX = 712;
+  c.paper.PaperY = 538;
+  c.paper.PaperFactor = 2;
   const std::string first = Dump();
   EXPECT_EQ(first.rfind("Program: VekToPs   19990701   4.10\n"
                         "File: crane.vek\n"
@@ -128,10 +128,10 @@ TEST_F(StatusDump, UnitBlocks) {
 
 TEST_F(StatusDump, KeywordsAndDiagramTable) {
   c.ifdef.IfDefAddKeys("DUTCH");
-  c.DiagramCount = 1;
-  c.DiagramTable[0].lines = 2;
-  c.DiagramTable[0].len = 7.4;
-  DiagramRecord& d = c.DiagramTable[1];
+  c.diagrams.DiagramCount = 1;
+  c.diagrams.DiagramTable[0].lines = 2;
+  c.diagrams.DiagramTable[0].len = 7.4;
+  DiagramRecord& d = c.diagrams.DiagramTable[1];
   d.page = 1;
   d.x = 0;
   d.y = 538;
@@ -143,7 +143,7 @@ TEST_F(StatusDump, KeywordsAndDiagramTable) {
   d.ymax = 468.9999;
   d.lines = 2;
   d.len = 9.6;
-  c.MaxTextLineLength = 27;
+  c.statistics.MaxTextLineLength = 27;
   const std::string dump = Dump();
   const std::string tail =
       "\nKeywords for IF:\n\n   " + std::string(c.ifdef.IfDefKeyString()) +
@@ -163,7 +163,7 @@ TEST_F(StatusDump, NoKeywords) {
 }
 
 TEST_F(StatusDump, DumpFileThatCannotBeOpenedIsReported) {
-  c.DumpFileName.Set("nodir/x.dmp");
+  c.statistics.DumpFileName.Set("nodir/x.dmp");
   EXPECT_EQ(DumpFileStart(c), nullptr);
   EXPECT_EQ(Shown(),
             std::vector<std::string>{"Can't open dump file nodir/x.dmp: No such file or directory"});
@@ -172,7 +172,7 @@ TEST_F(StatusDump, DumpFileThatCannotBeOpenedIsReported) {
 // A dump that does not reach the disk whole says so (/dev/full is a disk
 // that is always full).
 TEST_F(StatusDump, DumpThatCannotBeWrittenIsReported) {
-  c.DumpFileName.Set("/dev/full");
+  c.statistics.DumpFileName.Set("/dev/full");
   std::FILE* file = DumpFileStart(c);
   ASSERT_NE(file, nullptr);
   DumpFileFinish(c, file);
@@ -207,13 +207,13 @@ TEST_F(StatusDump, StatisticsWithoutDiagrams) {
 TEST_F(StatusDump, LongSetsContinueOnANewLine) {
   std::string fifteen;
   for (int i = 1; i <= 15; ++i) fifteen += (i < 10 ? "   " : "  ") + std::to_string(i);
-  c.DiagramNumber = 15;
-  ShowInSet(c, c.DiagramSeen.data(), 0, "not used");
+  c.diagrams.DiagramNumber = 15;
+  ShowInSet(c, c.diagrams.DiagramSeen.data(), 0, "not used");
   EXPECT_EQ(Shown(), std::vector<std::string>{"   " + fifteen + " not used"});
 
   dev.calls.clear();
-  c.DiagramNumber = -16;
-  ShowInSet(c, c.DiagramSeen.data(), 0, "not used");
+  c.diagrams.DiagramNumber = -16;
+  ShowInSet(c, c.diagrams.DiagramSeen.data(), 0, "not used");
   const std::vector<std::string> expected = {"   " + fifteen, "     16 not used"};
   EXPECT_EQ(Shown(), expected);
 }

@@ -56,7 +56,7 @@ class SettingDevice : public RecordingDevice {
  private:
   void Note() {
     settings.push_back(
-        {c_.unit.margin, c_.unit.factor, c_.unit.angle, c_.DeltaD, c_.unit.MirrorOn});
+        {c_.unit.margin, c_.unit.factor, c_.unit.angle, c_.pen.DeltaD, c_.unit.MirrorOn});
   }
 };
 
@@ -68,7 +68,7 @@ class SymbolCommandsTest : public testing::DiagramFixture {
       : DiagramFixture([](Context& context) { return std::make_unique<SettingDevice>(context); }),
         settings(static_cast<SettingDevice&>(dev).settings) {
     PrepareForCommands();
-    c.SymbolColumnY = 1.5;
+    c.diagrams.SymbolColumnY = 1.5;
   }
 
   // Runs one symbol line and returns its device calls without the reports.
@@ -95,9 +95,9 @@ class SymbolCommandsTest : public testing::DiagramFixture {
     EXPECT_EQ(c.unit.angle, angle);
     EXPECT_EQ(c.unit.margin.x, margin.x);
     EXPECT_EQ(c.unit.margin.y, margin.y);
-    EXPECT_EQ(c.DeltaD, deltaD);
+    EXPECT_EQ(c.pen.DeltaD, deltaD);
     EXPECT_EQ(c.unit.MirrorOn, mirrorOn);
-    EXPECT_EQ(c.PolygonOpen, 0);
+    EXPECT_EQ(c.polygon.PolygonOpen, 0);
   }
 
   // What the setting device noted.
@@ -105,7 +105,7 @@ class SymbolCommandsTest : public testing::DiagramFixture {
 };
 
 TEST_F(SymbolCommandsTest, FrameSymbolsFillTheSideColumn) {
-  c.DeltaD = 0.6;
+  c.pen.DeltaD = 0.6;
   c.unit.MirrorOn = 1;
   EXPECT_FALSE(Run("L").empty());
   Setting first = First();
@@ -118,7 +118,7 @@ TEST_F(SymbolCommandsTest, FrameSymbolsFillTheSideColumn) {
 
   Run("l");
   EXPECT_DOUBLE_EQ(First().margin.y, 3.5);
-  EXPECT_DOUBLE_EQ(c.SymbolColumnY, 5.5);
+  EXPECT_DOUBLE_EQ(c.diagrams.SymbolColumnY, 5.5);
   EXPECT_TRUE(dev.errors.empty());
 }
 
@@ -142,14 +142,14 @@ TEST_F(SymbolCommandsTest, FrameSymbolPositionIsAPointOfTheCurrentSystem) {
     SCOPED_TRACE(t.text);
     SetFactor(c, t.factor);
     SetAngle(c, t.angle);
-    c.SymbolColumnY = 1.5;
+    c.diagrams.SymbolColumnY = 1.5;
     Run(t.text);
     Setting first = First();
     EXPECT_NEAR(first.margin.x, t.marginX, 1e-9);
     EXPECT_NEAR(first.margin.y, t.marginY, 1e-9);
     EXPECT_EQ(first.factor, 1.5);
     EXPECT_EQ(first.angle, 0);
-    EXPECT_DOUBLE_EQ(c.SymbolColumnY, 3.5) << "the column moves on in every case";
+    EXPECT_DOUBLE_EQ(c.diagrams.SymbolColumnY, 3.5) << "the column moves on in every case";
     ExpectRestored(t.factor, t.angle, {1.0, 0.5}, 0.35, 0);
     EXPECT_TRUE(dev.errors.empty());
   }
@@ -165,7 +165,7 @@ TEST_F(SymbolCommandsTest, NumberedFrameSymbolsShowTheirNumber) {
 TEST_F(SymbolCommandsTest, UnknownSymbolIsReportedAndStillTakesItsPlace) {
   EXPECT_TRUE(Run("Q").empty());
   EXPECT_EQ(Messages(), Lines{"Q is unknown symbol command"});
-  EXPECT_DOUBLE_EQ(c.SymbolColumnY, 3.5);
+  EXPECT_DOUBLE_EQ(c.diagrams.SymbolColumnY, 3.5);
   ExpectRestored(1, 0, {1.0, 0.5}, 0.35, 0);
 }
 
@@ -212,13 +212,13 @@ TEST_F(SymbolCommandsTest, SinkArrowIsAHeadAtTheSecondPoint) {
   dev.calls.clear();
   DrawArrowHead(c, {1.65, 0}, {2, 0}, 0, 0.35, 'V');
   EXPECT_EQ(sink, dev.calls);
-  EXPECT_EQ(c.PolygonOpen, 0);
+  EXPECT_EQ(c.polygon.PolygonOpen, 0);
 
   EXPECT_TRUE(Run("S 1 1 1 1").empty());
   EXPECT_EQ(Messages(),
             Lines{"Distance between points (1.000000 1.000000) and (1.000000 1.000000) is too "
                   "small"});
-  EXPECT_EQ(c.PolygonOpen, 0);
+  EXPECT_EQ(c.polygon.PolygonOpen, 0);
 }
 
 TEST_F(SymbolCommandsTest, EyeAndRollOverTakeTwoPoints) {

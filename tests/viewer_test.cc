@@ -558,9 +558,9 @@ TEST(BundledExamples, EveryDiagramLiesInsideTheScreen) {
         interpreter.Run(copy.path() + "/" + name + ".vek", args);
     EXPECT_TRUE(run.errors.empty()) << run.console;
     const vek::Context& c = interpreter.c;
-    ASSERT_GT(c.DiagramCount, 0);
-    for (int i = 1; i <= c.DiagramCount; ++i) {
-      const vek::DiagramRecord& d = c.DiagramTable[i];
+    ASSERT_GT(c.diagrams.DiagramCount, 0);
+    for (int i = 1; i <= c.diagrams.DiagramCount; ++i) {
+      const vek::DiagramRecord& d = c.diagrams.DiagramTable[i];
       SCOPED_TRACE("diagram" + std::string(d.label.c_str()));
       EXPECT_GE(d.xmin, 0);
       EXPECT_GE(d.ymin, 0);

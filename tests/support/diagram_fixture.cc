@@ -30,11 +30,11 @@ DiagramFixture::DiagramFixture(const DeviceFactory& makeDevice)
   c.device = &dev;
   c.unit.margin = {1.0, 0.5};
   c.unit.factor = 1;
-  c.PaperFactor = 2;
-  c.DeltaD = 0.35;
-  c.PenWidth = 0.03;
-  c.PenFactor = 1;
-  c.DrawnExtent = Extent{};
+  c.paper.PaperFactor = 2;
+  c.pen.DeltaD = 0.35;
+  c.pen.PenWidth = 0.03;
+  c.pen.PenFactor = 1;
+  c.diagrams.DrawnExtent = Extent{};
 }
 
 DiagramFixture::~DiagramFixture() {
@@ -47,7 +47,7 @@ void DiagramFixture::PrepareForCommands() {
   // Through the operations, so that the mirror axis and the turn follow.
   SetFactor(c, 1);
   SetAngle(c, 0);
-  c.DiagramNumber = 1;
+  c.diagrams.DiagramNumber = 1;
 }
 
 std::vector<std::string> DiagramFixture::CallsNamed(const std::string& name) const {
@@ -67,8 +67,8 @@ TextFile& DiagramFixture::Feed(const std::string& text) {
   file.stream = stream;
   ResetDataStatus(c, file, "t.vek", 1, 1);
   // The command loop has read the letter when the command starts.
-  c.source.command = ReadChar(c, file, 0);
-  c.source.subCommand = ' ';
+  c.reader.source.command = ReadChar(c, file, 0);
+  c.reader.source.subCommand = ' ';
   return file;
 }
 

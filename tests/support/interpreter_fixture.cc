@@ -50,10 +50,11 @@ namespace {
 std::string Summary(const Context& c) {
   char line[1024];
   std::snprintf(line, sizeof line, "model \"%s\" date \"%s\" authors \"%s\" language %c\n",
-                c.ModelName.c_str(), c.ModelDate.c_str(), c.AuthorNames.c_str(), c.Language);
+                c.header.ModelName.c_str(), c.header.ModelDate.c_str(),
+                c.header.AuthorNames.c_str(), c.options.Language);
   std::string text = line;
-  for (int i = 1; i <= c.DiagramCount; ++i) {
-    const DiagramRecord& d = c.DiagramTable[i];
+  for (int i = 1; i <= c.diagrams.DiagramCount; ++i) {
+    const DiagramRecord& d = c.diagrams.DiagramTable[i];
     std::snprintf(line, sizeof line,
                   "diagram \"%s\" page %d at %d,%d size %dx%d captions %d longest %.4f\n",
                   d.label.c_str(), d.page, d.x, d.y, d.wdt, d.hgt, d.lines, d.len);
@@ -75,7 +76,7 @@ std::string InterpreterRun::Golden() const {
 Interpreter::Interpreter(DeviceFactory makeDevice) {
   device = makeDevice ? makeDevice(c) : std::make_unique<RecordingDevice>(c);
   c.device = device.get();
-  c.ProgramName.Set("VekToPs");
+  c.program.ProgramName.Set("VekToPs");
   c.io.out = console_.stream();
   c.io.err = console_.stream();
   env["TRACEFILE"] = scratch_.path() + "/trace.tmp";
@@ -88,8 +89,8 @@ Interpreter::Interpreter(DeviceFactory makeDevice) {
 }
 
 Interpreter::~Interpreter() {
-  if (c.mainFile.stream != nullptr) std::fclose(c.mainFile.stream);
-  c.mainFile.stream = nullptr;
+  if (c.files.mainFile.stream != nullptr) std::fclose(c.files.mainFile.stream);
+  c.files.mainFile.stream = nullptr;
   // The macro directory goes whatever mode the test ran in.
   c.io.TestMode = 0;
   DeleteMacroFiles(c);
@@ -115,13 +116,15 @@ InterpreterRun Interpreter::Run(const std::string& path, const std::vector<std::
     Start(commandLine);
     if (beforeRun) beforeRun(c);
     ResetDefaults(c, 1);
-    c.NoDiagramOpen = 1;
-    c.mainFile.stream = std::fopen(c.mainFile.name.c_str(), "r");
-    if (c.mainFile.stream == nullptr) c.io.StopProgram("File %s absent", c.mainFile.name.c_str());
+    c.run.NoDiagramOpen = 1;
+    c.files.mainFile.stream = std::fopen(c.files.mainFile.name.c_str(), "r");
+    if (c.files.mainFile.stream == nullptr) {
+      c.io.StopProgram("File %s absent", c.files.mainFile.name.c_str());
+    }
     run.headerOk = StartGlobalDataFileOk(c);
     if (run.headerOk) {
-      InterpretCommands(c, c.mainFile);
-      NextDiagram(c, c.mainFile, 0);
+      InterpretCommands(c, c.files.mainFile);
+      NextDiagram(c, c.files.mainFile, 0);
     }
   } catch (const ProgramExit& exit) {
     run.exitStatus = exit.status;
