@@ -75,7 +75,15 @@ std::string CleanText(ProgIo& io, const char* text, bool stripBoth) {
   }
   std::string shown;
   const std::string_view view(copy.c_str());
+  shown.reserve(view.size());
   for (size_t at = 0; at < view.size();) {
+    // Most texts are plain ASCII: a byte below 128 is its own character.
+    const auto byte = static_cast<unsigned char>(view[at]);
+    if (byte < 128) {
+      if (byte >= 32 && byte != 127) shown += static_cast<char>(byte);
+      ++at;
+      continue;
+    }
     const char32_t code = NextCodePoint(view, at);
     if (code < 32 || code == 127) continue;
     shown += Utf8Of(code);
@@ -206,11 +214,12 @@ void PageDevice::DrawPolygonPath(double grey, bool outline, bool fill) {
   const auto& points = c_.polygon.PolygonBuffer;
   const int n = c_.polygon.PolygonCount;
   CheckPenWidth();
-  PagePath path;
+  // One path for every polygon of the run: its elements keep their room.
+  PagePath& path = path_;
   path.fill = fill;
   path.outline = outline;
   path.grey = grey;
-  path.elements.reserve(static_cast<size_t>(std::max(n, 1)));
+  path.elements.clear();
   path.elements.push_back({PathElement::Type::kMove, {PolygonPagePoint(points[1])}});
   for (int i = 2; i <= n;) {
     if (points[i].kind == 'B' && i + 2 <= n) {

@@ -111,6 +111,7 @@ class PageDevice : public Device {
   void WriteFirstPage();
 
   PageCanvas* canvas_;
+  PagePath path_;
   /// The stroke width the pen asks for, and the one the canvas has (none
   /// at a diagram's start: the page starts at the prolog's width).
   double lineWidth_ = 25.0;

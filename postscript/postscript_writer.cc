@@ -92,9 +92,12 @@ PostScriptWriter::~PostScriptWriter() { Discard(); }
 // characters, which the page device has dropped already, stay out.
 std::string PostScriptWriter::EscapeText(const std::string& text) {
   std::string escaped;
+  escaped.reserve(text.size() + 8);
   const std::string_view view(text);
   for (size_t at = 0; at < view.size();) {
-    const char32_t code = NextCodePoint(view, at);
+    // A byte below 128 is its own character.
+    const auto byte = static_cast<unsigned char>(view[at]);
+    const char32_t code = byte < 128 ? (++at, byte) : NextCodePoint(view, at);
     if (code < 32 || code == 127) continue;
     if (code < 127) {
       if (code == '(' || code == ')' || code == '\\') escaped += '\\';
