@@ -30,6 +30,8 @@ class PieceFolder {
  public:
   bool Make(const std::string& output) {
     path_ = output + ".tmpXXXXXX";
+    // No signal may come between making the folder and registering it.
+    SignalsHeld held;
     if (mkdtemp(path_.data()) == nullptr) {
       path_.clear();
       return false;

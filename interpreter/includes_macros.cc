@@ -227,6 +227,8 @@ bool MakeMacroDirectory(Context& c) {
   // The name is complete before the folder exists, so that nothing (not
   // even memory that runs out) comes between making it and knowing it.
   c.macros.MacroDirectory = base + kSlash + kMacroDirectoryPattern;
+  // No signal may come between making the folder and registering it.
+  SignalsHeld held;
   if (mkdtemp(c.macros.MacroDirectory.data()) == nullptr) {
     c.macros.MacroDirectory.clear();
     return false;

@@ -125,6 +125,8 @@ void PostScriptWriter::Ps_StartFile() {
   }
   // The name is complete before the file exists, so that nothing (not even
   // memory that runs out) comes between making the file and knowing it.
+  // No signal may come between making the file and registering it.
+  SignalsHeld held;
   tempName_ = base + ".tmpXXXXXX";
   const int fd = mkstemp(tempName_.data());
   if (fd < 0) {

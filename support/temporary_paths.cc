@@ -1,5 +1,6 @@
 #include "support/temporary_paths.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -98,6 +99,17 @@ void RemoveSlot(const Slot& slot) {
 }
 
 }  // namespace
+
+SignalsHeld::SignalsHeld() {
+  sigset_t cleaning;
+  sigemptyset(&cleaning);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&cleaning, signal);
+  held_ = pthread_sigmask(SIG_BLOCK, &cleaning, &saved_) == 0;
+}
+
+SignalsHeld::~SignalsHeld() {
+  if (held_) pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
 
 void RemoveRegisteredPaths() {
   // Files first: a folder goes only once it is empty.

@@ -6,6 +6,8 @@
 // library: a signal handler can reach nothing else.
 #pragma once
 
+#include <signal.h>
+
 namespace vek {
 
 /// Removes the registered paths on SIGINT, SIGTERM and SIGHUP, then lets the
@@ -44,6 +46,21 @@ class RegisteredPath {
  private:
   bool Register(int kind, const char* path, const char* memberPattern);
   int slot_ = -1;
+};
+
+/// Holds SIGINT, SIGTERM and SIGHUP back while it lives, so that a signal
+/// cannot fall between making a temporary path and registering it: one
+/// that comes meanwhile is delivered, and cleans up, when it goes.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+  bool held_ = false;
 };
 
 /// Removes what is registered now, as the signal handler does (for tests).
