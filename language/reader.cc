@@ -235,7 +235,10 @@ void LoadNextLine(Context& c, TextFile& file) {
     CheckedString<kDefaultCapacity> text;
     bool lineEnded = true;
     // At the end of the stream nothing is stored: the line is empty.
-    if (ReadLn(c.io, file.stream, text.data(), text.kCapacity, &lineEnded) < 0) text.Clear();
+    const int read = ReadLn(c.io, file.stream, text.data(), text.kCapacity, &lineEnded);
+    if (read < 0) text.Clear();
+    // A text ends at a NUL: what follows it in the line cannot be read.
+    const bool holdsNul = read > 0 && std::memchr(text.data(), '\0', static_cast<size_t>(read));
     file.lineContinues = !lineEnded;
     ReadAsUtf8(text);
     int length = 0;
@@ -246,6 +249,7 @@ void LoadNextLine(Context& c, TextFile& file) {
     if (length > kMaxLineLength) {
       ReportError(c, "Next line counts more than 240 characters");
     }
+    if (holdsNul) ReportError(c, "Next line holds a NUL byte; it is read up to there");
     file.line.Assign(stripped, length);
   }
   file.position = 0;

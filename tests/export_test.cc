@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -463,6 +464,24 @@ TEST_F(Export, SvgIsValidAndKeepsTextsDiagramsAndFoldKinds) {
   // The texts are text, not outlines; & < > are escaped.
   EXPECT_EQ(svg.find("<use"), std::string::npos);
   EXPECT_NE(svg.find(">Salt &amp; pepper &lt;3</text>"), std::string::npos);
+}
+
+// Characters XML forbids (U+FFFE, U+FFFF) in the model name and a caption
+// become U+FFFD: the file stays well-formed and rsvg-convert reads it.
+TEST_F(Export, SvgIsWellFormedWhateverTheTexts) {
+  fs::path description = Work("odd.vek");
+  {
+    std::ofstream out(description, std::ios::binary);
+    out << "VekFile\nLevel=3\nModel=* Odd \xEF\xBF\xBE\nAuthor=A\nDate=19990911\n"
+           "EndOfHeader\nN 1\nR 0 0 2 2\nTB a\xEF\xBF\xBF b \xEF\xBF\xBE c & <d>\n";
+  }
+  ASSERT_EQ(Convert({"odd.vek", "-o", "odd.svg"}), 0) << Said();
+  EXPECT_EQ(Tool({"xmllint", "--noout", "odd.svg"}), 0) << Said();
+  EXPECT_EQ(Tool({"rsvg-convert", "-o", "odd.png", "odd.svg"}), 0) << Said();
+  const std::string svg = WithoutRuns(ReadWholeFile(Work("odd.svg")));
+  EXPECT_NE(svg.find(">a\xEF\xBF\xBD b \xEF\xBF\xBD c &amp; &lt;d&gt;</text>"), std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find(">Odd \xEF\xBF\xBD</text>"), std::string::npos) << svg;
 }
 
 // Pages and diagrams as files: numbered with -N before the extension, or

@@ -153,6 +153,19 @@ TEST_F(ReaderTest, LongLinesAreReportedAndSplitAt255) {
   EXPECT_EQ(dev.errors.size(), 5u);
 }
 
+// A NUL ends the text of a line: the reader says so instead of cutting
+// the line silently, and reads on with the next line.
+TEST_F(ReaderTest, NulByteInALineIsReported) {
+  Open(std::string("first\n") + "TB abc" + '\0' + "def\nlast\n");
+  EXPECT_TRUE(dev.errors.empty());
+  SkipLine(c, file);
+  EXPECT_EQ(std::string(file.line.c_str()), "TB abc  ");
+  EXPECT_EQ(Messages(), Strings{"Next line holds a NUL byte; it is read up to there"});
+  SkipLine(c, file);
+  EXPECT_EQ(std::string(file.line.c_str()), "last  ");
+  EXPECT_EQ(dev.errors.size(), 1u);
+}
+
 TEST_F(ReaderTest, ItemStopsAtCommaAndIsUpperCased) {
   Open("12a,  b;c\n");
   EXPECT_EQ(Item(), "12A");

@@ -571,6 +571,45 @@ TEST_F(VekToPs, GhostscriptRendersEveryDocument) {
   EXPECT_GE(rendered, 5);
 }
 
+// No byte of a header text or a caption leaves the comment or the string
+// it is written into: with each byte 0 to 255 in front of code that would
+// run if it got out, of a comment ("(INJECTED) = flush") or of a string
+// (") = (INJECTED) = flush ("), in the model name (which is also the
+// %%Title comment), the author and a caption, every document is read by
+// Ghostscript to its end and prints nothing.
+TEST_F(VekToPs, NoByteOfAHeaderOrCaptionRunsAsCode) {
+  if (std::system("command -v gs > /dev/null 2>&1") != 0) GTEST_SKIP() << "gs is not installed";
+  std::string documents;
+  for (int byte = 0; byte < 256; ++byte) {
+    // A line feed starts another line, which the header refuses.
+    if (byte == '\n') continue;
+    const std::string payload = std::string(1, static_cast<char>(byte)) +
+                                "(INJECTED) = flush " + std::string(1, static_cast<char>(byte)) +
+                                ") = (INJECTED) = flush (";
+    const std::string name = "b" + std::to_string(byte);
+    work.Write(name + ".vek", "VekFile\nLevel=3\nModel=* Crane" + payload + "\nAuthor=A" + payload +
+                                  "\nDate=19990911\nEndOfHeader\nN 1\nR 0 0 2 2\nTB x" + payload +
+                                  "\n");
+    const RunResult run = Convert(name);
+    ASSERT_EQ(run.status, 0) << byte << "\n" << run.console;
+    const std::string document = Work(name + ".ps");
+    const size_t title = document.find("%%Title: ");
+    ASSERT_NE(title, std::string::npos) << byte;
+    const std::string titleLine = document.substr(title, document.find('\n', title) - title);
+    for (char ch : titleLine) {
+      const auto code = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(code >= 32 && code != 127) << byte << ": " << titleLine;
+    }
+    documents += " " + Quoted(name + ".ps");
+  }
+  const std::string out = scratch.path() + "/gs.txt";
+  const std::string render = "cd " + Quoted(work.path()) +
+                             " && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage" + documents +
+                             " > " + Quoted(out) + " 2>&1";
+  EXPECT_EQ(ExitStatus(std::system(render.c_str())), 0) << ReadWholeFile(out);
+  EXPECT_EQ(ReadWholeFile(out), "");
+}
+
 // The procedure definitions every document carries, from "%StartDef" to
 // "%EndDef" inclusive: kept in a golden of their own (prolog.ps), so that a
 // change of the prolog shows once and the document goldens show only what
