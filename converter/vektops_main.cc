@@ -60,6 +60,9 @@ constexpr const char* kHelpTail =
     "\n"
     "See vektops(1) and the language reference vek(5).\n";
 
+/// After a switch that cannot be followed.
+constexpr const char* kUsageLine = "Usage: vektops [SWITCH]... FILE (vektops --help lists them)\n";
+
 /// Resolutions -dpi accepts.
 constexpr int kMinDpi = 10;
 constexpr int kMaxDpi = 2400;
@@ -71,6 +74,7 @@ bool IsSwitch(const char* argument, const char* name) {
 struct CommandLine {
   std::vector<const char*> rest;  ///< what the converter reads itself
   std::string output;             ///< -o; "" for the default document
+  bool haveOutput = false;
   bool split = false;
   int dpi = 150;
   std::string error;              ///< what is wrong with the export switches
@@ -91,7 +95,18 @@ CommandLine ReadExportSwitches(int argc, char** argv) {
         line.error = "-o needs a file name";
         break;
       }
+      // Which of two names was meant cannot be guessed.
+      if (line.haveOutput) {
+        line.error = "-o given twice";
+        break;
+      }
+      line.haveOutput = true;
       line.output = argv[++i];
+      const std::string error = vek::OutputNameError(line.output);
+      if (!error.empty()) {
+        line.error = error;
+        break;
+      }
     } else if (IsSwitch(argument, "-split")) {
       line.split = true;
     } else if (strncasecmp(argument, "-dpi=", 5) == 0) {
@@ -110,6 +125,12 @@ CommandLine ReadExportSwitches(int argc, char** argv) {
     line.error = "Can't write " + line.output + ": the formats written are " +
                  vek::KnownFormats();
   }
+  // A PostScript document is one file: it has no diagrams to split into.
+  if (line.error.empty() && line.split &&
+      (line.output.empty() || line.output == "-" ||
+       vek::FormatOfName(line.output) == vek::ExportFormat::kPostScript)) {
+    line.error = "-split needs -o with a .pdf, .svg or .png name";
+  }
   line.rest.push_back(nullptr);
   return line;
 }
@@ -123,7 +144,7 @@ int main(int argc, char** argv) {
   vek::CleanUpTemporaryPathsOnSignals();
   const CommandLine line = ReadExportSwitches(argc, argv);
   if (!line.error.empty()) {
-    std::printf("%s\n", line.error.c_str());
+    std::printf("%s\n%s", line.error.c_str(), kUsageLine);
     return 1;
   }
   const auto format = line.output.empty() || line.output == "-"

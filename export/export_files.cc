@@ -1,11 +1,13 @@
 #include "export/export_files.h"
 
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "support/temporary_paths.h"
 
@@ -115,19 +117,62 @@ const std::string& KnownFormats() {
   return known;
 }
 
-std::string NumberedName(const std::string& name, int number, int count) {
-  for (size_t i = name.find('%'); i != std::string::npos; i = name.find('%', i + 1)) {
+namespace {
+
+/// Where the name holds a number field ("%d", "%3d", "%03d") from `from`
+/// on: its '%' and the index after its 'd'; npos where it holds none.
+struct NumberField {
+  size_t start = std::string::npos, end = std::string::npos;
+  std::string width;  ///< the digits between '%' and 'd'
+};
+
+NumberField FindNumberField(const std::string& name, size_t from) {
+  for (size_t i = name.find('%', from); i != std::string::npos; i = name.find('%', i + 1)) {
     size_t end = i + 1;
     while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end]))) ++end;
-    if (end >= name.size() || name[end] != 'd' || end - i > 4) continue;
-    const std::string spec = name.substr(i + 1, end - i - 1);
-    const int width = spec.empty() ? 0 : std::stoi(spec);
-    std::string digits = std::to_string(number);
-    const char pad = !spec.empty() && spec[0] == '0' ? '0' : ' ';
-    if (static_cast<int>(digits.size()) < width) {
-      digits.insert(0, static_cast<size_t>(width) - digits.size(), pad);
+    if (end < name.size() && name[end] == 'd') return {i, end + 1, name.substr(i + 1, end - i - 1)};
+  }
+  return {};
+}
+
+/// The widest number field: a page number wider than this is no name.
+constexpr size_t kMaxFieldWidth = 9;
+/// What the temporary name of a document or of a folder of pieces adds.
+constexpr size_t kTemporarySuffix = std::char_traits<char>::length(".tmpXXXXXX");
+
+}  // namespace
+
+std::string OutputNameError(const std::string& name) {
+  if (name.empty()) return "-o needs a file name";
+  const NumberField field = FindNumberField(name, 0);
+  if (field.start != std::string::npos) {
+    if (FindNumberField(name, field.end).start != std::string::npos) {
+      return "-o " + name + ": only one %d may number the files";
     }
-    return name.substr(0, i) + digits + name.substr(end + 1);
+    const size_t digits = field.width.find_first_not_of('0');
+    if (digits != std::string::npos && field.width.size() - digits > 1) {
+      return "-o " + name + ": a %d is at most " + std::to_string(kMaxFieldWidth) + " wide";
+    }
+  }
+  const size_t slash = name.find_last_of('/');
+  const size_t last = slash == std::string::npos ? name.size() : name.size() - slash - 1;
+  if (last + kTemporarySuffix > NAME_MAX) {
+    return "-o " + name + ": the name is too long (at most " +
+           std::to_string(NAME_MAX - kTemporarySuffix) + " characters after the last /)";
+  }
+  return "";
+}
+
+std::string NumberedName(const std::string& name, int number, int count) {
+  const NumberField field = FindNumberField(name, 0);
+  if (field.start != std::string::npos) {
+    // OutputNameError keeps the width to one digit; this only keeps it sane.
+    size_t width = 0;
+    for (char ch : field.width) width = std::min<size_t>(width * 10 + (ch - '0'), 255);
+    std::string digits = std::to_string(number);
+    const char pad = !field.width.empty() && field.width[0] == '0' ? '0' : ' ';
+    if (digits.size() < width) digits.insert(0, width - digits.size(), pad);
+    return name.substr(0, field.start) + digits + name.substr(field.end);
   }
   if (count == 1) return name;
   const std::string extension = LowerExtension(name);

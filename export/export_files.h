@@ -30,6 +30,10 @@ const char* FormatName(ExportFormat format);
 /// there; otherwise one piece keeps the name and more get "-N" before the
 /// extension.
 std::string NumberedName(const std::string& name, int number, int count);
+/// What is wrong with `name` as the name -o gives: empty, more than one
+/// %d, a %d wider than 9, or a last part too long for the temporary name
+/// beside it; "" for a good name.
+std::string OutputNameError(const std::string& name);
 
 struct ExportOptions {
   std::string output;

@@ -402,6 +402,55 @@ TEST_F(VekToPs, StrictFailsOnAnyReportedError) {
   EXPECT_EQ(Convert("-strict model.vek").status, 0);
 }
 
+// -strict names the file the run was asked to write, whatever its format.
+TEST_F(VekToPs, StrictNamesTheOutputAskedFor) {
+  work.Write("len6.vek", std::string(kGoodFile) + "LV 0 0 1 x\n");
+  for (const char* output : {"len6.pdf", "len6.svg", "len6.png", "other.ps"}) {
+    const RunResult run = Convert(std::string("-strict -o ") + output + " len6.vek");
+    EXPECT_EQ(run.status, 1) << output << "\n" << run.console;
+    EXPECT_NE(run.console.find("-strict: 1 error(s) found; " + std::string(output) +
+                               " not written\n"),
+              std::string::npos)
+        << run.console;
+    EXPECT_EQ(FilesInWork(), std::vector<std::string>{"len6.vek"}) << output;
+  }
+}
+
+// Switches that cannot all be followed stop the run before it starts, with
+// the reason and the usage line, and nothing is written.
+TEST_F(VekToPs, SwitchesThatContradictGiveTheUsage) {
+  work.Write("crane.vek", kGoodFile);
+  const std::string longName(246, 'n');
+  const struct {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {"-o '' crane", "-o needs a file name\n"},
+      {"crane -o", "-o needs a file name\n"},
+      {"-o a.pdf -o b.pdf crane", "-o given twice\n"},
+      {"-o a.pdf crane -o a.pdf", "-o given twice\n"},
+      {"-split crane", "-split needs -o with a .pdf, .svg or .png name\n"},
+      {"-split -o x.ps crane", "-split needs -o with a .pdf, .svg or .png name\n"},
+      {"-split -o - crane", "-split needs -o with a .pdf, .svg or .png name\n"},
+      {"-o p%d%d.svg crane", "-o p%d%d.svg: only one %d may number the files\n"},
+      {"-o p%2d-%d.svg crane", "-o p%2d-%d.svg: only one %d may number the files\n"},
+      {"-o p%999d.svg crane", "-o p%999d.svg: a %d is at most 9 wide\n"},
+      {"-o p%10d.png crane", "-o p%10d.png: a %d is at most 9 wide\n"},
+      {"-o " + longName + ".ps crane",
+       "-o " + longName + ".ps: the name is too long (at most 245 characters after the last /)\n"},
+  };
+  for (const auto& test : cases) {
+    const RunResult run = Convert(test.arguments);
+    EXPECT_EQ(run.status, 1) << test.arguments << "\n" << run.console;
+    EXPECT_EQ(run.console.rfind(test.message + "Usage: vektops [SWITCH]... FILE", 0), 0u)
+        << test.arguments << "\n" << run.console;
+    EXPECT_EQ(FilesInWork(), std::vector<std::string>{"crane.vek"}) << test.arguments;
+  }
+  // The widest field and a name that just fits are taken.
+  EXPECT_EQ(Convert("-o p%09d.svg crane").status, 0);
+  EXPECT_EQ(Convert("-o " + std::string(242, 'n') + ".ps crane").status, 0);
+}
+
 // The trace and dump files are written under fixed names in the user's
 // folder: a link planted there is refused, its target stays untouched.
 TEST_F(VekToPs, TraceAndDumpFilesDoNotFollowLinks) {
