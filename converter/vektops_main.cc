@@ -19,6 +19,7 @@
 #include "export/export_module.h"
 #include "postscript/converter.h"
 #include "support/info_switches.h"
+#include "support/own_files.h"
 #include "support/temporary_paths.h"
 
 namespace {
@@ -135,6 +136,17 @@ CommandLine ReadExportSwitches(int argc, char** argv) {
   return line;
 }
 
+// A file of the export that could not be written, with the system's
+// reason where it gave one; on standard error as well, where a build
+// script looks for what went wrong.
+void CantWrite(vek::ExportFormat format, const std::string& name, int error) {
+  std::string text = std::string("Can't write ") + vek::FormatName(format) + " file " + name;
+  if (error != 0) text += ": " + vek::SystemReason(error);
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,7 +190,7 @@ int main(int argc, char** argv) {
   vek::ExportFiles files(options);
   std::unique_ptr<vek::ExportPainter> painter(makePainter(&options, &files));
   if (painter == nullptr) {
-    std::printf("Can't write %s file %s\n", vek::FormatName(format), options.output.c_str());
+    CantWrite(format, options.output, 0);
     return 1;
   }
   vek::Conversion run;
@@ -187,12 +199,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> written;
   std::string failed;
   if (painter->FailedPiece() != 0) {
-    std::printf("Can't write %s file %s\n", vek::FormatName(format),
-                files.FinalName(painter->FailedPiece(), painter->PieceCount()).c_str());
+    CantWrite(format, files.FinalName(painter->FailedPiece(), painter->PieceCount()),
+              painter->FailedError());
     return 1;
   }
-  if (!files.Commit(written, failed)) {
-    std::printf("Can't write %s file %s\n", vek::FormatName(format), failed.c_str());
+  int error = 0;
+  if (!files.Commit(written, failed, error)) {
+    CantWrite(format, failed, error);
     return 1;
   }
   for (const std::string& name : written) std::printf("Written: %s\n", name.c_str());

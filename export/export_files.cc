@@ -1,13 +1,16 @@
 #include "export/export_files.h"
 
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/temporary_paths.h"
 
@@ -204,21 +207,52 @@ std::string ExportFiles::FinalName(int number, int total) const {
   return NumberedName(options_.output, number, total);
 }
 
-bool ExportFiles::Commit(std::vector<std::string>& written, std::string& failedName) {
+bool ExportFiles::Commit(std::vector<std::string>& written, std::string& failedName,
+                         int& error) {
   written.clear();
-  auto fail = [&](const std::string& name) {
+  error = 0;
+  auto fail = [&](const std::string& name, int reason) {
     folder_->pieces.Remove();
     failedName = name;
+    error = reason;
     written.clear();
     return false;
   };
-  if (count_ == 0) return fail(options_.output);
-  // The pieces were made with the permissions a new file has; the folder
-  // kept them private until now.
+  if (count_ == 0) return fail(options_.output, 0);
+  // What each final name holds now: kept as member count_ + number, a
+  // second link to the same file, so that a failed rename further on can
+  // put it back.
+  struct Previous {
+    bool existed = false;
+    bool kept = false;
+  };
+  std::vector<Previous> previous(static_cast<size_t>(count_) + 1);
   for (int number = 1; number <= count_; ++number) {
     const std::string name = FinalName(number, count_);
-    if (std::rename(folder_->pieces.Member(number).c_str(), name.c_str()) != 0) return fail(name);
-    written.push_back(name);
+    struct stat status;
+    if (lstat(name.c_str(), &status) != 0) continue;
+    previous[number].existed = true;
+    // The pieces were made with the permissions a new file has; one that
+    // replaces a file takes that file's bits (a read-only one stays so).
+    if (S_ISREG(status.st_mode)) chmod(folder_->pieces.Member(number).c_str(), status.st_mode & 07777);
+    previous[number].kept = link(name.c_str(), folder_->pieces.Member(count_ + number).c_str()) == 0;
+  }
+  for (int number = 1; number <= count_; ++number) {
+    const std::string name = FinalName(number, count_);
+    if (std::rename(folder_->pieces.Member(number).c_str(), name.c_str()) == 0) {
+      written.push_back(name);
+      continue;
+    }
+    const int reason = errno;
+    for (int back = 1; back < number; ++back) {
+      const std::string placed = FinalName(back, count_);
+      if (previous[back].kept) {
+        std::rename(folder_->pieces.Member(count_ + back).c_str(), placed.c_str());
+      } else if (!previous[back].existed) {
+        std::remove(placed.c_str());
+      }
+    }
+    return fail(name, reason);
   }
   folder_->pieces.Remove();
   return true;
