@@ -402,6 +402,30 @@ TEST_F(VekToPs, StrictFailsOnAnyReportedError) {
   EXPECT_EQ(Convert("-strict model.vek").status, 0);
 }
 
+// A caption of 240 characters is no error however many bytes its letters
+// take: 230 Latin-1 characters with 20 e acute, or 129 two-byte UTF-8
+// letters; -strict lets both through, with every letter in the document.
+TEST_F(VekToPs, CaptionLengthCountsCharacters) {
+  std::string latin(20, '\xE9');
+  latin += std::string(207, 'a');
+  std::string utf8;
+  for (int i = 0; i < 129; ++i) utf8 += "\xC3\xA4";
+  for (const std::string& caption : {latin, utf8}) {
+    work.Write("long.vek", std::string(kGoodFile) + "TB " + caption + "\n");
+    const RunResult run = Convert("-strict long.vek");
+    EXPECT_EQ(run.status, 0) << run.console;
+    EXPECT_EQ(run.console.find("240 characters"), std::string::npos) << run.console;
+    const std::string document = Work("long.ps");
+    const std::string letter = caption == latin ? "\\351" : "\\344";
+    size_t letters = 0;
+    for (size_t at = document.find(letter); at != std::string::npos;
+         at = document.find(letter, at + 1)) {
+      ++letters;
+    }
+    EXPECT_EQ(letters, caption == latin ? 20u : 129u);
+  }
+}
+
 // -strict names the file the run was asked to write, whatever its format.
 TEST_F(VekToPs, StrictNamesTheOutputAskedFor) {
   work.Write("len6.vek", std::string(kGoodFile) + "LV 0 0 1 x\n");
