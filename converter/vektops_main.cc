@@ -19,6 +19,7 @@
 #include "export/export_module.h"
 #include "postscript/converter.h"
 #include "support/info_switches.h"
+#include "support/own_files.h"
 #include "support/temporary_paths.h"
 
 namespace {
@@ -60,6 +61,9 @@ constexpr const char* kHelpTail =
     "\n"
     "See vektops(1) and the language reference vek(5).\n";
 
+/// After a switch that cannot be followed.
+constexpr const char* kUsageLine = "Usage: vektops [SWITCH]... FILE (vektops --help lists them)\n";
+
 /// Resolutions -dpi accepts.
 constexpr int kMinDpi = 10;
 constexpr int kMaxDpi = 2400;
@@ -71,6 +75,7 @@ bool IsSwitch(const char* argument, const char* name) {
 struct CommandLine {
   std::vector<const char*> rest;  ///< what the converter reads itself
   std::string output;             ///< -o; "" for the default document
+  bool haveOutput = false;
   bool split = false;
   int dpi = 150;
   std::string error;              ///< what is wrong with the export switches
@@ -91,7 +96,18 @@ CommandLine ReadExportSwitches(int argc, char** argv) {
         line.error = "-o needs a file name";
         break;
       }
+      // Which of two names was meant cannot be guessed.
+      if (line.haveOutput) {
+        line.error = "-o given twice";
+        break;
+      }
+      line.haveOutput = true;
       line.output = argv[++i];
+      const std::string error = vek::OutputNameError(line.output);
+      if (!error.empty()) {
+        line.error = error;
+        break;
+      }
     } else if (IsSwitch(argument, "-split")) {
       line.split = true;
     } else if (strncasecmp(argument, "-dpi=", 5) == 0) {
@@ -110,8 +126,25 @@ CommandLine ReadExportSwitches(int argc, char** argv) {
     line.error = "Can't write " + line.output + ": the formats written are " +
                  vek::KnownFormats();
   }
+  // A PostScript document is one file: it has no diagrams to split into.
+  if (line.error.empty() && line.split &&
+      (line.output.empty() || line.output == "-" ||
+       vek::FormatOfName(line.output) == vek::ExportFormat::kPostScript)) {
+    line.error = "-split needs -o with a .pdf, .svg or .png name";
+  }
   line.rest.push_back(nullptr);
   return line;
+}
+
+// A file of the export that could not be written, with the system's
+// reason where it gave one; on standard error as well, where a build
+// script looks for what went wrong.
+void CantWrite(vek::ExportFormat format, const std::string& name, int error) {
+  std::string text = std::string("Can't write ") + vek::FormatName(format) + " file " + name;
+  if (error != 0) text += ": " + vek::SystemReason(error);
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 }  // namespace
@@ -123,7 +156,7 @@ int main(int argc, char** argv) {
   vek::CleanUpTemporaryPathsOnSignals();
   const CommandLine line = ReadExportSwitches(argc, argv);
   if (!line.error.empty()) {
-    std::printf("%s\n", line.error.c_str());
+    std::printf("%s\n%s", line.error.c_str(), kUsageLine);
     return 1;
   }
   const auto format = line.output.empty() || line.output == "-"
@@ -157,7 +190,7 @@ int main(int argc, char** argv) {
   vek::ExportFiles files(options);
   std::unique_ptr<vek::ExportPainter> painter(makePainter(&options, &files));
   if (painter == nullptr) {
-    std::printf("Can't write %s file %s\n", vek::FormatName(format), options.output.c_str());
+    CantWrite(format, options.output, 0);
     return 1;
   }
   vek::Conversion run;
@@ -166,12 +199,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> written;
   std::string failed;
   if (painter->FailedPiece() != 0) {
-    std::printf("Can't write %s file %s\n", vek::FormatName(format),
-                files.FinalName(painter->FailedPiece(), painter->PieceCount()).c_str());
+    CantWrite(format, files.FinalName(painter->FailedPiece(), painter->PieceCount()),
+              painter->FailedError());
     return 1;
   }
-  if (!files.Commit(written, failed)) {
-    std::printf("Can't write %s file %s\n", vek::FormatName(format), failed.c_str());
+  int error = 0;
+  if (!files.Commit(written, failed, error)) {
+    CantWrite(format, failed, error);
     return 1;
   }
   for (const std::string& name : written) std::printf("Written: %s\n", name.c_str());

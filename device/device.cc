@@ -238,7 +238,7 @@ double Device::DotPeriod(double length, int64_t n) const {
 
 ErrorLineExcerpt Device::ShiftedErrorLine() const {
   const SourcePosition& at = c_.reader.source;
-  CheckedString<255> line;
+  CheckedString<kSourceLineCapacity> line;
   line.Set(&c_.io, at.lineText.c_str());
   int column = at.position;
   while (column > kErrorColumn) {

@@ -47,9 +47,10 @@ bool CommandLineUsedUp(const TextFile& file, int32_t commandLine) {
 void CaptionText(Context& c, TextFile& file) {
   const char selector = ReadChar(c, file, 1);
   if (EndOfLine(file)) return;
-  CheckedString<255> text;
+  // A caption line holds as many characters as a line, in UTF-8.
+  CheckedString<kSourceLineCapacity> text;
   const int16_t line = file.lineNumber;
-  ReadLine(c, file, text.data());
+  ReadLine(c, file, text.data(), text.kCapacity);
   StripBlanks(c.io, text.data());
   // Measured for every language, so the layout does not depend on which
   // language is printed.
@@ -187,13 +188,13 @@ void TextCommand(Context& c, TextFile& file) {
   // the reader stays there, and a message about the command names it.
   SkipBlanks(c, file);
   const bool noText = CommandLineUsedUp(file, commandLine);
-  CheckedString<255> text;
+  CheckedString<kSourceLineCapacity> text;
   switch (style) {
     case 'S':
       if (noText) {
         text.Set(&c.io, "*");
       } else {
-        ReadLine(c, file, text.data());
+        ReadLine(c, file, text.data(), text.kCapacity);
       }
       break;
     case 'C': {

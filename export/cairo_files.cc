@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,18 +38,30 @@ using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 // and zlib's fastest level compress it nearly as well as cairo's own PNG
 // writer (all filters tried, the default level), in a fraction of the time.
 // The pixels are the same.
+// libpng's errors end the file's writing; one for memory is the run's end.
+// Its own handler would print the message, which the converter gives in
+// its own words.
+void PngError(png_structp png, png_const_charp message) {
+  if (std::strstr(message, "memory") != nullptr) *static_cast<bool*>(png_get_error_ptr(png)) = true;
+  png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
 bool WriteRgbPng(cairo_surface_t* image, const std::string& file) {
   cairo_surface_flush(image);
   const int width = cairo_image_surface_get_width(image);
   const int height = cairo_image_surface_get_height(image);
   const int stride = cairo_image_surface_get_stride(image);
   const unsigned char* data = cairo_image_surface_get_data(image);
+  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (out == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  bool outOfMemory = false;
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &outOfMemory, PngError, PngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-  bool ok = png != nullptr && info != nullptr;
+  outOfMemory = outOfMemory || png == nullptr || info == nullptr;
+  volatile bool ok = png != nullptr && info != nullptr;
   if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
   if (ok) {
     png_init_io(png, out);
@@ -70,7 +84,9 @@ bool WriteRgbPng(cairo_surface_t* image, const std::string& file) {
     png_write_end(png, nullptr);
   }
   png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
-  return std::fclose(out) == 0 && ok;
+  const bool closed = std::fclose(out) == 0;
+  if (outOfMemory) throw std::bad_alloc();
+  return closed && ok;
 }
 #else
 bool WriteRgbPng(cairo_surface_t* image, const std::string& file) {
@@ -95,7 +111,9 @@ class CairoWriter : public PieceWriter {
       surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
     }
     if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) {
+      const bool outOfMemory = cairo_surface_status(surface_.get()) == CAIRO_STATUS_NO_MEMORY;
       surface_.reset();
+      if (outOfMemory) throw std::bad_alloc();
       return false;
     }
     cr_.reset(cairo_create(surface_.get()));
@@ -116,6 +134,8 @@ class CairoWriter : public PieceWriter {
   bool End() override {
     painter_.SetTarget(nullptr);
     if (cr_ == nullptr) return false;
+    // Memory that ran out while painting ends the run, as it does anywhere.
+    if (cairo_status(cr_.get()) == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
     bool ok = cairo_status(cr_.get()) == CAIRO_STATUS_SUCCESS && painter_.ok();
     if (pdf_) cairo_show_page(cr_.get());
     cr_.reset();

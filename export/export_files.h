@@ -30,6 +30,10 @@ const char* FormatName(ExportFormat format);
 /// there; otherwise one piece keeps the name and more get "-N" before the
 /// extension.
 std::string NumberedName(const std::string& name, int number, int count);
+/// What is wrong with `name` as the name -o gives: empty, more than one
+/// %d, a %d wider than 9, or a last part too long for the temporary name
+/// beside it; "" for a good name.
+std::string OutputNameError(const std::string& name);
 
 struct ExportOptions {
   std::string output;
@@ -56,6 +60,9 @@ class ExportPainter : public PlacedPainter {
   virtual int FailedPiece() const = 0;
   /// The pieces the export has had so far, written or not.
   virtual int PieceCount() const = 0;
+  /// The system's error number (errno) when the failed piece failed; 0
+  /// where the system gave none.
+  virtual int FailedError() const = 0;
 };
 
 /// The pieces of one export, written under temporary names in a private
@@ -74,9 +81,15 @@ class ExportFiles : public ExportPieces {
   int count() const { return count_; }
   /// The name piece `number` (1-based) gets of `total`.
   std::string FinalName(int number, int total) const;
-  /// Renames every piece into place; returns the names written, or false
-  /// with `failedName` set, and then leaves none of the pieces behind.
-  bool Commit(std::vector<std::string>& written, std::string& failedName);
+  /// Renames every piece into place, each keeping the permission bits of
+  /// the file it replaces; returns the names written, or false with
+  /// `failedName` and the system's `error` set. A failed commit leaves none
+  /// of the pieces behind and puts back every file it had replaced so far:
+  /// each is kept as a second link in the private folder until all are in
+  /// place. Where no such link can be made (a file system without hard
+  /// links), or a signal ends the run during the renames, the files already
+  /// renamed stay the new ones.
+  bool Commit(std::vector<std::string>& written, std::string& failedName, int& error);
 
  private:
   struct Folder;

@@ -1,5 +1,6 @@
 #include "export/exporter.h"
 
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -51,6 +52,7 @@ class StreamingExportPainter : public ExportPainter {
 
   int FailedPiece() const override { return failedPiece_; }
   int PieceCount() const override { return pieceNumber_; }
+  int FailedError() const override { return failedError_; }
   std::string DocumentName() const override { return options_.output; }
 
   void OpenDocument(const DocumentInfo& info) override {
@@ -61,8 +63,9 @@ class StreamingExportPainter : public ExportPainter {
 
   void StartPage(int) override {
     if (options_.split) return;
-    if (writer_->HoldsAllPages() && writer_->open()) {
-      writer_->NextPage();
+    // A file of all pages that could not be made stays the one failed piece.
+    if (writer_->HoldsAllPages() && (writer_->open() || failedPiece_ != 0)) {
+      if (writer_->open()) writer_->NextPage();
       return;
     }
     EndPiece();
@@ -122,16 +125,22 @@ class StreamingExportPainter : public ExportPainter {
   void BeginPiece(const PieceFrame& frame) {
     ++pieceNumber_;
     if (failedPiece_ != 0) return;
+    errno = 0;
     const std::string path = pieces_.NextPiece();
     if (path.empty() || !writer_->Begin(path, frame)) Fail();
   }
 
   void EndPiece() {
-    if (writer_->open() && !writer_->End()) Fail();
+    if (!writer_->open()) return;
+    errno = 0;
+    if (!writer_->End()) Fail();
   }
 
+  // Called right after the call that failed, while errno still says why.
   void Fail() {
-    if (failedPiece_ == 0) failedPiece_ = pieceNumber_;
+    if (failedPiece_ != 0) return;
+    failedPiece_ = pieceNumber_;
+    failedError_ = errno;
   }
 
   ExportOptions options_;
@@ -141,6 +150,7 @@ class StreamingExportPainter : public ExportPainter {
   CairoPainter inkPainter_;
   int pieceNumber_ = 0;
   int failedPiece_ = 0;
+  int failedError_ = 0;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "export/cairo_painter.h"
 #include "export/piece_writer.h"
@@ -25,15 +26,58 @@ std::string Number(double value, int places = 3) {
   return s;
 }
 
+// Whether XML allows the character in a document (tab, line feed and
+// carriage return among the controls; no surrogates, U+FFFE or U+FFFF).
+bool XmlAllows(char32_t code) {
+  if (code < 0x20) return code == '\t' || code == '\n' || code == '\r';
+  if (code >= 0xD800 && code <= 0xDFFF) return false;
+  return code != 0xFFFE && code != 0xFFFF && code <= 0x10FFFF;
+}
+
+/// What stands for a character XML forbids: U+FFFD.
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+// The character at `text[at]`, moving `at` past it; 0xFFFD for a byte that
+// starts no well-formed sequence. The module links no converter code, so
+// it decodes for itself.
+char32_t NextCharacter(std::string_view text, size_t& at) {
+  const unsigned char lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) return lead;
+  const int length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead >= 0xF5 || at + length - 1 > text.size()) return 0xFFFD;
+  char32_t code = lead & (0x7F >> length);
+  for (int i = 0; i < length - 1; ++i) {
+    const unsigned char next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return 0xFFFD;
+    code = (code << 6) | (next & 0x3F);
+  }
+  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+  if (overlong || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0xFFFD;
+  at += length - 1;
+  return code;
+}
+
+// A text as XML character data or an attribute value. A character XML
+// forbids, or a byte that starts none, becomes U+FFFD, one character for
+// one, so that the runs' places still count the text's characters; one
+// such character would make the whole file unreadable.
 std::string Escaped(const std::string& text) {
   std::string out;
-  for (char ch : text) {
-    switch (ch) {
+  const std::string_view view(text);
+  for (size_t at = 0; at < view.size();) {
+    const size_t start = at;
+    const char32_t code = NextCharacter(view, at);
+    switch (code) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: out += ch;
+      default:
+        if (XmlAllows(code) && code != 0xFFFD) {
+          out.append(view.substr(start, at - start));
+        } else {
+          out += kReplacement;
+        }
     }
   }
   return out;

@@ -359,10 +359,11 @@ void MacroDefine(Context& c, TextFile& file) {
   // The body's lines are read on; a missing end is reported on the "M+"
   // line.
   const SourcePosition defineLine = c.reader.source;
-  CheckedString<255> line;
+  // A macro's line holds as many characters as any line, in UTF-8.
+  CheckedString<kSourceLineCapacity> line;
   // ReadLine loads the next line; the text read stood on this one.
   int textLine = file.lineNumber;
-  ReadLine(c, file, line.data());
+  ReadLine(c, file, line.data(), line.kCapacity);
   UpString(line.data());
   StripTrailing(c.io, line.data());
 
@@ -378,7 +379,7 @@ void MacroDefine(Context& c, TextFile& file) {
     source->lineNumbers.clear();
   }
 
-  CheckedString<255> upper;
+  CheckedString<kSourceLineCapacity> upper;
   bool closed = false;
   for (;;) {
     upper = line;
@@ -393,7 +394,7 @@ void MacroDefine(Context& c, TextFile& file) {
       if (source != nullptr) source->lineNumbers.push_back(textLine);
     }
     textLine = file.lineNumber;
-    ReadLine(c, file, line.data());
+    ReadLine(c, file, line.data(), line.kCapacity);
     StripTrailing(c.io, line.data());
   }
   if (std::fclose(out.release()) != 0) MacroFileFailed(c, "Can't write macrofile %c", letter);

@@ -18,6 +18,7 @@
 #include "support/conversions.h"
 #include "support/paths.h"
 #include "support/string_editing.h"
+#include "support/text_encoding.h"
 
 namespace vek {
 namespace {
@@ -28,6 +29,8 @@ constexpr const char* kModuleDate = "19990911";
 constexpr const char* kFileLevel = "3";
 /// A month name of the header date ("Sep").
 constexpr int kMonthNameCapacity = 10;
+/// The authors' names, joined with "/", are cut after this many characters.
+constexpr size_t kAuthorCharacters = 255;
 /// A colour saturation of 0.5 or more prints in colour; the COLOR keyword
 /// always selects this one.
 constexpr double kColorSaturation = 1.25;
@@ -167,11 +170,12 @@ int StartGlobalDataFileOk(Context& c) {
   TextFile& file = c.files.mainFile;
   ResetDataStatus(c, file, file.name.c_str(), 1, 1);
 
-  CheckedString<255> keyword;
-  CheckedString<255> value;
+  // A header line holds as many characters as any line, in UTF-8.
+  CheckedString<kSourceLineCapacity> keyword;
+  CheckedString<kSourceLineCapacity> value;
   // ReadLine loads the next line; the text it returns stood on this one.
   int textLine = file.lineNumber;
-  ReadLine(c, file, value.data());
+  ReadLine(c, file, value.data(), value.kCapacity);
   StripBlanks(c.io, value.data());
   UpString(value.data());
   // Until a header line is read, the first line is the one to show.
@@ -179,7 +183,7 @@ int StartGlobalDataFileOk(Context& c) {
     bool goOn = true;
     while (!error && goOn && !EofData(file)) {
       textLine = file.lineNumber;
-      ReadLine(c, file, value.data());
+      ReadLine(c, file, value.data(), value.kCapacity);
       StripBlanks(c.io, value.data());
       SplitString(c.io, keyword.data(), keyword.kCapacity, value.data(), value.kCapacity, " =");
       UpString(keyword.data());
@@ -264,6 +268,9 @@ void AddAuthorName(Context& c, const char* value) {
   Trace(c, "AddAuthorName");
   if (!c.header.AuthorNames.empty()) c.header.AuthorNames.Append(&c.io, "/");
   c.header.AuthorNames.Append(&c.io, value);
+  // The names hold kAuthorCharacters characters, however many bytes each.
+  const size_t kept = Utf8PrefixBytes(c.header.AuthorNames.c_str(), kAuthorCharacters);
+  c.header.AuthorNames.data()[kept] = '\0';
 }
 
 bool CreateNewFile(Context& c) {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "device/device.h"
 #include "state/state.h"
@@ -176,6 +178,13 @@ bool CollectNumber(Context& c, TextFile& file, double& value) {
   return length > 0 && !error;
 }
 
+// Characters of a UTF-8 text: every byte but the continuation bytes.
+size_t CharacterCount(std::string_view text) {
+  size_t count = 0;
+  for (char ch : text) count += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  return count;
+}
+
 // A line with bytes of 128 and more that is no UTF-8 is an older file's
 // Latin-1: it is converted, and cut at a character's end when the longer
 // form does not fit.
@@ -191,6 +200,87 @@ void ReadAsUtf8(CheckedString<N>& text) {
   }
   converted.resize(fits);
   text.Set(converted.c_str());
+}
+
+/// Bytes read of a physical line at once: kLineCharacters characters in
+/// any encoding fit.
+constexpr int kPieceBytes = 4 * kLineCharacters;
+
+// Where a piece of a line ends: after its kLineCharacters-th character
+// (`full`), or at its end. Characters are counted in UTF-8 where the text is
+// UTF-8 (an incomplete sequence at the end of a line that goes on waits for
+// the rest of its bytes), else in Latin-1, one byte a character.
+struct PieceCut {
+  size_t end;
+  bool full;
+};
+
+PieceCut CutPiece(std::string_view text, bool lineEnded) {
+  size_t complete = text.size();
+  if (!lineEnded) {
+    // Back over the last character's bytes to its lead byte.
+    size_t lead = text.size();
+    while (lead > 0 && text.size() - lead < 4 &&
+           (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) {
+      --lead;
+    }
+    if (lead > 0 && static_cast<unsigned char>(text[lead - 1]) >= 0xC0) complete = lead - 1;
+  }
+  const std::string_view whole = text.substr(0, complete);
+  const auto characters = static_cast<size_t>(kLineCharacters);
+  if (!HasNonAscii(whole) || !IsUtf8(whole)) {
+    return {std::min(text.size(), characters), text.size() >= characters};
+  }
+  size_t at = 0;
+  size_t count = 0;
+  for (; at < complete && count < characters; ++count) NextCodePoint(whole, at);
+  return {count == characters ? at : text.size(), count == characters};
+}
+
+// The next piece of the current physical line into `text`, at most
+// kLineCharacters characters: what the last piece left, then the stream.
+// What is read beyond the piece waits in the file for the next one. A piece
+// of kLineCharacters characters is followed by the rest of its line, also
+// an empty rest, as lines have always been read. Returns the piece's
+// length, or -1 where the stream had nothing more.
+int ReadPiece(Context& c, TextFile& file, CheckedString<kPieceBytes>& text, bool& lineEnded) {
+  int length = 0;
+  if (!file.piecePending) {
+    // Nearly every line: read straight into the line's buffer.
+    length = ReadLn(c.io, file.stream, text.data(), text.kCapacity, &lineEnded);
+    if (length < 0) return -1;
+  } else {
+    std::string piece;
+    piece.swap(file.pendingText);
+    lineEnded = file.pendingEnded;
+    file.piecePending = false;
+    // A rest of kPieceBytes holds kLineCharacters characters in any encoding.
+    if (!lineEnded && piece.size() < static_cast<size_t>(kPieceBytes)) {
+      bool ended = true;
+      const int read = ReadLn(c.io, file.stream, text.data(), text.kCapacity, &ended);
+      if (read >= 0) piece.append(text.data(), static_cast<size_t>(read));
+      lineEnded = read < 0 || ended;
+    }
+    const size_t kept = std::min(piece.size(), static_cast<size_t>(kPieceBytes));
+    std::memcpy(text.data(), piece.data(), kept);
+    text.data()[kept] = '\0';
+    length = static_cast<int>(kept);
+    if (kept < piece.size()) {
+      // Only what a piece of kLineCharacters characters leaves over.
+      file.pendingText.assign(piece, kept, std::string::npos);
+    }
+  }
+  const PieceCut cut = CutPiece(std::string_view(text.data(), static_cast<size_t>(length)),
+                                lineEnded && file.pendingText.empty());
+  if (cut.full) {
+    file.pendingText.insert(0, text.data() + cut.end, static_cast<size_t>(length) - cut.end);
+    file.pendingEnded = lineEnded;
+    file.piecePending = true;
+    lineEnded = false;
+    length = static_cast<int>(cut.end);
+    text.data()[length] = '\0';
+  }
+  return length;
 }
 
 // The line as the reader keeps it: the blanks around it stripped, in place;
@@ -222,6 +312,7 @@ void LoadNextLine(Context& c, TextFile& file) {
     file.line.Set(&c.io, kEndMarker);
   }
   size_t leadingBlanks = 0;
+  int blanks = 2;
   // The pieces of a physical line longer than the line buffer are read as
   // lines of their own but counted as the one line they come from, so that
   // messages name the line an editor shows.
@@ -229,13 +320,17 @@ void LoadNextLine(Context& c, TextFile& file) {
   file.lineContinues = false;
   // A stream that failed to read counts as ended, so that reading cannot go
   // on forever over lines that never come.
-  if (file.stream == nullptr || std::feof(file.stream) || std::ferror(file.stream)) {
+  if (file.stream == nullptr ||
+      (!file.piecePending && (std::feof(file.stream) || std::ferror(file.stream)))) {
     file.endOfData = 1;
   } else {
-    CheckedString<kDefaultCapacity> text;
+    CheckedString<kPieceBytes> text;
     bool lineEnded = true;
     // At the end of the stream nothing is stored: the line is empty.
-    if (ReadLn(c.io, file.stream, text.data(), text.kCapacity, &lineEnded) < 0) text.Clear();
+    const int read = ReadPiece(c, file, text, lineEnded);
+    if (read < 0) text.Clear();
+    // A text ends at a NUL: what follows it in the line cannot be read.
+    const bool holdsNul = read > 0 && std::memchr(text.data(), '\0', static_cast<size_t>(read));
     file.lineContinues = !lineEnded;
     ReadAsUtf8(text);
     int length = 0;
@@ -243,19 +338,24 @@ void LoadNextLine(Context& c, TextFile& file) {
     ReplaceAts(stripped, length, c.reader.AtReplacement);
     // Reported before the source position moves on: the message names the
     // line read before, and says that the next one is too long.
-    if (length > kMaxLineLength) {
-      ReportError(c, "Next line counts more than 240 characters");
-    }
+    const int characters =
+        static_cast<int>(CharacterCount(std::string_view(stripped, static_cast<size_t>(length))));
+    if (characters > kMaxLineLength) ReportError(c, "Next line counts more than 240 characters");
+    // The blanks after the line fit as far as the line has room for
+    // characters: a line that fills it has none, and its last item goes on
+    // into the next piece of the line.
+    blanks = std::clamp(kLineCharacters - characters, 0, 2);
+    if (holdsNul) ReportError(c, "Next line holds a NUL byte; it is read up to there");
     file.line.Assign(stripped, length);
   }
   file.position = 0;
   file.leadingBlanks = Cut16(static_cast<int>(leadingBlanks));
   if (inPlace) {
-    file.line.Append(kLineEnd, 2);
+    file.line.Append(kLineEnd, blanks);
     // Messages read the source line only up to its end.
     std::memcpy(c.reader.source.lineText.data(), file.line.c_str(), file.line.size() + 1);
   } else {
-    file.line.Append(&c.io, kLineEnd);
+    file.line.Append(&c.io, kLineEnd + (2 - blanks));
     c.reader.source.lineText = file.line.text();
   }
   c.reader.source.lineNumber = file.lineNumber;
@@ -447,11 +547,25 @@ void SkipLine(Context& c, TextFile& file) {
   SkipChar(c, file);
 }
 
-void ReadLine(Context& c, TextFile& file, char* out) {
+void ReadLine(Context& c, TextFile& file, char* out) { ReadLine(c, file, out, kDefaultCapacity); }
+
+void ReadLine(Context& c, TextFile& file, char* out, int capacity) {
   Trace(c, "ReadLine");
   if (file.position >= file.line.size()) SkipChar(c, file);
-  SubString(c.io, out, kDefaultCapacity, file.line.c_str(), file.position, kDefaultCapacity,
-            file.line.kCapacity);
+  SubString(c.io, out, capacity, file.line.c_str(), file.position, capacity, file.line.kCapacity);
+  // A text cut short ends with a whole character (the line is UTF-8).
+  const size_t length = std::strlen(out);
+  if (static_cast<int>(length) < file.line.size() - file.position) {
+    size_t lead = length;
+    while (lead > 0 && length - lead < 3 && (static_cast<unsigned char>(out[lead - 1]) & 0xC0) == 0x80) {
+      --lead;
+    }
+    if (lead > 0) {
+      const auto first = static_cast<unsigned char>(out[lead - 1]);
+      const size_t bytes = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+      if (lead - 1 + bytes > length) out[lead - 1] = '\0';
+    }
+  }
   SkipLine(c, file);
 }
 
@@ -488,6 +602,8 @@ void ResetDataStatus(Context& c, TextFile& file, const char* name, int restart,
     if (resetLineNumber) {
       file.lineNumber = 0;
       file.lineContinues = false;
+      file.pendingText.clear();
+      file.piecePending = false;
     }
     file.position = 0;
     file.endOfData = 0;

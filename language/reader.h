@@ -50,6 +50,8 @@ void CheckMaxCoordinate(Context& c, char axis, double& value);
 void SkipLine(Context& c, TextFile& file);
 /// The rest of the current line (capacity 255), then SkipLine.
 void ReadLine(Context& c, TextFile& file, char* out);
+/// ReadLine into `out` of `capacity` bytes, cut at a character's end.
+void ReadLine(Context& c, TextFile& file, char* out, int capacity);
 /// Handles the rest of a "?" line through the keyword conditions.
 void IfDirectiveCheck(Context& c, TextFile& file);
 void ShowIfError(Context& c);

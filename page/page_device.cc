@@ -66,7 +66,7 @@ Point PolygonPagePoint(const PolyPoint& p) { return {p.x / 10.0, p.y / 10.0}; }
 }  // namespace
 
 std::string CleanText(ProgIo& io, const char* text, bool stripBoth) {
-  CheckedString<255> copy;
+  CheckedString<kSourceLineCapacity> copy;
   copy.Set(&io, text);
   if (stripBoth) {
     StripBlanks(io, copy.data());
@@ -92,7 +92,7 @@ std::string CleanText(ProgIo& io, const char* text, bool stripBoth) {
 }
 
 PlacedText CleanPageText(ProgIo& io, Point at, const char* text, int sourceLine) {
-  CheckedString<255> copy;
+  CheckedString<kSourceLineCapacity> copy;
   copy.Set(&io, text);
   const bool mono = copy[0] == '\\';
   if (mono) DelChars(io, copy.data(), 0, 1);
@@ -157,13 +157,13 @@ void PageDevice::WriteFirstPage() {
   canvas_->SetPageFont(kTitleFontSize, true);
   canvas_->PageText(CleanPageText(c_.io, {0, kTitleBaseline}, c_.header.ModelName.c_str()));
   canvas_->SetPageFont(kPageFontSize, false);
-  CheckedString<255> authors;
+  CheckedString<kSourceLineCapacity> authors;
   authors.Set(&c_.io, c_.header.AuthorNames.c_str());
-  CheckedString<255> author;
+  CheckedString<kSourceLineCapacity> author;
   c_.paper.PaperY = -10;
   do {
     c_.paper.PaperY = static_cast<int16_t>(c_.paper.PaperY + kHeadingPitch);
-    SplitString(c_.io, author.data(), 255, authors.data(), 255, "/");
+    SplitString(c_.io, author.data(), author.kCapacity, authors.data(), authors.kCapacity, "/");
     canvas_->PageText(CleanPageText(c_.io, {kAuthorColumn, static_cast<double>(c_.paper.PaperY)},
                                     author.c_str()));
   } while (!authors.empty());

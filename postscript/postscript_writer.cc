@@ -209,6 +209,11 @@ void PostScriptWriter::ShowProgress(const char* format, ...) {
 void PostScriptWriter::WriteFailed() {
   const std::string reason = SystemReason(errno);
   c_.io.PrintMessage("Can't write PostScript file %s: %s\n", PsFileName.c_str(), reason.c_str());
+  // Also where the error lines go (the batch mode's messages go there anyway).
+  if (c_.io.BatchMode == 0 && c_.io.err != nullptr && c_.io.err != c_.io.out) {
+    std::fprintf(c_.io.err, "Can't write PostScript file %s: %s\n", PsFileName.c_str(),
+                 reason.c_str());
+  }
   Discard();
   PsFileName.clear();
   throw ProgramExit{1};

@@ -8,11 +8,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/state.h"
 #include "postscript/postscript_writer.h"
 #include "support/string_editing.h"
+#include "support/text_encoding.h"
 
 namespace vek {
 
@@ -109,6 +112,26 @@ mode_t ModeOfDocument(const char* name) {
   return 0666 & ~mask;
 }
 
+// A header text as a structuring comment may hold it: a comment ends at a
+// line feed, a carriage return or a form feed, and what follows would run
+// as code. Every control character (C1 included) becomes '?', and so does
+// a byte that starts no character; the other characters stay as they are.
+std::string CommentText(std::string_view text) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    const size_t start = at;
+    const char32_t code = NextCodePoint(text, at);
+    const bool control = code < 32 || (code >= 127 && code < 160);
+    const bool broken = code == 0xFFFD && text.substr(start, at - start) != "\xEF\xBF\xBD";
+    if (control || broken) {
+      out += '?';
+    } else {
+      out.append(text, start, at - start);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void PostScriptWriter::Ps_StartFile() {
@@ -144,7 +167,7 @@ void PostScriptWriter::Ps_StartFile() {
   Emit("%%!PS-Adobe-1.0\n");
   Emit("%%%%Creator: program VEKTOPS (V.%s %s)\n", c_.program.ProgramVersion.c_str(),
        c_.program.ProgramDate.c_str());
-  Emit("%%%%Title: %s\n", c_.header.ModelName.c_str());
+  Emit("%%%%Title: %s\n", CommentText(c_.header.ModelName.c_str()).c_str());
   Emit("%%%%CreationDate:  %s\n", CreationDate.c_str());
   Emit("%%%%BoundingBox: 0 0 594 842\n");
   const long pagesLine = std::ftell(PsFile);
@@ -165,10 +188,12 @@ void PostScriptWriter::Ps_StartFile() {
 }
 
 void PostScriptWriter::ModelDate(double right, double y, const std::string& date) {
-  Emit("%1.0f (   %s) stringwidth pop sub %1.0f moveto\n", right, date.c_str(), y);
+  // The date is a string of the document like every other text.
+  const std::string escaped = EscapeText(date);
+  Emit("%1.0f (   %s) stringwidth pop sub %1.0f moveto\n", right, escaped.c_str(), y);
   Emit("/Symbol findfont 37 scalefont setfont (\\343) SH\n");
   Ps_SetFont(kPageFontSize, 0);
-  Emit(" ( %s) SH\n", date.c_str());
+  Emit(" ( %s) SH\n", escaped.c_str());
   Ps_SetFont(kPageFontSize, 0);
   Emit("\n");
 }

@@ -5,15 +5,21 @@
 # fails the run; its input is copied into the seed corpus, so that it stays
 # as a regression input once the fault is mended, and kept in
 # build/fuzz/artifacts/<target>/ as well.
-#   scripts/fuzz-ci.sh [seconds per target, default 60]
+# The targets: the converter (vektops), the viewer (vekdraw), the export in
+# every format with each file read back (export) and the page preview with
+# its inputs and saves (preview). The caches the drawing libraries keep for
+# the life of the process are no leaks (scripts/lsan-suppressions.txt).
+#   scripts/fuzz-ci.sh [seconds per target, default 45]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+seconds=${1:-45}
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEK_FUZZ=ON >/dev/null
-cmake --build build/fuzz -j"$jobs" --target fuzz_vektops fuzz_vekdraw
+targets="vektops vekdraw export preview"
+cmake --build build/fuzz -j"$jobs" $(for t in $targets; do echo --target "fuzz_$t"; done)
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 failed=0
-for target in vektops vekdraw; do
+for target in $targets; do
   echo "=== fuzz_$target for ${seconds} s ==="
   artifacts="build/fuzz/artifacts/$target"
   found=$(mktemp -d)

@@ -185,7 +185,7 @@ struct DiagramState {
 /// numbers, the lengths of the closed diagrams' lines and of the page
 /// heading's, and the character widths they are measured with.
 struct CaptionState {
-  std::array<CheckedString<255>, kCaptionLineCount + 1> CaptionLines;
+  std::array<CheckedString<kSourceLineCapacity>, kCaptionLineCount + 1> CaptionLines;
   /// The description line each caption line stands on (for messages).
   std::array<int16_t, kCaptionLineCount + 1> CaptionLineNumbers{};
   int16_t CaptionLineCount = 0;
@@ -231,9 +231,9 @@ struct RunOptions {
 
 /// The description's header: the model's name and date and its authors.
 struct ModelHeader {
-  CheckedString<255> ModelName{"???"};
+  CheckedString<kSourceLineCapacity> ModelName{"???"};
   CheckedString<255> ModelDate;
-  CheckedString<255> AuthorNames;
+  CheckedString<kSourceLineCapacity> AuthorNames;
 };
 
 /// The description and its includes: the main file and its folder, the

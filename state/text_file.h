@@ -5,17 +5,25 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "support/checked_string.h"
 
 namespace vek {
+
+/// Characters of a physical line the reader takes at once; a longer line
+/// goes on as the next line.
+constexpr int kLineCharacters = 255;
+/// Bytes of a line as the reader keeps it: kLineCharacters characters of up
+/// to four bytes each in UTF-8, and the two blanks after them.
+constexpr int kSourceLineCapacity = 4 * kLineCharacters + 3;
 
 /// The current line of a TextFile: a checked string that keeps its length,
 /// so that the reader, which looks at the line character by character,
 /// never has to measure it. Every write goes through these operations.
 class SourceLine {
  public:
-  static constexpr int kCapacity = 255;
+  static constexpr int kCapacity = kSourceLineCapacity;
 
   /// Replaces the text, cutting silently at the capacity.
   void Set(ProgIo* io, const char* text) {
@@ -76,6 +84,12 @@ struct TextFile {
   /// The line held was cut at the reader's capacity: the next piece read
   /// belongs to the same physical line and keeps its number.
   bool lineContinues = false;
+  /// What was read of the physical line beyond the line held: the start
+  /// of the next piece, which `piecePending` says waits (it may be empty),
+  /// and whether the physical line ends with it.
+  std::string pendingText;
+  bool piecePending = false;
+  bool pendingEnded = false;
   /// The file whose ">" line opened this one; null for the main file.
   TextFile* includingFile = nullptr;
 };
@@ -83,7 +97,7 @@ struct TextFile {
 /// Where the reader is, as shown in messages.
 struct SourcePosition {
   CheckedString<255> fileName;
-  CheckedString<255> lineText;
+  CheckedString<kSourceLineCapacity> lineText;
   char command = ' ';
   char subCommand = ' ';
   int16_t position = 0;

@@ -68,6 +68,12 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+size_t Utf8PrefixBytes(std::string_view text, size_t characters) {
+  size_t at = 0;
+  for (size_t count = 0; at < text.size() && count < characters; ++count) NextCodePoint(text, at);
+  return at;
+}
+
 bool HasNonAscii(std::string_view text) {
   for (char ch : text) {
     if (static_cast<unsigned char>(ch) >= 0x80) return true;

@@ -20,6 +20,10 @@ std::string Latin1ToUtf8(std::string_view text);
 /// others read as Latin-1.
 std::string DescriptionLineToUtf8(std::string_view line);
 
+/// The bytes of the first `characters` characters of a UTF-8 text (all of
+/// it when it has no more).
+size_t Utf8PrefixBytes(std::string_view text, size_t characters);
+
 /// The character at `text[at]`, moving `at` past it; a byte that starts no
 /// valid sequence is taken as U+FFFD and passed by one.
 char32_t NextCodePoint(std::string_view text, size_t& at);

@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "export/exporter.h"
 #include "export/rendered_document.h"
 #include "tests/support/interpreter_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -465,6 +467,24 @@ TEST_F(Export, SvgIsValidAndKeepsTextsDiagramsAndFoldKinds) {
   EXPECT_NE(svg.find(">Salt &amp; pepper &lt;3</text>"), std::string::npos);
 }
 
+// Characters XML forbids (U+FFFE, U+FFFF) in the model name and a caption
+// become U+FFFD: the file stays well-formed and rsvg-convert reads it.
+TEST_F(Export, SvgIsWellFormedWhateverTheTexts) {
+  fs::path description = Work("odd.vek");
+  {
+    std::ofstream out(description, std::ios::binary);
+    out << "VekFile\nLevel=3\nModel=* Odd \xEF\xBF\xBE\nAuthor=A\nDate=19990911\n"
+           "EndOfHeader\nN 1\nR 0 0 2 2\nTB a\xEF\xBF\xBF b \xEF\xBF\xBE c & <d>\n";
+  }
+  ASSERT_EQ(Convert({"odd.vek", "-o", "odd.svg"}), 0) << Said();
+  EXPECT_EQ(Tool({"xmllint", "--noout", "odd.svg"}), 0) << Said();
+  EXPECT_EQ(Tool({"rsvg-convert", "-o", "odd.png", "odd.svg"}), 0) << Said();
+  const std::string svg = WithoutRuns(ReadWholeFile(Work("odd.svg")));
+  EXPECT_NE(svg.find(">a\xEF\xBF\xBD b \xEF\xBF\xBD c &amp; &lt;d&gt;</text>"), std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find(">Odd \xEF\xBF\xBD</text>"), std::string::npos) << svg;
+}
+
 // Pages and diagrams as files: numbered with -N before the extension, or
 // where a %d stands; a one-page document keeps the name as given.
 TEST_F(Export, FilesArePagesOrDiagramsNumberedAsAsked) {
@@ -537,6 +557,71 @@ TEST_F(Export, FailedExportLeavesNothingBehind) {
   EXPECT_TRUE(fs::is_empty(Work("taken.svg")));
   EXPECT_EQ(Convert({"square.vek", "-o", "missing/folder/x.pdf"}), 1);
   EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"square.vek", "taken.svg"}));
+}
+
+// A file of an export that cannot be written is named with the system's
+// reason, on standard output and on standard error, and a failed export
+// of several files keeps every previous file as it was: here the second
+// page's name is taken by a folder, so the first page, renamed into place
+// first, is put back.
+TEST_F(Export, FailedExportSaysWhyAndKeepsEveryPreviousFile) {
+  Copy(kFixtures + "/letters.vek", "letters.vek");
+  for (const char* page : {"p-1.svg", "p-3.svg"}) {
+    std::ofstream(Work(page)) << "old " << page << "\n";
+  }
+  fs::permissions(Work("p-1.svg"), fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory(Work("p-2.svg"));
+  std::ofstream(Work("p-2.svg/inside")) << "x\n";
+  const vek::testing::ProgramRun run =
+      vek::testing::RunProgram(kVekToPs, {"letters.vek", "-o", "p.svg"}, work.path());
+  EXPECT_EQ(run.status, 1) << run.out;
+  const std::string message = "Can't write SVG file p-2.svg: Is a directory\n";
+  EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  EXPECT_EQ(FilesInWork(), (std::vector<std::string>{"letters.vek", "p-1.svg", "p-2.svg", "p-3.svg"}));
+  EXPECT_EQ(ReadWholeFile(Work("p-1.svg")), "old p-1.svg\n");
+  EXPECT_EQ(ReadWholeFile(Work("p-3.svg")), "old p-3.svg\n");
+  EXPECT_EQ(fs::status(Work("p-1.svg")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read);
+
+  // A folder that cannot hold the pieces: the reason of the system again.
+  const vek::testing::ProgramRun missing =
+      vek::testing::RunProgram(kVekToPs, {"letters.vek", "-o", "no/such/x.pdf"}, work.path());
+  EXPECT_EQ(missing.status, 1);
+  const std::string reason = "Can't write PDF file no/such/x.pdf: No such file or directory\n";
+  EXPECT_NE(missing.out.find(reason), std::string::npos) << missing.out;
+  EXPECT_NE(missing.err.find(reason), std::string::npos) << missing.err;
+}
+
+// A file the export replaces keeps its permission bits, as a replaced
+// PostScript document does.
+TEST_F(Export, ReplacedFilesKeepTheirPermissionBits) {
+  Copy(kFixtures + "/square.vek", "square.vek");
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read;
+  for (const char* output : {"square.pdf", "square.svg", "square.png"}) {
+    std::ofstream(Work(output)) << "old\n";
+    fs::permissions(Work(output), readOnly);
+    ASSERT_EQ(Convert({"square.vek", "-o", output}), 0) << Said();
+    EXPECT_NE(ReadWholeFile(Work(output)), "old\n") << output;
+    EXPECT_EQ(fs::status(Work(output)).permissions() & fs::perms::all, readOnly) << output;
+  }
+}
+
+// Memory that runs out in an export (a page picture too large for it) is
+// the fatal stop, as anywhere else in a run, and leaves nothing behind.
+TEST_F(Export, MemoryThatRunsOutInAnExportIsTheFatalStop) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#else
+  Copy(kFixtures + "/square.vek", "square.vek");
+  const std::string command = "ulimit -v 1500000 && exec '" + std::string(kVekToPs) +
+                              "' -dpi=2400 -o big.png square.vek";
+  const vek::testing::ProgramRun run = vek::testing::RunProgram("/bin/sh", {"-c", command}, work.path());
+  EXPECT_EQ(run.status, 255) << run.out << run.err;
+  EXPECT_NE(run.out.find("stopped because of:\nNot enough memory"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err.find("libpng"), std::string::npos) << run.err;
+  EXPECT_EQ(FilesInWork(), std::vector<std::string>{"square.vek"});
+#endif
 }
 
 // The page preview's conversion: pages in points, the paper size, and for

@@ -153,6 +153,66 @@ TEST_F(ReaderTest, LongLinesAreReportedAndSplitAt255) {
   EXPECT_EQ(dev.errors.size(), 5u);
 }
 
+// The limits count characters, not bytes: a line of Latin-1 letters or of
+// UTF-8 letters of two bytes is as long as its characters, reported past
+// 240 of them and split after 255, never inside a character.
+TEST_F(ReaderTest, LineLimitsCountCharacters) {
+  const std::string ae = "\xC3\xA4";  // U+00E4 in UTF-8
+  auto times = [](const std::string& text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  const std::string latin = times("\xE9", 20) + std::string(210, 'a');  // 230 characters
+  const std::string latinInUtf8 = times("\xC3\xA9", 20) + std::string(210, 'a');
+  const struct {
+    std::string line;
+    std::vector<std::string> pieces;  // as the reader holds them, blanks and all
+    int messages;
+  } cases[] = {
+      {latin, {latinInUtf8 + "  "}, 0},
+      {times(ae, 240), {times(ae, 240) + "  "}, 0},
+      {"TB " + times(ae, 126), {"TB " + times(ae, 126) + "  "}, 0},
+      {times(ae, 241), {times(ae, 241) + "  "}, 1},
+      // 255 characters fill the line: no blanks, and the empty rest follows.
+      {times(ae, 300), {times(ae, 255), times(ae, 45) + "  "}, 1},
+      {times("\xE9", 300), {times("\xC3\xA9", 255), times("\xC3\xA9", 45) + "  "}, 1},
+      // The first read of 1020 bytes ends inside a letter.
+      {"a" + times(ae, 600), {"a" + times(ae, 254), times(ae, 255), times(ae, 91) + "  "}, 2},
+      {times("\xE2\x82\xAC", 256), {times("\xE2\x82\xAC", 255), "\xE2\x82\xAC  "}, 1},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.line.substr(0, 20));
+    dev.errors.clear();
+    file = TextFile{};
+    Open(test.line + "\nnext\n");
+    for (const std::string& piece : test.pieces) {
+      EXPECT_EQ(std::string(file.line.c_str()), piece);
+      EXPECT_EQ(file.lineNumber, 1);
+      SkipLine(c, file);
+    }
+    EXPECT_EQ(std::string(file.line.c_str()), "next  ");
+    EXPECT_EQ(file.lineNumber, 2);
+    EXPECT_EQ(static_cast<int>(dev.errors.size()), test.messages);
+    for (const std::string& message : Messages()) {
+      EXPECT_EQ(message, "Next line counts more than 240 characters");
+    }
+  }
+}
+
+// A NUL ends the text of a line: the reader says so instead of cutting
+// the line silently, and reads on with the next line.
+TEST_F(ReaderTest, NulByteInALineIsReported) {
+  Open(std::string("first\n") + "TB abc" + '\0' + "def\nlast\n");
+  EXPECT_TRUE(dev.errors.empty());
+  SkipLine(c, file);
+  EXPECT_EQ(std::string(file.line.c_str()), "TB abc  ");
+  EXPECT_EQ(Messages(), Strings{"Next line holds a NUL byte; it is read up to there"});
+  SkipLine(c, file);
+  EXPECT_EQ(std::string(file.line.c_str()), "last  ");
+  EXPECT_EQ(dev.errors.size(), 1u);
+}
+
 TEST_F(ReaderTest, ItemStopsAtCommaAndIsUpperCased) {
   Open("12a,  b;c\n");
   EXPECT_EQ(Item(), "12A");

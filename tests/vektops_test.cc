@@ -402,6 +402,79 @@ TEST_F(VekToPs, StrictFailsOnAnyReportedError) {
   EXPECT_EQ(Convert("-strict model.vek").status, 0);
 }
 
+// A caption of 240 characters is no error however many bytes its letters
+// take: 230 Latin-1 characters with 20 e acute, or 129 two-byte UTF-8
+// letters; -strict lets both through, with every letter in the document.
+TEST_F(VekToPs, CaptionLengthCountsCharacters) {
+  std::string latin(20, '\xE9');
+  latin += std::string(207, 'a');
+  std::string utf8;
+  for (int i = 0; i < 129; ++i) utf8 += "\xC3\xA4";
+  for (const std::string& caption : {latin, utf8}) {
+    work.Write("long.vek", std::string(kGoodFile) + "TB " + caption + "\n");
+    const RunResult run = Convert("-strict long.vek");
+    EXPECT_EQ(run.status, 0) << run.console;
+    EXPECT_EQ(run.console.find("240 characters"), std::string::npos) << run.console;
+    const std::string document = Work("long.ps");
+    const std::string letter = caption == latin ? "\\351" : "\\344";
+    size_t letters = 0;
+    for (size_t at = document.find(letter); at != std::string::npos;
+         at = document.find(letter, at + 1)) {
+      ++letters;
+    }
+    EXPECT_EQ(letters, caption == latin ? 20u : 129u);
+  }
+}
+
+// -strict names the file the run was asked to write, whatever its format.
+TEST_F(VekToPs, StrictNamesTheOutputAskedFor) {
+  work.Write("len6.vek", std::string(kGoodFile) + "LV 0 0 1 x\n");
+  for (const char* output : {"len6.pdf", "len6.svg", "len6.png", "other.ps"}) {
+    const RunResult run = Convert(std::string("-strict -o ") + output + " len6.vek");
+    EXPECT_EQ(run.status, 1) << output << "\n" << run.console;
+    EXPECT_NE(run.console.find("-strict: 1 error(s) found; " + std::string(output) +
+                               " not written\n"),
+              std::string::npos)
+        << run.console;
+    EXPECT_EQ(FilesInWork(), std::vector<std::string>{"len6.vek"}) << output;
+  }
+}
+
+// Switches that cannot all be followed stop the run before it starts, with
+// the reason and the usage line, and nothing is written.
+TEST_F(VekToPs, SwitchesThatContradictGiveTheUsage) {
+  work.Write("crane.vek", kGoodFile);
+  const std::string longName(246, 'n');
+  const struct {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {"-o '' crane", "-o needs a file name\n"},
+      {"crane -o", "-o needs a file name\n"},
+      {"-o a.pdf -o b.pdf crane", "-o given twice\n"},
+      {"-o a.pdf crane -o a.pdf", "-o given twice\n"},
+      {"-split crane", "-split needs -o with a .pdf, .svg or .png name\n"},
+      {"-split -o x.ps crane", "-split needs -o with a .pdf, .svg or .png name\n"},
+      {"-split -o - crane", "-split needs -o with a .pdf, .svg or .png name\n"},
+      {"-o p%d%d.svg crane", "-o p%d%d.svg: only one %d may number the files\n"},
+      {"-o p%2d-%d.svg crane", "-o p%2d-%d.svg: only one %d may number the files\n"},
+      {"-o p%999d.svg crane", "-o p%999d.svg: a %d is at most 9 wide\n"},
+      {"-o p%10d.png crane", "-o p%10d.png: a %d is at most 9 wide\n"},
+      {"-o " + longName + ".ps crane",
+       "-o " + longName + ".ps: the name is too long (at most 245 characters after the last /)\n"},
+  };
+  for (const auto& test : cases) {
+    const RunResult run = Convert(test.arguments);
+    EXPECT_EQ(run.status, 1) << test.arguments << "\n" << run.console;
+    EXPECT_EQ(run.console.rfind(test.message + "Usage: vektops [SWITCH]... FILE", 0), 0u)
+        << test.arguments << "\n" << run.console;
+    EXPECT_EQ(FilesInWork(), std::vector<std::string>{"crane.vek"}) << test.arguments;
+  }
+  // The widest field and a name that just fits are taken.
+  EXPECT_EQ(Convert("-o p%09d.svg crane").status, 0);
+  EXPECT_EQ(Convert("-o " + std::string(242, 'n') + ".ps crane").status, 0);
+}
+
 // The trace and dump files are written under fixed names in the user's
 // folder: a link planted there is refused, its target stays untouched.
 TEST_F(VekToPs, TraceAndDumpFilesDoNotFollowLinks) {
@@ -569,6 +642,45 @@ TEST_F(VekToPs, GhostscriptRendersEveryDocument) {
     }
   }
   EXPECT_GE(rendered, 5);
+}
+
+// No byte of a header text or a caption leaves the comment or the string
+// it is written into: with each byte 0 to 255 in front of code that would
+// run if it got out, of a comment ("(INJECTED) = flush") or of a string
+// (") = (INJECTED) = flush ("), in the model name (which is also the
+// %%Title comment), the author and a caption, every document is read by
+// Ghostscript to its end and prints nothing.
+TEST_F(VekToPs, NoByteOfAHeaderOrCaptionRunsAsCode) {
+  if (std::system("command -v gs > /dev/null 2>&1") != 0) GTEST_SKIP() << "gs is not installed";
+  std::string documents;
+  for (int byte = 0; byte < 256; ++byte) {
+    // A line feed starts another line, which the header refuses.
+    if (byte == '\n') continue;
+    const std::string payload = std::string(1, static_cast<char>(byte)) +
+                                "(INJECTED) = flush " + std::string(1, static_cast<char>(byte)) +
+                                ") = (INJECTED) = flush (";
+    const std::string name = "b" + std::to_string(byte);
+    work.Write(name + ".vek", "VekFile\nLevel=3\nModel=* Crane" + payload + "\nAuthor=A" + payload +
+                                  "\nDate=19990911\nEndOfHeader\nN 1\nR 0 0 2 2\nTB x" + payload +
+                                  "\n");
+    const RunResult run = Convert(name);
+    ASSERT_EQ(run.status, 0) << byte << "\n" << run.console;
+    const std::string document = Work(name + ".ps");
+    const size_t title = document.find("%%Title: ");
+    ASSERT_NE(title, std::string::npos) << byte;
+    const std::string titleLine = document.substr(title, document.find('\n', title) - title);
+    for (char ch : titleLine) {
+      const auto code = static_cast<unsigned char>(ch);
+      EXPECT_TRUE(code >= 32 && code != 127) << byte << ": " << titleLine;
+    }
+    documents += " " + Quoted(name + ".ps");
+  }
+  const std::string out = scratch.path() + "/gs.txt";
+  const std::string render = "cd " + Quoted(work.path()) +
+                             " && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage" + documents +
+                             " > " + Quoted(out) + " 2>&1";
+  EXPECT_EQ(ExitStatus(std::system(render.c_str())), 0) << ReadWholeFile(out);
+  EXPECT_EQ(ReadWholeFile(out), "");
 }
 
 // The procedure definitions every document carries, from "%StartDef" to

@@ -48,7 +48,7 @@ namespace {
 // What the run left in the context: the header values and the diagram
 // table, which the device log does not show (caption lines, for one).
 std::string Summary(const Context& c) {
-  char line[1024];
+  char line[4096];
   std::snprintf(line, sizeof line, "model \"%s\" date \"%s\" authors \"%s\" language %c\n",
                 c.header.ModelName.c_str(), c.header.ModelDate.c_str(),
                 c.header.AuthorNames.c_str(), c.options.Language);
