@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "device/device.h"
 #include "state/coordinates.h"
@@ -59,13 +61,46 @@ int16_t ClampToInt16(int64_t value) {
 // Absolute value of a 16-bit number, exact also for -32768.
 int AbsoluteNumber(int16_t value) { return std::abs(static_cast<int>(value)); }
 
+// The number text of the line around position (digits and points).
+std::string DigitsAround(const char* line, int from, int step) {
+  std::string digits;
+  for (int at = from; at >= 0 && line[at] != '\0' && (IsDigit(line[at]) || line[at] == '.');
+       at += step) {
+    digits.insert(step < 0 ? digits.begin() : digits.end(), line[at]);
+  }
+  return digits;
+}
+
+// What a character left over after a command on its line most likely is:
+// a decimal comma ("CF 0,5": the comma separates numbers, so 0 and 5 were
+// read as two) or an argument too many. Empty for a line that begins with
+// the character.
+std::string LeftOverDetail(const Context& c, const TextFile& file, char command) {
+  if (c.reader.previousCommandLine != file.lineNumber || c.reader.previousCommand == ' ') return "";
+  const std::string previous(1, c.reader.previousCommand);
+  const char* line = file.line.c_str();
+  const int at = file.position - 1;  // the character read as a command
+  if (command == ',' && at > 0 && IsDigit(line[at - 1]) && IsDigit(line[at + 1])) {
+    const std::string whole = DigitsAround(line, at - 1, -1);
+    const std::string fraction = DigitsAround(line, at + 1, 1);
+    return "a decimal comma after the command " + previous + "? Write " + whole + "." + fraction +
+           ": a comma separates numbers, so " + whole + " was read as the number";
+  }
+  if (IsDigit(command) || IsOneOf(command, "+-.#")) {
+    return "an argument too many for the command " + previous;
+  }
+  return "";
+}
+
 // An unknown command: the message, then items are passed over up to the
 // next letter or structure character, which may start a command on the
 // same line or the next. Separators are passed first, so that a command
 // letter standing after the bad character, or at the start of the next
 // line, is not taken for an item and lost.
 void RecoverFromBadCommand(Context& c, TextFile& file, char command) {
+  c.reader.errorDetail = LeftOverDetail(c, file, command);
   ReportError(c, "%c is not a correct command", command);
+  c.reader.errorDetail.clear();
   CheckedString<255> item;
   while (!EofData(file)) {
     const char next = NextChar(file);
@@ -78,6 +113,8 @@ void RecoverFromBadCommand(Context& c, TextFile& file, char command) {
   }
 }
 
+bool RunCommand(Context& c, TextFile& file, char command);
+
 void IncludeCommand(Context& c, TextFile& file) {
   // Diagrams before the one the viewer was asked for run without their
   // includes.
@@ -88,8 +125,31 @@ void IncludeCommand(Context& c, TextFile& file) {
   }
 }
 
-// One command; true when it ends the file (the "<" line).
+// One command; true when it ends the file (the "<" line). A command whose
+// arguments run out is dropped after its one message, and reading goes on
+// with the line that stopped it.
 bool DispatchCommand(Context& c, TextFile& file, char command) {
+  ReaderState::CommandReading reading{&file, c.reader.source, 0};
+  ReaderState::CommandReading* outer = c.reader.command;
+  c.reader.command = &reading;
+  bool ends = false;
+  try {
+    ends = RunCommand(c, file, command);
+  } catch (const CommandAbandoned&) {
+    // Reported already; the line that stopped the command comes next.
+  } catch (...) {
+    c.reader.command = outer;
+    throw;
+  }
+  c.reader.command = outer;
+  if (command != ' ') {
+    c.reader.previousCommand = command;
+    c.reader.previousCommandLine = reading.start.lineNumber;
+  }
+  return ends;
+}
+
+bool RunCommand(Context& c, TextFile& file, char command) {
   switch (command) {
     case ' ':
       break;  // blanks left after a command are consumed one per pass
@@ -380,16 +440,25 @@ void SkipComment(Context& c, TextFile& file) {
   Trace(c, kCommandModule, "SkipComment");
   // Comments nest; counted rather than recursed, so that a long run of "["
   // cannot exhaust the stack.
-  int depth = 1;
+  // The lines where the open comments began, innermost last: one left
+  // open at the end of the file is named by its line.
+  std::vector<SourcePosition> opened{c.reader.source};
+  --opened.back().position;
   char ch = ReadChar(c, file, 0);
   while (!EofData(file)) {
     if (ch == ']') {
-      if (--depth == 0) break;
+      opened.pop_back();
+      if (opened.empty()) return;
     } else if (ch == '[') {
-      ++depth;
+      opened.push_back(c.reader.source);
+      // The "[" was read: the position is the character after it.
+      --opened.back().position;
     }
     ch = ReadChar(c, file, 0);
   }
+  ReportingAt at(c, opened.front());
+  ReportWarning(c, "Comment opened with [ on line %d is not closed: the rest of the file is skipped",
+                static_cast<int>(opened.front().lineNumber));
 }
 
 namespace {

@@ -17,6 +17,12 @@ namespace vek {
 
 struct Context;
 
+/// Thrown by the reads of numbers and points, after one report, when a
+/// command's arguments have run out: its line ends and the next begins a
+/// command of its own, or the file ends. The command loop drops the command
+/// and goes on with that line, so a slip costs one message and no more.
+struct CommandAbandoned {};
+
 /// Limits of the reader.
 constexpr int kMaxLineLength = 240;      // longer lines are reported
 constexpr double kMaxCoordinate = 3300;  // coordinates are clamped to +-3300
