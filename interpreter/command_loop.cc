@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "device/device.h"
-#include "state/coordinates.h"
 #include "diagram/drawing_commands.h"
 #include "diagram/layout_commands.h"
 #include "diagram/points.h"
-#include "state/state.h"
 #include "diagram/symbol_commands.h"
 #include "interpreter/includes_macros.h"
 #include "language/reader.h"
+#include "state/coordinates.h"
+#include "state/state.h"
 #include "support/conversions.h"
 #include "support/string_editing.h"
 
@@ -457,7 +457,8 @@ void SkipComment(Context& c, TextFile& file) {
     ch = ReadChar(c, file, 0);
   }
   ReportingAt at(c, opened.front());
-  ReportWarning(c, "Comment opened with [ on line %d is not closed: the rest of the file is skipped",
+  ReportWarning(c,
+                "Comment opened with [ on line %d is not closed: the rest of the file is skipped",
                 static_cast<int>(opened.front().lineNumber));
 }
 

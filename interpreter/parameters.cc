@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "device/device.h"
-#include "diagram/points.h"
 #include "device/error_lines.h"
-#include "state/state.h"
+#include "diagram/points.h"
 #include "language/reader.h"
+#include "state/state.h"
 #include "support/checked_string.h"
 #include "support/conversions.h"
 #include "support/paths.h"
@@ -89,8 +89,8 @@ void ShowLevelMessages(Context& c, int line) {
 // A header item in error or missing: a beep, its line, and the form the
 // header wants after it; for editors one line at `line` that names the
 // field.
-void ReportMissing(Context& c, int line, const char* field, const char* message,
-                   const char* form, bool& error) {
+void ReportMissing(Context& c, int line, const char* field, const char* message, const char* form,
+                   bool& error) {
   c.device->Beep();
   EditorPosition at;
   at.fileName = c.reader.source.fileName.c_str();

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "device/device.h"
-#include "state/state.h"
 #include "state/keyword_conditions.h"
+#include "state/state.h"
 #include "support/checked_string.h"
 #include "support/conversions.h"
 #include "support/prog_io.h"
@@ -331,9 +331,8 @@ void CheckArgumentAhead(Context& c, TextFile& file, const char* message, const c
                   argument, kind);
   } else {
     std::snprintf(detail, sizeof detail,
-                  "argument %d (%s) is missing: line %d begins a command of its own (%s)",
-                  argument, kind, static_cast<int>(file.lineNumber),
-                  Printed(Current(file)).c_str());
+                  "argument %d (%s) is missing: line %d begins a command of its own (%s)", argument,
+                  kind, static_cast<int>(file.lineNumber), Printed(Current(file)).c_str());
   }
   {
     ReportingAt at(c, before);
@@ -345,8 +344,8 @@ void CheckArgumentAhead(Context& c, TextFile& file, const char* message, const c
 // The detail of an argument that is no number: what stood there.
 std::string FoundInstead(const Context& c, const char* kind, const char* item) {
   const int argument = c.reader.command != nullptr ? c.reader.command->arguments : 0;
-  std::string detail = argument > 0 ? "argument " + std::to_string(argument) + " (" + kind + ")"
-                                    : std::string(kind);
+  std::string detail =
+      argument > 0 ? "argument " + std::to_string(argument) + " (" + kind + ")" : std::string(kind);
   detail += " expected, found ";
   detail += item[0] == '\0' ? std::string("nothing") : "\"" + std::string(item) + "\"";
   return detail;

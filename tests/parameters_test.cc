@@ -180,7 +180,9 @@ TEST_F(ParametersHeader, TheModelLineOfTheLanguageIsTaken) {
 }
 
 TEST_F(ParametersHeader, HeaderErrors) {
-  const std::string kHeaderForm = "   a header line is Level=3, Model=* name, Date=YYYYMMDD, Author=name, a comment beginning with *, or EndOfHeader";
+  const std::string kHeaderForm =
+      "   a header line is Level=3, Model=* name, Date=YYYYMMDD, Author=name, a comment beginning "
+      "with *, or EndOfHeader";
   const std::string kDateForm = "the form is Date=YYYYMMDD, for instance Date=19990911";
   const std::string kModelForm =
       "the form is Model=* name (for every language) or Model=E name (for language E only)";
@@ -199,8 +201,8 @@ TEST_F(ParametersHeader, HeaderErrors) {
   };
   const Case cases[] = {
       {"VekFile\nLevel=3\nModel=* M\nDate=19990911\nAuthor=A\nColour=red\n",
-       {"Header line in error: COLOUR=red", kHeaderForm, "Beep", "Error detected on line:",
-        "COLOUR red"}},
+       {"Header line in error: COLOUR=red", kHeaderForm, "Beep",
+        "Error detected on line:", "COLOUR red"}},
       // Reading stops at the bad date: the fields after it are not missing
       // but unread, and one fault gives one message.
       {"VekFile\nLevel=3\nModel=* M\nDate=19990229\nAuthor=A\nEndOfHeader\n",
@@ -216,8 +218,8 @@ TEST_F(ParametersHeader, HeaderErrors) {
         "Error detected on line:", "ENDOFHEADER "}},
       // A misspelt field: one message, no false "missing" ones after it.
       {"VekFile\nLevel=3\nModel=* M\nAutor=Erika\nDate=19990911\nEndOfHeader\n",
-       {"Header line in error: AUTOR=Erika", kHeaderForm, "Beep", "Error detected on line:",
-        "AUTOR Erika"}},
+       {"Header line in error: AUTOR=Erika", kHeaderForm, "Beep",
+        "Error detected on line:", "AUTOR Erika"}},
       {"VEKFILE\nLevel=2\nModel=* M\n",
        withLevelLines({"Beep", "Error detected on line:", "LEVEL 2"})},
       {"Hello\nLevel=3\n", withLevelLines({"Beep", "Error detected on line:", "HELLO"})},

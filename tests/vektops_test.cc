@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -686,7 +686,8 @@ TEST(Slips, OneMessageEachAndTheRestConverts) {
     TempDir clean;
     faulty.Write("m.vek", header + slip.commands);
     clean.Write("m.vek", header + slip.sameAs);
-    const vek::testing::ProgramRun run = vek::testing::RunProgram(kVekToPs, {"m"}, faulty.path(), env);
+    const vek::testing::ProgramRun run =
+        vek::testing::RunProgram(kVekToPs, {"m"}, faulty.path(), env);
     const vek::testing::ProgramRun reference =
         vek::testing::RunProgram(kVekToPs, {"m"}, clean.path(), env);
     EXPECT_EQ(run.err, slip.err);
