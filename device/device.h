@@ -106,6 +106,9 @@ class Device {
   /// already formatted: shown with the source position's file and line. It
   /// does not count towards the error limit.
   virtual void ReportWarning(const char* message);
+  /// Whether diagrams are laid out on printed pages, where captions that
+  /// are too wide overlap or are cut.
+  virtual bool PrintsPages() const { return false; }
   /// Appends the device's maxima to a state dump.
   virtual void DumpStatus() = 0;
 

@@ -45,6 +45,14 @@ constexpr double kStartSymbolColumnY = 1.5;
 constexpr Point kStartMargin = {1.0, 0.5};
 /// Added to the closed extent so that its last page unit counts whole.
 constexpr double kExtentRounding = 0.9999;
+/// Captions on paper: a line begins this far right of its diagram's left
+/// edge, is this many paper units wide per measured length unit, and the
+/// next diagram's number stands this far left of that diagram. The sheet's
+/// right edge lies this far right of the first column (paper units).
+constexpr int kCaptionIndent = 75;
+constexpr double kCaptionScale = 39;
+constexpr int kNumberIndent = 25;
+constexpr double kPaperRightEdge = 2450;
 
 void Trace(Context& c, const char* module, const char* operation) {
   c.io.Trace(module, operation, 1, trace_level::kLanguage);
@@ -274,6 +282,65 @@ DiagramRecord& NextDiagramRecord(Context& c) {
   return c.diagrams.DiagramTable[c.diagrams.DiagramCount];
 }
 
+// A warning about a caption line, on the line it was written on.
+void WarnAboutCaption(Context& c, int32_t line, const char* text) {
+  SourcePosition at = c.reader.source;
+  at.lineNumber = line;
+  at.position = 0;
+  at.leadingBlanks = 0;
+  at.command = 'T';
+  at.subCommand = 'B';
+  ReportingAt reporting(c, at);
+  ReportWarning(c, "%s", text);
+}
+
+// Captions are not wrapped: a line wider than its diagram's column runs into
+// the next diagram of the row, and one past the sheet's edge is cut. Checked
+// once the diagram closing now has its place on paper.
+void CheckCaptionWidths(Context& c) {
+  CaptionState& captions = c.captions;
+  const bool sameRow = captions.lastPlacedPage == c.paper.PageNumber &&
+                       captions.lastPlacedY == c.paper.PaperY && c.paper.PaperX > 0;
+  if (sameRow) {
+    for (const CaptionState::PlacedLine& placed : captions.lastPlaced) {
+      // The first line meets the next diagram's number, the others its
+      // caption lines.
+      const double limit =
+          c.paper.PaperX + (placed.first ? -kNumberIndent : kCaptionIndent);
+      if (placed.right > limit) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "Caption of diagram %d on line %d is wider than its column and runs into "
+                      "diagram %d: wrap it into shorter TB lines",
+                      captions.lastPlacedDiagram, static_cast<int>(placed.line),
+                      c.diagrams.DiagramNumber);
+        WarnAboutCaption(c, placed.line, text);
+      }
+    }
+  }
+  captions.lastPlaced.clear();
+  captions.lastPlacedDiagram = c.diagrams.DiagramNumber;
+  captions.lastPlacedPage = c.paper.PageNumber;
+  captions.lastPlacedY = c.paper.PaperY;
+  if (c.diagrams.DiagramNumber == 0) return;
+  const int lines = std::clamp<int>(captions.CaptionLineCount, 0, kCaptionLineCount);
+  for (int i = 1; i <= lines; ++i) {
+    double unused = 0;
+    const double right = c.paper.PaperX + kCaptionIndent +
+                         kCaptionScale * MeasureTextLength(c, unused, captions.CaptionLines[i].c_str());
+    const int32_t line = captions.CaptionLineNumbers[i];
+    captions.lastPlaced.push_back({line, right, i == 1});
+    if (right > kPaperRightEdge) {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "Caption of diagram %d on line %d reaches past the paper's right edge: wrap "
+                    "it into shorter TB lines",
+                    c.diagrams.DiagramNumber, static_cast<int>(line));
+      WarnAboutCaption(c, line, text);
+    }
+  }
+}
+
 void ResetRunState(Context& c) {
   for (PointEntry& point : c.unit.points) point.defined = 0;
   c.pen.DeltaD = kStartDeltaD;
@@ -297,6 +364,8 @@ void ResetRunState(Context& c) {
   c.ifdef.IfDefReset(0);
   c.ifdef.IfDefAddKeys(c.options.DefineKeys.c_str());
   c.reader.openConditionLines.clear();
+  c.captions.lastPlaced.clear();
+  c.captions.lastPlacedPage = 0;
   c.coordinates.ProjectionOn = 0;
   c.paper.WithFrame = 0;
 }
@@ -400,6 +469,7 @@ void CloseDiagram(Context& c) {
   if (c.paper.PaperX < 0) c.paper.PaperX = 0;
   if (c.paper.PaperY < height) c.paper.PaperY = ClampToInt16(height);
 
+  if (c.device->PrintsPages()) CheckCaptionWidths(c);
   FillDiagramRecord(c, NextDiagramRecord(c), width, height);
   c.device->CloseDiagramSpecialToProgram(layout::kCaptionPitch, width, height);
 

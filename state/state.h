@@ -214,6 +214,19 @@ struct CaptionState {
   std::array<double, kCaptionLineCount + 1> HeadingLineLengths{};
   /// Width of each character code 0..127 for MeasureTextLength.
   double CharWidth[128] = {};
+  /// The captions of the diagram closed last, as placed on paper: where
+  /// each line ends (paper units) and its description line, so that the
+  /// next diagram of the row can tell whether they run into it.
+  struct PlacedLine {
+    int32_t line = 0;
+    double right = 0;
+    /// The first line shares its baseline with the next diagram's number.
+    bool first = false;
+  };
+  std::vector<PlacedLine> lastPlaced;
+  int16_t lastPlacedDiagram = 0;
+  int16_t lastPlacedPage = 0;
+  int16_t lastPlacedY = 0;
 };
 
 /// The polygon collected by the device (entries 1..PolygonCount used) and

@@ -627,6 +627,12 @@ INSTANTIATE_TEST_SUITE_P(VekToPs, GoldenDocument, ::testing::Values("basic", "pa
 // on the line of its command, and the rest converts.
 TEST(Slips, OneMessageEachAndTheRestConverts) {
   if (kVekToPs[0] == '\0') GTEST_SKIP() << "vektops is not built";
+  // Three diagrams in a row; the first caption runs into the second
+  // diagram's number, the last one's second line past the paper.
+  const char* const kWideCaptions =
+      "R 0 0 10 10\nTB Falte das Blatt zur Haelfte, Kante auf Kante, in beide Richtungen\n"
+      "N 2\nR 0 0 10 10\nTB kurz\nN 3\nR 0 0 10 10\nTB kurz\n"
+      "TB Dann wird das Ganze umgedreht und noch einmal gefaltet, bis es passt\n";
   const std::string header =
       "VekFile\nLevel=3\nModel=* Haus\nDate=20260501\nAuthor=Erika\nEndOfHeader\nN 1\n";
   struct Slip {
@@ -678,6 +684,19 @@ TEST(Slips, OneMessageEachAndTheRestConverts) {
        "m.vek:9:2: error: ?: IF still active on CloseIfDef\n"},
       {"L 0 0 1 1\nM+B\nL 1 1 2 2\n", "L 0 0 1 1\n",
        "m.vek:9:4: error: M+: Macro definition of macrofile B not closed\n"},
+      // Captions too wide for their column or the paper: a warning each,
+      // the document as written.
+      {kWideCaptions, kWideCaptions,
+       "m.vek:9:1: warning: TB: Caption of diagram 1 on line 9 is wider than its column and runs "
+       "into diagram 2: wrap it into shorter TB lines\n"
+       "m.vek:16:1: warning: TB: Caption of diagram 3 on line 16 reaches past the paper's right "
+       "edge: wrap it into shorter TB lines\n"},
+      // Wrapped into short lines they fit.
+      {"R 0 0 10 10\nTB Falte das Blatt zur\nTB Haelfte, Kante auf Kante\nN 2\nR 0 0 10 10\n"
+       "TB kurz\n",
+       "R 0 0 10 10\nTB Falte das Blatt zur\nTB Haelfte, Kante auf Kante\nN 2\nR 0 0 10 10\n"
+       "TB kurz\n",
+       ""},
   };
   const std::map<std::string, std::string> env = {{"SOURCE_DATE_EPOCH", "946684800"}};
   for (const Slip& slip : slips) {
@@ -692,7 +711,7 @@ TEST(Slips, OneMessageEachAndTheRestConverts) {
         vek::testing::RunProgram(kVekToPs, {"m"}, clean.path(), env);
     EXPECT_EQ(run.err, slip.err);
     EXPECT_EQ(run.status, slip.status) << run.out;
-    EXPECT_EQ(reference.err, "");
+    if (std::string(slip.sameAs) != slip.commands) EXPECT_EQ(reference.err, "");
     EXPECT_EQ(ReadWholeFile(faulty.path() + "/m.ps"), ReadWholeFile(clean.path() + "/m.ps"));
   }
 }
