@@ -711,7 +711,9 @@ TEST(Slips, OneMessageEachAndTheRestConverts) {
         vek::testing::RunProgram(kVekToPs, {"m"}, clean.path(), env);
     EXPECT_EQ(run.err, slip.err);
     EXPECT_EQ(run.status, slip.status) << run.out;
-    if (std::string(slip.sameAs) != slip.commands) EXPECT_EQ(reference.err, "");
+    if (std::string(slip.sameAs) != slip.commands) {
+      EXPECT_EQ(reference.err, "");
+    }
     EXPECT_EQ(ReadWholeFile(faulty.path() + "/m.ps"), ReadWholeFile(clean.path() + "/m.ps"));
   }
 }
