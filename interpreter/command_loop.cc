@@ -417,7 +417,10 @@ void StartDiagram(Context& c, TextFile& file) {
   Trace(c, kModule, "StartDiagram");
   ResetDefaults(c, 0);
   CheckedString<255> label;
-  ReadItem(c, file, label.data());
+  // A label left off does not take the next command's letter for one.
+  const SourcePosition commandLine = c.reader.source;
+  const bool labelMissing = ArgumentsRunOut(c, file);
+  if (!labelMissing) ReadItem(c, file, label.data());
   c.diagrams.DiagramSuffix = ' ';
   const int length = label.size();
   if (length > 0 && !IsDigit(label[length - 1])) {
@@ -436,6 +439,14 @@ void StartDiagram(Context& c, TextFile& file) {
   }
   if (!representable) {
     ReportError(c, "Diagram %s %s", label.c_str(), " not permitted");
+  } else if (labelMissing) {
+    ReportingAt at(c, commandLine);
+    c.reader.errorDetail = EofData(file) ? "the diagram number is missing at the end of the file"
+                                         : "the diagram number is missing: line " +
+                                               std::to_string(file.lineNumber) +
+                                               " begins a command of its own";
+    ReportError(c, "Diagram 0 %s", " not permitted");
+    c.reader.errorDetail.clear();
   } else if (c.diagrams.DiagramNumber == 0) {
     ReportError(c, "Diagram 0 %s", " not permitted");
   }

@@ -383,6 +383,12 @@ void SkipBlanks(Context& c, TextFile& file) { SkipBlanksWithinLine(c, file); }
 
 void ReadItem(Context& c, TextFile& file, char* out) { ReadItemInto(c, file, out); }
 
+bool ArgumentsRunOut(Context& c, TextFile& file) {
+  const int32_t lineBefore = file.lineNumber;
+  SkipSeparators(c, file);
+  return file.endOfData || (file.lineNumber != lineBefore && !BeginsArgument(Current(file)));
+}
+
 namespace {
 
 // The "#" selection of a number: #AX is the X of point A. ReadChar has

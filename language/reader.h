@@ -38,6 +38,10 @@ char ReadChar(Context& c, TextFile& file, int markSubCommand);
 /// The current character, unchanged, without advancing.
 char NextChar(const TextFile& file);
 void SkipBlanks(Context& c, TextFile& file);
+/// True when a command's next argument would have to come from a later line
+/// that begins a command of its own (no digit, sign, point or "#"), or from
+/// past the end of the file; blanks and commas up to it are passed.
+bool ArgumentsRunOut(Context& c, TextFile& file);
 /// One item (up to a blank or comma), upper-cased, into out (capacity 255).
 void ReadItem(Context& c, TextFile& file, char* out);
 double ReadDouble(Context& c, TextFile& file);

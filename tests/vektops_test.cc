@@ -640,6 +640,7 @@ TEST(Slips, OneMessageEachAndTheRestConverts) {
     const char* sameAs;    // commands that write the same document
     const char* err;
     int status = 0;
+    bool sameAsReportsToo = false;  // the reference gives its own message
   };
   const Slip slips[] = {
       // A number left off: the caption on the next line is no argument.
@@ -658,6 +659,14 @@ TEST(Slips, OneMessageEachAndTheRestConverts) {
       {"L 0 0 1 1 7\nL 2 2 3 3\n", "L 0 0 1 1\nL 2 2 3 3\n",
        "m.vek:8:13: error: L: Real number expected; argument 6 (a number) is missing: line 9 "
        "begins a command of its own (L)\n"},
+      {"FC\nL 0 0 3 3\n", "L 0 0 3 3\n",
+       "m.vek:8:3: error: FC: Integer number expected; argument 1 (an integer) is missing: line "
+       "9 begins a command of its own (L)\n"},
+      // A diagram number left off: the next line is no label.
+      {"L 0 0 1 1\nN\nL 0 0 2 2\n", "L 0 0 1 1\nN 0\nL 0 0 2 2\n",
+       "m.vek:9:2: error: N: Diagram 0  not permitted; the diagram number is missing: line 10 "
+       "begins a command of its own\n",
+       0, true},
       // Arguments still continue on a line that begins with a number.
       {"L 0 0\n1 1\n", "L 0 0 1 1\n", ""},
       // An unknown command: its items are skipped, the L after it draws.
@@ -711,7 +720,7 @@ TEST(Slips, OneMessageEachAndTheRestConverts) {
         vek::testing::RunProgram(kVekToPs, {"m"}, clean.path(), env);
     EXPECT_EQ(run.err, slip.err);
     EXPECT_EQ(run.status, slip.status) << run.out;
-    if (std::string(slip.sameAs) != slip.commands) {
+    if (std::string(slip.sameAs) != slip.commands && !slip.sameAsReportsToo) {
       EXPECT_EQ(reference.err, "");
     }
     EXPECT_EQ(ReadWholeFile(faulty.path() + "/m.ps"), ReadWholeFile(clean.path() + "/m.ps"));
