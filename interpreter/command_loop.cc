@@ -305,8 +305,7 @@ void CheckCaptionWidths(Context& c) {
     for (const CaptionState::PlacedLine& placed : captions.lastPlaced) {
       // The first line meets the next diagram's number, the others its
       // caption lines.
-      const double limit =
-          c.paper.PaperX + (placed.first ? -kNumberIndent : kCaptionIndent);
+      const double limit = c.paper.PaperX + (placed.first ? -kNumberIndent : kCaptionIndent);
       if (placed.right > limit) {
         char text[200];
         std::snprintf(text, sizeof text,
@@ -326,8 +325,9 @@ void CheckCaptionWidths(Context& c) {
   const int lines = std::clamp<int>(captions.CaptionLineCount, 0, kCaptionLineCount);
   for (int i = 1; i <= lines; ++i) {
     double unused = 0;
-    const double right = c.paper.PaperX + kCaptionIndent +
-                         kCaptionScale * MeasureTextLength(c, unused, captions.CaptionLines[i].c_str());
+    const double right =
+        c.paper.PaperX + kCaptionIndent +
+        kCaptionScale * MeasureTextLength(c, unused, captions.CaptionLines[i].c_str());
     const int32_t line = captions.CaptionLineNumbers[i];
     captions.lastPlaced.push_back({line, right, i == 1});
     if (right > kPaperRightEdge) {
