@@ -49,6 +49,14 @@ int16_t StoredTenths(double pageValue) {
 
 void Device::Trace(const char* operation) { c_.io.Trace(traceModule_, operation, 1, kLevel); }
 
+void Device::ReportWarning(const char* message) {
+  const SourcePosition& at = c_.reader.source;
+  char line[400];
+  std::snprintf(line, sizeof line, "==>> Warning on line %d in %s: %s", at.lineNumber,
+                at.fileName.c_str(), message);
+  ShowTextLine(line);
+}
+
 void Device::InitializeVekLXxxx(int argc, const char* const* argv) {
   InitializeVekLProc(c_, argc, argv);
   c_.unit.fillcolor = 2;
@@ -280,6 +288,14 @@ void ReportError(Context& c, const char* format, ...) {
   va_list args;
   va_start(args, format);
   Deliver(c, &Device::ReportError, "error", format, args);
+  va_end(args);
+}
+
+void ReportWarning(Context& c, const char* format, ...) {
+  ++c.reader.warningCount;
+  va_list args;
+  va_start(args, format);
+  Deliver(c, &Device::ReportWarning, "warning", format, args);
   va_end(args);
 }
 

@@ -102,6 +102,13 @@ class Device {
   /// A description error, already formatted: shown with the source
   /// position; control returns to the caller, which recovers.
   virtual void ReportError(const char* message) = 0;
+  /// Something that is probably a mistake but converts all the same,
+  /// already formatted: shown with the source position's file and line. It
+  /// does not count towards the error limit.
+  virtual void ReportWarning(const char* message);
+  /// Whether diagrams are laid out on printed pages, where captions that
+  /// are too wide overlap or are cut.
+  virtual bool PrintsPages() const { return false; }
   /// Appends the device's maxima to a state dump.
   virtual void DumpStatus() = 0;
 
@@ -172,6 +179,9 @@ class Device {
 /// line goes to the context's device, or to the console before there is one.
 void ReportError(Context& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void ShowTextLine(Context& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
+/// A warning at the current source position (see Device::ReportWarning),
+/// also written as a "warning" line for editors and counted for -strict.
+void ReportWarning(Context& c, const char* format, ...) __attribute__((format(printf, 2, 3)));
 /// A text line that tells of an error outside the command loop (a rejected
 /// header): shown as ShowTextLine, and also written as an error line for
 /// editors at `line` of the current file.

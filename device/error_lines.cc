@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "state/state.h"
 
@@ -57,6 +58,21 @@ bool NeedsLineBreak(std::FILE* out, std::FILE* err) {
   return pread(fileno(out), &last, 1, outInfo.st_size - 1) != 1 || last != '\n';
 }
 
+// The command a report concerns, as the user wrote it: its letter and,
+// where it has one, its sub-command letter ("LV", "FC", "A"). Empty outside
+// the commands (the header) and for a character that is no command, whose
+// message names it already.
+std::string CommandName(const Context& c) {
+  const char command = c.reader.source.command;
+  if (command == '\0' || std::strchr("ABCDEFLMNPRSTU;<>?[", command) == nullptr) return "";
+  std::string name(1, command);
+  const char sub = c.reader.source.subCommand;
+  if ((sub >= 'A' && sub <= 'Z') || (sub >= '0' && sub <= '9') || std::strchr("+-=/.", sub)) {
+    if (sub != '\0') name += sub;
+  }
+  return name;
+}
+
 }  // namespace
 
 EditorPosition EditorPositionOf(const Context& c) {
@@ -87,8 +103,12 @@ void WriteErrorLineAt(Context& c, const EditorPosition& at, const char* kind,
   if (c.io.ErrorLines == 0 || message == nullptr || message[0] == '\0') return;
   const std::string file = at.fileName.empty() ? std::string("-") : Printable(at.fileName);
   if (NeedsLineBreak(c.io.out, c.io.err)) std::fputc('\n', c.io.err);
+  std::string text = message;
+  const std::string command = CommandName(c);
+  if (!command.empty()) text = command + ": " + text;
+  if (!c.reader.errorDetail.empty()) text += "; " + c.reader.errorDetail;
   std::fprintf(c.io.err, "%s:%d:%d: %s: %s\n", file.c_str(), at.line, at.column, kind,
-               Printable(message).c_str());
+               Printable(text).c_str());
   std::fflush(c.io.err);
 }
 

@@ -151,6 +151,10 @@ void RecordingDevice::ReportError(const char* message) {
   Record("ReportError %s", line);
 }
 
+void RecordingDevice::ReportWarning(const char* message) {
+  Record("ReportWarning line %d: %s", c_.reader.source.lineNumber, message);
+}
+
 void RecordingDevice::DumpStatus() { Record("DumpStatus"); }
 
 }  // namespace vek

@@ -40,6 +40,7 @@ class RecordingDevice : public Device {
   void Beep() override;
   void ShowTextLine(const char* text) override;
   void ReportError(const char* message) override;
+  void ReportWarning(const char* message) override;
   void DumpStatus() override;
 
   /// Every call, one line each, numbers with up to 4 decimals ("%.4g"-like).

@@ -14,16 +14,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "device/device.h"
-#include "state/coordinates.h"
 #include "diagram/drawing_commands.h"
 #include "diagram/layout_commands.h"
 #include "diagram/points.h"
-#include "state/state.h"
 #include "diagram/symbol_commands.h"
 #include "interpreter/includes_macros.h"
 #include "language/reader.h"
+#include "state/coordinates.h"
+#include "state/state.h"
 #include "support/conversions.h"
 #include "support/string_editing.h"
 
@@ -43,6 +45,14 @@ constexpr double kStartSymbolColumnY = 1.5;
 constexpr Point kStartMargin = {1.0, 0.5};
 /// Added to the closed extent so that its last page unit counts whole.
 constexpr double kExtentRounding = 0.9999;
+/// Captions on paper: a line begins this far right of its diagram's left
+/// edge, is this many paper units wide per measured length unit, and the
+/// next diagram's number stands this far left of that diagram. The sheet's
+/// right edge lies this far right of the first column (paper units).
+constexpr int kCaptionIndent = 75;
+constexpr double kCaptionScale = 39;
+constexpr int kNumberIndent = 25;
+constexpr double kPaperRightEdge = 2450;
 
 void Trace(Context& c, const char* module, const char* operation) {
   c.io.Trace(module, operation, 1, trace_level::kLanguage);
@@ -59,13 +69,46 @@ int16_t ClampToInt16(int64_t value) {
 // Absolute value of a 16-bit number, exact also for -32768.
 int AbsoluteNumber(int16_t value) { return std::abs(static_cast<int>(value)); }
 
+// The number text of the line around position (digits and points).
+std::string DigitsAround(const char* line, int from, int step) {
+  std::string digits;
+  for (int at = from; at >= 0 && line[at] != '\0' && (IsDigit(line[at]) || line[at] == '.');
+       at += step) {
+    digits.insert(step < 0 ? digits.begin() : digits.end(), line[at]);
+  }
+  return digits;
+}
+
+// What a character left over after a command on its line most likely is:
+// a decimal comma ("CF 0,5": the comma separates numbers, so 0 and 5 were
+// read as two) or an argument too many. Empty for a line that begins with
+// the character.
+std::string LeftOverDetail(const Context& c, const TextFile& file, char command) {
+  if (c.reader.previousCommandLine != file.lineNumber || c.reader.previousCommand == ' ') return "";
+  const std::string previous(1, c.reader.previousCommand);
+  const char* line = file.line.c_str();
+  const int at = file.position - 1;  // the character read as a command
+  if (command == ',' && at > 0 && IsDigit(line[at - 1]) && IsDigit(line[at + 1])) {
+    const std::string whole = DigitsAround(line, at - 1, -1);
+    const std::string fraction = DigitsAround(line, at + 1, 1);
+    return "a decimal comma after the command " + previous + "? Write " + whole + "." + fraction +
+           ": a comma separates numbers, so " + whole + " was read as the number";
+  }
+  if (IsDigit(command) || IsOneOf(command, "+-.#")) {
+    return "an argument too many for the command " + previous;
+  }
+  return "";
+}
+
 // An unknown command: the message, then items are passed over up to the
 // next letter or structure character, which may start a command on the
 // same line or the next. Separators are passed first, so that a command
 // letter standing after the bad character, or at the start of the next
 // line, is not taken for an item and lost.
 void RecoverFromBadCommand(Context& c, TextFile& file, char command) {
+  c.reader.errorDetail = LeftOverDetail(c, file, command);
   ReportError(c, "%c is not a correct command", command);
+  c.reader.errorDetail.clear();
   CheckedString<255> item;
   while (!EofData(file)) {
     const char next = NextChar(file);
@@ -78,6 +121,8 @@ void RecoverFromBadCommand(Context& c, TextFile& file, char command) {
   }
 }
 
+bool RunCommand(Context& c, TextFile& file, char command);
+
 void IncludeCommand(Context& c, TextFile& file) {
   // Diagrams before the one the viewer was asked for run without their
   // includes.
@@ -88,8 +133,31 @@ void IncludeCommand(Context& c, TextFile& file) {
   }
 }
 
-// One command; true when it ends the file (the "<" line).
+// One command; true when it ends the file (the "<" line). A command whose
+// arguments run out is dropped after its one message, and reading goes on
+// with the line that stopped it.
 bool DispatchCommand(Context& c, TextFile& file, char command) {
+  ReaderState::CommandReading reading{&file, c.reader.source, 0};
+  ReaderState::CommandReading* outer = c.reader.command;
+  c.reader.command = &reading;
+  bool ends = false;
+  try {
+    ends = RunCommand(c, file, command);
+  } catch (const CommandAbandoned&) {
+    // Reported already; the line that stopped the command comes next.
+  } catch (...) {
+    c.reader.command = outer;
+    throw;
+  }
+  c.reader.command = outer;
+  if (command != ' ') {
+    c.reader.previousCommand = command;
+    c.reader.previousCommandLine = reading.start.lineNumber;
+  }
+  return ends;
+}
+
+bool RunCommand(Context& c, TextFile& file, char command) {
   switch (command) {
     case ' ':
       break;  // blanks left after a command are consumed one per pass
@@ -214,6 +282,65 @@ DiagramRecord& NextDiagramRecord(Context& c) {
   return c.diagrams.DiagramTable[c.diagrams.DiagramCount];
 }
 
+// A warning about a caption line, on the line it was written on.
+void WarnAboutCaption(Context& c, int32_t line, const char* text) {
+  SourcePosition at = c.reader.source;
+  at.lineNumber = line;
+  at.position = 0;
+  at.leadingBlanks = 0;
+  at.command = 'T';
+  at.subCommand = 'B';
+  ReportingAt reporting(c, at);
+  ReportWarning(c, "%s", text);
+}
+
+// Captions are not wrapped: a line wider than its diagram's column runs into
+// the next diagram of the row, and one past the sheet's edge is cut. Checked
+// once the diagram closing now has its place on paper.
+void CheckCaptionWidths(Context& c) {
+  CaptionState& captions = c.captions;
+  const bool sameRow = captions.lastPlacedPage == c.paper.PageNumber &&
+                       captions.lastPlacedY == c.paper.PaperY && c.paper.PaperX > 0;
+  if (sameRow) {
+    for (const CaptionState::PlacedLine& placed : captions.lastPlaced) {
+      // The first line meets the next diagram's number, the others its
+      // caption lines.
+      const double limit = c.paper.PaperX + (placed.first ? -kNumberIndent : kCaptionIndent);
+      if (placed.right > limit) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "Caption of diagram %d on line %d is wider than its column and runs into "
+                      "diagram %d: wrap it into shorter TB lines",
+                      captions.lastPlacedDiagram, static_cast<int>(placed.line),
+                      c.diagrams.DiagramNumber);
+        WarnAboutCaption(c, placed.line, text);
+      }
+    }
+  }
+  captions.lastPlaced.clear();
+  captions.lastPlacedDiagram = c.diagrams.DiagramNumber;
+  captions.lastPlacedPage = c.paper.PageNumber;
+  captions.lastPlacedY = c.paper.PaperY;
+  if (c.diagrams.DiagramNumber == 0) return;
+  const int lines = std::clamp<int>(captions.CaptionLineCount, 0, kCaptionLineCount);
+  for (int i = 1; i <= lines; ++i) {
+    double unused = 0;
+    const double right =
+        c.paper.PaperX + kCaptionIndent +
+        kCaptionScale * MeasureTextLength(c, unused, captions.CaptionLines[i].c_str());
+    const int32_t line = captions.CaptionLineNumbers[i];
+    captions.lastPlaced.push_back({line, right, i == 1});
+    if (right > kPaperRightEdge) {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "Caption of diagram %d on line %d reaches past the paper's right edge: wrap "
+                    "it into shorter TB lines",
+                    c.diagrams.DiagramNumber, static_cast<int>(line));
+      WarnAboutCaption(c, line, text);
+    }
+  }
+}
+
 void ResetRunState(Context& c) {
   for (PointEntry& point : c.unit.points) point.defined = 0;
   c.pen.DeltaD = kStartDeltaD;
@@ -237,6 +364,8 @@ void ResetRunState(Context& c) {
   c.ifdef.IfDefReset(0);
   c.ifdef.IfDefAddKeys(c.options.DefineKeys.c_str());
   c.reader.openConditionLines.clear();
+  c.captions.lastPlaced.clear();
+  c.captions.lastPlacedPage = 0;
   c.coordinates.ProjectionOn = 0;
   c.paper.WithFrame = 0;
 }
@@ -288,7 +417,10 @@ void StartDiagram(Context& c, TextFile& file) {
   Trace(c, kModule, "StartDiagram");
   ResetDefaults(c, 0);
   CheckedString<255> label;
-  ReadItem(c, file, label.data());
+  // A label left off does not take the next command's letter for one.
+  const SourcePosition commandLine = c.reader.source;
+  const bool labelMissing = ArgumentsRunOut(c, file);
+  if (!labelMissing) ReadItem(c, file, label.data());
   c.diagrams.DiagramSuffix = ' ';
   const int length = label.size();
   if (length > 0 && !IsDigit(label[length - 1])) {
@@ -307,6 +439,14 @@ void StartDiagram(Context& c, TextFile& file) {
   }
   if (!representable) {
     ReportError(c, "Diagram %s %s", label.c_str(), " not permitted");
+  } else if (labelMissing) {
+    ReportingAt at(c, commandLine);
+    c.reader.errorDetail = EofData(file) ? "the diagram number is missing at the end of the file"
+                                         : "the diagram number is missing: line " +
+                                               std::to_string(file.lineNumber) +
+                                               " begins a command of its own";
+    ReportError(c, "Diagram 0 %s", " not permitted");
+    c.reader.errorDetail.clear();
   } else if (c.diagrams.DiagramNumber == 0) {
     ReportError(c, "Diagram 0 %s", " not permitted");
   }
@@ -340,6 +480,7 @@ void CloseDiagram(Context& c) {
   if (c.paper.PaperX < 0) c.paper.PaperX = 0;
   if (c.paper.PaperY < height) c.paper.PaperY = ClampToInt16(height);
 
+  if (c.device->PrintsPages()) CheckCaptionWidths(c);
   FillDiagramRecord(c, NextDiagramRecord(c), width, height);
   c.device->CloseDiagramSpecialToProgram(layout::kCaptionPitch, width, height);
 
@@ -380,16 +521,26 @@ void SkipComment(Context& c, TextFile& file) {
   Trace(c, kCommandModule, "SkipComment");
   // Comments nest; counted rather than recursed, so that a long run of "["
   // cannot exhaust the stack.
-  int depth = 1;
+  // The lines where the open comments began, innermost last: one left
+  // open at the end of the file is named by its line.
+  std::vector<SourcePosition> opened{c.reader.source};
+  --opened.back().position;
   char ch = ReadChar(c, file, 0);
   while (!EofData(file)) {
     if (ch == ']') {
-      if (--depth == 0) break;
+      opened.pop_back();
+      if (opened.empty()) return;
     } else if (ch == '[') {
-      ++depth;
+      opened.push_back(c.reader.source);
+      // The "[" was read: the position is the character after it.
+      --opened.back().position;
     }
     ch = ReadChar(c, file, 0);
   }
+  ReportingAt at(c, opened.front());
+  ReportWarning(c,
+                "Comment opened with [ on line %d is not closed: the rest of the file is skipped",
+                static_cast<int>(opened.front().lineNumber));
 }
 
 namespace {

@@ -11,9 +11,10 @@
 #include <cstring>
 
 #include "device/device.h"
+#include "device/error_lines.h"
 #include "diagram/points.h"
-#include "state/state.h"
 #include "language/reader.h"
+#include "state/state.h"
 #include "support/checked_string.h"
 #include "support/conversions.h"
 #include "support/paths.h"
@@ -88,13 +89,37 @@ void ShowLevelMessages(Context& c, int line) {
   ShowTextLine(c, "yourself when you made a mistake while typing the header of the .VEK file.");
 }
 
-// A missing header item: a beep and one line, for editors at the header
-// line read last.
-void ReportMissing(Context& c, int line, const char* message, bool& error) {
+// A header item in error or missing: a beep, its line, and the form the
+// header wants after it; for editors one line at `line` that names the
+// field.
+void ReportMissing(Context& c, int line, const char* field, const char* message, const char* form,
+                   bool& error) {
   c.device->Beep();
-  ShowErrorTextLine(c, line, "%s", message);
+  EditorPosition at;
+  at.fileName = c.reader.source.fileName.c_str();
+  at.line = line;
+  const std::string text = std::string(field) + ": " + message + "; " + form;
+  WriteErrorLineAt(c, at, "error", text.c_str());
+  ShowTextLine(c, "%s", message);
+  ShowTextLine(c, "   on line %d; %s", line, form);
   error = true;
 }
+
+// A UTF-8 byte-order mark in front of the first line, as some editors
+// write one, is no part of it.
+void SkipByteOrderMark(char* line) {
+  if (std::strncmp(line, "\xEF\xBB\xBF", 3) == 0) {
+    std::memmove(line, line + 3, std::strlen(line + 3) + 1);
+  }
+}
+
+constexpr const char* kDateForm = "the form is Date=YYYYMMDD, for instance Date=19990911";
+constexpr const char* kModelForm =
+    "the form is Model=* name (for every language) or Model=E name (for language E only)";
+constexpr const char* kAuthorForm = "the form is Author=name";
+constexpr const char* kHeaderForm =
+    "a header line is Level=3, Model=* name, Date=YYYYMMDD, Author=name, a comment beginning "
+    "with *, or EndOfHeader";
 
 }  // namespace
 
@@ -176,8 +201,14 @@ int StartGlobalDataFileOk(Context& c) {
   // ReadLine loads the next line; the text it returns stood on this one.
   int textLine = file.lineNumber;
   ReadLine(c, file, value.data(), value.kCapacity);
+  SkipByteOrderMark(value.data());
   StripBlanks(c.io, value.data());
   UpString(value.data());
+  // The lines of the fields, where their messages point: a field that is
+  // missing at the line that ends the header.
+  int modelLine = 0;
+  int dateLine = 0;
+  bool readToEnd = false;
   // Until a header line is read, the first line is the one to show.
   if (value == "VEKFILE") {
     bool goOn = true;
@@ -192,26 +223,44 @@ int StartGlobalDataFileOk(Context& c) {
         goOn = levelFound == 1;
       } else if (keyword == "MODEL") {
         CheckModelName(c, value.c_str());
+        if (c.header.ModelName.empty()) modelLine = textLine;
       } else if (keyword == "DATE") {
         goOn = CheckModelDate(c, value.data()) == 1;
+        if (!goOn) dateLine = textLine;
       } else if (keyword == "AUTHOR") {
         AddAuthorName(c, value.c_str());
       } else if (keyword == "ENDOFHEADER") {
         goOn = false;
+        readToEnd = true;
       } else if (keyword[0] != '*') {
+        c.reader.errorDetail = kHeaderForm;
         ShowErrorTextLine(c, textLine, "Header line in error: %s=%s", keyword.c_str(),
                           value.c_str());
+        c.reader.errorDetail.clear();
+        ShowTextLine(c, "   %s", kHeaderForm);
         error = true;
       }
     }
+    readToEnd = readToEnd || (EofData(file) && !error && dateLine == 0 && levelFound == 1);
   }
 
   if (levelFound == 1) {
-    if (c.header.ModelDate.empty()) ReportMissing(c, textLine, "Date is incorrect/missing", error);
-    if (c.header.ModelName.empty()) {
-      ReportMissing(c, textLine, "Model name is incorrect/missing", error);
+    // One fault, one message: a header read only up to a faulty line says
+    // nothing of the fields that would have come after it.
+    if (dateLine != 0) {
+      ReportMissing(c, dateLine, "Date", "Date is incorrect/missing", kDateForm, error);
+    } else if (readToEnd) {
+      if (c.header.ModelDate.empty()) {
+        ReportMissing(c, textLine, "Date", "Date is incorrect/missing", kDateForm, error);
+      }
+      if (c.header.ModelName.empty()) {
+        ReportMissing(c, modelLine != 0 ? modelLine : textLine, "Model",
+                      "Model name is incorrect/missing", kModelForm, error);
+      }
+      if (c.header.AuthorNames.empty()) {
+        ReportMissing(c, textLine, "Author", "Author is missing", kAuthorForm, error);
+      }
     }
-    if (c.header.AuthorNames.empty()) ReportMissing(c, textLine, "Author is missing", error);
   } else {
     ShowLevelMessages(c, textLine);
     error = true;

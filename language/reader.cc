@@ -8,13 +8,14 @@
 #include "language/reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "device/device.h"
-#include "state/state.h"
 #include "state/keyword_conditions.h"
+#include "state/state.h"
 #include "support/checked_string.h"
 #include "support/conversions.h"
 #include "support/prog_io.h"
@@ -164,9 +165,8 @@ void ReadItemInto(Context& c, TextFile& file, char* out) {
 // "inf", "nan" and hexadecimal forms are errors. Under -checkstrings, which
 // checks every checked string as it is written, the item passes through
 // one, as the result of ReadItem does.
-bool CollectNumber(Context& c, TextFile& file, double& value) {
+bool CollectNumber(Context& c, TextFile& file, double& value, char* item) {
   int16_t error = 0;
-  char item[kDefaultCapacity + 1];
   const int length = CollectItem(c, file, item);
   if (c.io.CheckAllStrings != 0) {
     CheckedString<kDefaultCapacity> checked;
@@ -387,6 +387,69 @@ bool ReadPlainNumberInPlace(Context& c, TextFile& file, double& value) {
   return true;
 }
 
+// Characters that can begin a number or a point: a line that begins with
+// anything else begins a command and is no argument of the command before.
+bool BeginsArgument(char ch) { return IsDigit(ch) || IsOneOf(ch, "+-.#,"); }
+
+std::string Printed(char ch) {
+  const auto byte = static_cast<unsigned char>(ch);
+  if (byte >= 32 && byte < 127) return std::string(1, ch);
+  char code[8];
+  std::snprintf(code, sizeof code, "\\x%02x", byte);
+  return code;
+}
+
+// One report about the argument the command is reading, with what it
+// expected and found as its detail.
+void ReportArgument(Context& c, const char* message, const std::string& detail) {
+  c.reader.errorDetail = detail;
+  ReportError(c, "%s", message);
+  c.reader.errorDetail.clear();
+}
+
+// Counts the argument about to be read and, where the command's arguments
+// have run out, reports it once on the command's line and abandons the
+// command (see CommandAbandoned). Outside a command nothing is checked.
+void CheckArgumentAhead(Context& c, TextFile& file, const char* message, const char* kind,
+                        bool counts = true) {
+  ReaderState::CommandReading* command = c.reader.command;
+  if (command == nullptr || command->file != &file) return;
+  if (counts) ++command->arguments;
+  const int argument = command->arguments + (counts ? 0 : 1);
+  // Where an earlier read of the command has already gone on to a later
+  // line, the message names the command's own line.
+  const bool onLaterLine = file.position == 0 && file.lineNumber != command->start.lineNumber;
+  const SourcePosition before = onLaterLine ? command->start : c.reader.source;
+  const int32_t lineBefore = file.lineNumber;
+  SkipSeparators(c, file);
+  const bool crossed = onLaterLine || file.lineNumber != lineBefore;
+  if (!file.endOfData && !(crossed && !BeginsArgument(Current(file)))) return;
+  char detail[160];
+  if (file.endOfData) {
+    std::snprintf(detail, sizeof detail, "argument %d (%s) is missing at the end of the file",
+                  argument, kind);
+  } else {
+    std::snprintf(detail, sizeof detail,
+                  "argument %d (%s) is missing: line %d begins a command of its own (%s)", argument,
+                  kind, static_cast<int>(file.lineNumber), Printed(Current(file)).c_str());
+  }
+  {
+    ReportingAt at(c, before);
+    ReportArgument(c, message, detail);
+  }
+  throw CommandAbandoned{};
+}
+
+// The detail of an argument that is no number: what stood there.
+std::string FoundInstead(const Context& c, const char* kind, const char* item) {
+  const int argument = c.reader.command != nullptr ? c.reader.command->arguments : 0;
+  std::string detail =
+      argument > 0 ? "argument " + std::to_string(argument) + " (" + kind + ")" : std::string(kind);
+  detail += " expected, found ";
+  detail += item[0] == '\0' ? std::string("nothing") : "\"" + std::string(item) + "\"";
+  return detail;
+}
+
 }  // namespace
 
 void InitializeVekLFile(Context& c) {
@@ -418,6 +481,12 @@ char NextChar(const TextFile& file) { return Current(file); }
 void SkipBlanks(Context& c, TextFile& file) { SkipBlanksWithinLine(c, file); }
 
 void ReadItem(Context& c, TextFile& file, char* out) { ReadItemInto(c, file, out); }
+
+bool ArgumentsRunOut(Context& c, TextFile& file) {
+  const int32_t lineBefore = file.lineNumber;
+  SkipSeparators(c, file);
+  return file.endOfData || (file.lineNumber != lineBefore && !BeginsArgument(Current(file)));
+}
 
 namespace {
 
@@ -451,25 +520,33 @@ double ReadNumberSelection(Context& c, TextFile& file) {
 double ReadDouble(Context& c, TextFile& file) {
   Trace(c, "ReadDouble");
   double value = 0;
-  if (ReadsInPlace(c) && ReadPlainNumberInPlace(c, file, value)) return value;
+  if (ReadsInPlace(c) && ReadPlainNumberInPlace(c, file, value)) {
+    if (c.reader.command != nullptr && c.reader.command->file == &file) {
+      ++c.reader.command->arguments;
+    }
+    return value;
+  }
+  CheckArgumentAhead(c, file, "Real number expected", "a number");
   SkipSeparators(c, file);
   const char first = Current(file);
   if (first == '#') return ReadNumberSelection(c, file);
   if (first == '>') {
-    ReportError(c, "Real number expected");
+    ReportArgument(c, "Real number expected", FoundInstead(c, "a number", ">"));
     return 1;
   }
-  const bool ok = CollectNumber(c, file, value);
+  char item[kDefaultCapacity + 1] = "";
+  const bool ok = CollectNumber(c, file, value, item);
   SkipBlanksWithinLine(c, file);
   if (ok) return value;
-  ReportError(c, "Real number expected");
+  ReportArgument(c, "Real number expected", FoundInstead(c, "a number", item));
   return 1;
 }
 
 int16_t ReadInteger(Context& c, TextFile& file) {
   Trace(c, "ReadInteger");
+  CheckArgumentAhead(c, file, "Integer number expected", "an integer");
   if (Current(file) == '>') {
-    ReportError(c, "Integer number expected");
+    ReportArgument(c, "Integer number expected", FoundInstead(c, "an integer", ">"));
     return 0;
   }
   char item[kDefaultCapacity + 1];
@@ -481,15 +558,19 @@ int16_t ReadInteger(Context& c, TextFile& file) {
   const bool ok = itemLength > 0 && !error;
   // Reported after the blanks that end the item: see ReadDouble.
   SkipBlanksWithinLine(c, file);
-  if (!ok) ReportError(c, "Integer number expected");
+  if (!ok) ReportArgument(c, "Integer number expected", FoundInstead(c, "an integer", item));
   return ok ? Cut16(value) : 0;
 }
 
 Point ReadPoint(Context& c, TextFile& file) {
   Trace(c, "ReadPoint");
   double x, y;
+  // A point's numbers count as arguments themselves; only the point
+  // selection is counted here.
+  CheckArgumentAhead(c, file, "Real number expected", "a number or a point", false);
   SkipSeparators(c, file);
   if (Current(file) == '.') {
+    if (c.reader.command != nullptr) ++c.reader.command->arguments;
     SkipChar(c, file);
     char selector = ReadChar(c, file, 0);
     x = y = 1;

@@ -17,6 +17,12 @@ namespace vek {
 
 struct Context;
 
+/// Thrown by the reads of numbers and points, after one report, when a
+/// command's arguments have run out: its line ends and the next begins a
+/// command of its own, or the file ends. The command loop drops the command
+/// and goes on with that line, so a slip costs one message and no more.
+struct CommandAbandoned {};
+
 /// Limits of the reader.
 constexpr int kMaxLineLength = 240;      // longer lines are reported
 constexpr double kMaxCoordinate = 3300;  // coordinates are clamped to +-3300
@@ -32,6 +38,10 @@ char ReadChar(Context& c, TextFile& file, int markSubCommand);
 /// The current character, unchanged, without advancing.
 char NextChar(const TextFile& file);
 void SkipBlanks(Context& c, TextFile& file);
+/// True when a command's next argument would have to come from a later line
+/// that begins a command of its own (no digit, sign, point or "#"), or from
+/// past the end of the file; blanks and commas up to it are passed.
+bool ArgumentsRunOut(Context& c, TextFile& file);
 /// One item (up to a blank or comma), upper-cased, into out (capacity 255).
 void ReadItem(Context& c, TextFile& file, char* out);
 double ReadDouble(Context& c, TextFile& file);

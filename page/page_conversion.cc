@@ -99,9 +99,14 @@ void StopVekToPs(Converter& run) {
   std::fflush(c.io.out);
   // For build scripts: with -strict any reported error fails the run, and
   // the previous document stays.
-  if (c.options.StrictMode != 0 && run.device.ErrorCount > 0) {
-    std::fprintf(c.io.out, "-strict: %d error(s) found; %s not written\n", run.device.ErrorCount,
-                 run.device.DocumentName().c_str());
+  if (c.options.StrictMode != 0 && (run.device.ErrorCount > 0 || c.reader.warningCount > 0)) {
+    if (run.device.ErrorCount > 0 || c.reader.warningCount == 0) {
+      std::fprintf(c.io.out, "-strict: %d error(s) found; %s not written\n", run.device.ErrorCount,
+                   run.device.DocumentName().c_str());
+    } else {
+      std::fprintf(c.io.out, "-strict: %d warning(s) given; %s not written\n",
+                   c.reader.warningCount, run.device.DocumentName().c_str());
+    }
     std::fflush(c.io.out);
     run.device.DiscardDocument();
     throw ProgramExit{1};

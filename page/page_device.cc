@@ -419,6 +419,15 @@ void PageDevice::ReportError(const char* message) {
   if (!LastError.empty()) ShowVekErrorMessage(LastError.c_str());
 }
 
+void PageDevice::ReportWarning(const char* message) {
+  Trace("ReportWarning");
+  const SourcePosition& at = c_.reader.source;
+  diagnostics_.push_back(Diagnostic{at.fileName.c_str(), at.lineNumber, 0, message, true});
+  // The progress line is blanked out first, as for an error.
+  std::fprintf(c_.io.out, "\r%70s\r", "");
+  Device::ReportWarning(message);
+}
+
 void PageDevice::ShowVekErrorMessage(const char* message) {
   if (c_.io.Tracing(kLevel)) Trace("ShowVekErrorMessage");
   const SourcePosition& at = c_.reader.source;
@@ -432,6 +441,10 @@ void PageDevice::ShowVekErrorMessage(const char* message) {
   const std::string letters{at.command, ' ', at.subCommand};
   std::fprintf(c_.io.out, "   Command %s >> %s\n", EscapeControlBytes(letters).c_str(),
                EscapeControlBytes(message).c_str());
+  // What the fixed text leaves unsaid: the argument expected, what stood there.
+  if (!c_.reader.errorDetail.empty()) {
+    std::fprintf(c_.io.out, "   %s\n", EscapeControlBytes(c_.reader.errorDetail).c_str());
+  }
   std::fflush(c_.io.out);
   ErrorCount = static_cast<int16_t>(std::min(ErrorCount + 1, INT16_MAX + 0));
   if (ErrorCount > kMaxErrors) {

@@ -73,6 +73,8 @@ class PageDevice : public Device {
   void Beep() override;
   void ShowTextLine(const char* text) override;
   void ReportError(const char* message) override;
+  void ReportWarning(const char* message) override;
+  bool PrintsPages() const override { return true; }
   void DumpStatus() override;
 
   /// The error on the console under its source line; the sixth one ends

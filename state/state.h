@@ -120,6 +120,25 @@ struct ReaderState {
   /// outermost first (as deep as conditions are evaluated): a condition
   /// left open at the end of the file is reported on its own line.
   std::vector<SourcePosition> openConditionLines;
+  /// The command whose arguments are being read, while the command loop
+  /// runs one: its file, where it began and how many arguments it has
+  /// read. Null outside a command (the header, the directives).
+  struct CommandReading {
+    const TextFile* file = nullptr;
+    SourcePosition start;
+    int arguments = 0;
+  };
+  CommandReading* command = nullptr;
+  /// What a report adds for the user beyond its fixed text (the argument
+  /// expected and what stood there); empty for most reports.
+  std::string errorDetail;
+  /// The last command the loop ran and its line: a number left over on that
+  /// line is an extra argument of it.
+  char previousCommand = ' ';
+  int32_t previousCommandLine = -1;
+  /// Warnings given in this run; they do not count as errors, but -strict
+  /// fails on them too.
+  int warningCount = 0;
 };
 
 /// What belongs to the coordinates but not to a unit: the saved units, the
@@ -195,6 +214,19 @@ struct CaptionState {
   std::array<double, kCaptionLineCount + 1> HeadingLineLengths{};
   /// Width of each character code 0..127 for MeasureTextLength.
   double CharWidth[128] = {};
+  /// The captions of the diagram closed last, as placed on paper: where
+  /// each line ends (paper units) and its description line, so that the
+  /// next diagram of the row can tell whether they run into it.
+  struct PlacedLine {
+    int32_t line = 0;
+    double right = 0;
+    /// The first line shares its baseline with the next diagram's number.
+    bool first = false;
+  };
+  std::vector<PlacedLine> lastPlaced;
+  int16_t lastPlacedDiagram = 0;
+  int16_t lastPlacedPage = 0;
+  int16_t lastPlacedY = 0;
 };
 
 /// The polygon collected by the device (entries 1..PolygonCount used) and

@@ -178,8 +178,8 @@ const char* const kIncludedWithError =
 // error lines do not change.
 TEST(ErrorLines, NameTheMainFileAndTheIncludedFile) {
   const std::string expected =
-      "t.vek:8:10: error: Point Z not (yet) defined\n"
-      "parts/inner.vek:8:8: error: FillColor must be in range 0..7\n";
+      "t.vek:8:10: error: LV: Point Z not (yet) defined\n"
+      "parts/inner.vek:8:8: error: FC: FillColor must be in range 0..7\n";
   struct Case {
     const char* program;
     std::vector<std::string> args;
@@ -229,8 +229,8 @@ TEST(ErrorLines, StandOnLinesOfTheirOwnInOneStream) {
     std::set<std::string> lines;
     std::istringstream merged(ReadWholeFile(folder.path() + "/merged.txt"));
     for (std::string line; std::getline(merged, line);) lines.insert(line);
-    EXPECT_EQ(lines.count("t.vek:8:10: error: Point Z not (yet) defined"), 1u);
-    EXPECT_EQ(lines.count("parts/inner.vek:8:8: error: FillColor must be in range 0..7"), 1u);
+    EXPECT_EQ(lines.count("t.vek:8:10: error: LV: Point Z not (yet) defined"), 1u);
+    EXPECT_EQ(lines.count("parts/inner.vek:8:8: error: FC: FillColor must be in range 0..7"), 1u);
   }
 }
 
@@ -244,11 +244,13 @@ TEST(ErrorLines, NameTheRejectedHeaderLine) {
   };
   const Case cases[] = {
       {"VekFile\nLevel=3\nModel=* X\nAuthor=A\nDate=19990331\nColour=red\nEndOfHeader\n",
-       "h.vek:6:1: error: Header line in error: COLOUR=red\n"},
+       "h.vek:6:1: error: Header line in error: COLOUR=red; a header line is Level=3, Model=* "
+       "name, Date=YYYYMMDD, Author=name, a comment beginning with *, or EndOfHeader\n"},
       {"VekFile\nLevel=2\nEndOfHeader\n",
        "h.vek:2:1: error: File h.vek is not a correct level 3 .VEK file.\n"},
       {"VekFile\nLevel=3\nModel=* X\nAuthor=A\nDate=19990229\nEndOfHeader\n",
-       "h.vek:5:1: error: Date is incorrect/missing\n"},
+       "h.vek:5:1: error: Date: Date is incorrect/missing; the form is Date=YYYYMMDD, for instance "
+       "Date=19990911\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.header);

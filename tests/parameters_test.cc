@@ -164,6 +164,13 @@ TEST_F(ParametersHeader, ACorrectHeaderSetsTheModelValues) {
   EXPECT_EQ(in.c.files.mainFile.lineNumber, 11);
 }
 
+TEST_F(ParametersHeader, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  EXPECT_EQ(Check("\xEF\xBB\xBFVekFile\nLevel=3\nModel=* Crane\nDate=19990911\nAuthor=A\n"
+                  "EndOfHeader\n"),
+            1);
+  EXPECT_EQ(in.c.header.ModelName, "Crane");
+}
+
 TEST_F(ParametersHeader, TheModelLineOfTheLanguageIsTaken) {
   EXPECT_EQ(Check("VekFile\nLevel=3\nModel=* Crane\nModel=D Kranich\nModel=E Kraan\nDate=19990911\n"
                   "Author=A\nEndOfHeader\n",
@@ -173,6 +180,12 @@ TEST_F(ParametersHeader, TheModelLineOfTheLanguageIsTaken) {
 }
 
 TEST_F(ParametersHeader, HeaderErrors) {
+  const std::string kHeaderForm =
+      "   a header line is Level=3, Model=* name, Date=YYYYMMDD, Author=name, a comment beginning "
+      "with *, or EndOfHeader";
+  const std::string kDateForm = "the form is Date=YYYYMMDD, for instance Date=19990911";
+  const std::string kModelForm =
+      "the form is Model=* name (for every language) or Model=E name (for language E only)";
   struct Case {
     const char* header;
     std::vector<std::string> shown;  // lines shown in order; "Beep" for a beep
@@ -188,14 +201,25 @@ TEST_F(ParametersHeader, HeaderErrors) {
   };
   const Case cases[] = {
       {"VekFile\nLevel=3\nModel=* M\nDate=19990911\nAuthor=A\nColour=red\n",
-       {"Header line in error: COLOUR=red", "Beep", "Error detected on line:", "COLOUR red"}},
+       {"Header line in error: COLOUR=red", kHeaderForm, "Beep",
+        "Error detected on line:", "COLOUR red"}},
+      // Reading stops at the bad date: the fields after it are not missing
+      // but unread, and one fault gives one message.
       {"VekFile\nLevel=3\nModel=* M\nDate=19990229\nAuthor=A\nEndOfHeader\n",
-       // Reading stops at the bad date, so the author is not seen either.
-       {"Beep", "Date is incorrect/missing", "Beep", "Author is missing", "Beep",
+       {"Beep", "Date is incorrect/missing", "   on line 4; " + kDateForm, "Beep",
         "Error detected on line:", "DATE 19990229"}},
       {"VekFile\nLevel=3\nDate=19990911\nEndOfHeader\n",
-       {"Beep", "Model name is incorrect/missing", "Beep", "Author is missing", "Beep",
+       {"Beep", "Model name is incorrect/missing", "   on line 4; " + kModelForm, "Beep",
+        "Author is missing", "   on line 4; the form is Author=name", "Beep",
         "Error detected on line:", "ENDOFHEADER "}},
+      // A MODEL line for no language is named itself.
+      {"VekFile\nLevel=3\nModel=Haus\nDate=19990911\nAuthor=A\nEndOfHeader\n",
+       {"Beep", "Model name is incorrect/missing", "   on line 3; " + kModelForm, "Beep",
+        "Error detected on line:", "ENDOFHEADER "}},
+      // A misspelt field: one message, no false "missing" ones after it.
+      {"VekFile\nLevel=3\nModel=* M\nAutor=Erika\nDate=19990911\nEndOfHeader\n",
+       {"Header line in error: AUTOR=Erika", kHeaderForm, "Beep",
+        "Error detected on line:", "AUTOR Erika"}},
       {"VEKFILE\nLevel=2\nModel=* M\n",
        withLevelLines({"Beep", "Error detected on line:", "LEVEL 2"})},
       {"Hello\nLevel=3\n", withLevelLines({"Beep", "Error detected on line:", "HELLO"})},
@@ -203,7 +227,7 @@ TEST_F(ParametersHeader, HeaderErrors) {
        withLevelLines({"Beep", "Error detected on line:", "ENDOFHEADER "})},
       // Without its end the header meets the empty line that ends the file.
       {"VekFile\nLevel=3\nModel=* M\nDate=19990911\nAuthor=A\n",
-       {"Header line in error: =", "Beep", "Error detected on line:", ""}},
+       {"Header line in error: =", kHeaderForm, "Beep", "Error detected on line:", ""}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.header);

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -412,8 +413,10 @@ TEST_F(VekToPs, CaptionLengthCountsCharacters) {
   for (int i = 0; i < 129; ++i) utf8 += "\xC3\xA4";
   for (const std::string& caption : {latin, utf8}) {
     work.Write("long.vek", std::string(kGoodFile) + "TB " + caption + "\n");
-    const RunResult run = Convert("-strict long.vek");
+    // A caption this long is wider than the paper, which is only a warning.
+    const RunResult run = Convert("long.vek");
     EXPECT_EQ(run.status, 0) << run.console;
+    EXPECT_EQ(run.console.find("==>> Error"), std::string::npos) << run.console;
     EXPECT_EQ(run.console.find("240 characters"), std::string::npos) << run.console;
     const std::string document = Work("long.ps");
     const std::string letter = caption == latin ? "\\351" : "\\344";
@@ -730,3 +733,130 @@ TEST_P(GoldenDocument, MatchesByteForByte) {
 INSTANTIATE_TEST_SUITE_P(VekToPs, GoldenDocument, ::testing::Values("basic", "pages", "mirror"));
 
 }  // namespace
+
+// The slips a new author makes, one a row: the exact lines each gives on
+// standard error, the exit status, and the description whose document the
+// faulty one must write byte for byte (the slip's command left out, or
+// the value the recovery reads in its place). Each slip gives one message,
+// on the line of its command, and the rest converts.
+TEST(Slips, OneMessageEachAndTheRestConverts) {
+  if (kVekToPs[0] == '\0') GTEST_SKIP() << "vektops is not built";
+  // Three diagrams in a row; the first caption runs into the second
+  // diagram's number, the last one's second line past the paper.
+  const char* const kWideCaptions =
+      "R 0 0 10 10\nTB Falte das Blatt zur Haelfte, Kante auf Kante, in beide Richtungen\n"
+      "N 2\nR 0 0 10 10\nTB kurz\nN 3\nR 0 0 10 10\nTB kurz\n"
+      "TB Dann wird das Ganze umgedreht und noch einmal gefaltet, bis es passt\n";
+  const std::string header =
+      "VekFile\nLevel=3\nModel=* Haus\nDate=20260501\nAuthor=Erika\nEndOfHeader\nN 1\n";
+  struct Slip {
+    const char* commands;  // from line 8 on
+    const char* sameAs;    // commands that write the same document
+    const char* err;
+    int status = 0;
+    bool sameAsReportsToo = false;  // the reference gives its own message
+  };
+  const Slip slips[] = {
+      // A number left off: the caption on the next line is no argument.
+      {"L 0 0 5 5\nA 8.5 9.5 8.5 0.5\nTB Das Haus\nN 2\nL 0 0 1 1\n",
+       "L 0 0 5 5\nTB Das Haus\nN 2\nL 0 0 1 1\n",
+       "m.vek:9:19: error: A: Real number expected; argument 5 (a number) is missing: line 10 "
+       "begins a command of its own (T)\n"},
+      // ... or at the end of the file.
+      {"L 0 0 5 5\nR 0 0 2\n", "L 0 0 5 5\n",
+       "m.vek:9:9: error: R: Real number expected; argument 4 (a number) is missing at the end "
+       "of the file\n"},
+      {"BV 0 0 1 1 2 2 3\nL 0 0 1 1\n", "L 0 0 1 1\n",
+       "m.vek:8:18: error: BV: Real number expected; argument 8 (a number) is missing: line 9 "
+       "begins a command of its own (L)\n"},
+      // A polyline keeps the segments before its incomplete point.
+      {"L 0 0 1 1 7\nL 2 2 3 3\n", "L 0 0 1 1\nL 2 2 3 3\n",
+       "m.vek:8:13: error: L: Real number expected; argument 6 (a number) is missing: line 9 "
+       "begins a command of its own (L)\n"},
+      {"FC\nL 0 0 3 3\n", "L 0 0 3 3\n",
+       "m.vek:8:3: error: FC: Integer number expected; argument 1 (an integer) is missing: line "
+       "9 begins a command of its own (L)\n"},
+      // A diagram number left off: the next line is no label.
+      {"L 0 0 1 1\nN\nL 0 0 2 2\n", "L 0 0 1 1\nN 0\nL 0 0 2 2\n",
+       "m.vek:9:2: error: N: Diagram 0  not permitted; the diagram number is missing: line 10 "
+       "begins a command of its own\n",
+       0, true},
+      // Arguments still continue on a line that begins with a number.
+      {"L 0 0\n1 1\n", "L 0 0 1 1\n", ""},
+      // An unknown command: its items are skipped, the L after it draws.
+      {"x 1 2 L 0 1 1 1\n", "L 0 1 1 1\n", "m.vek:8:2: error: X is not a correct command\n"},
+      // A mistyped number reads as 1.
+      {"L 0 0 1 x\n", "L 0 0 1 1\n",
+       "m.vek:8:11: error: L: Real number expected; argument 4 (a number) expected, found "
+       "\"X\"\n"},
+      {"FC x\nL 0 0 1 1\n", "FC 0\nL 0 0 1 1\n",
+       "m.vek:8:6: error: FC: Integer number expected; argument 1 (an integer) expected, found "
+       "\"X\"\n"},
+      // An argument too many.
+      {"R 0 0 2 2 7\nL 0 0 1 1\n", "R 0 0 2 2\nL 0 0 1 1\n",
+       "m.vek:8:12: error: 7 is not a correct command; an argument too many for the command R\n"},
+      // A decimal comma: the comma separated 0 from 5.
+      {"CF 0,5\nL 0 0 1 1\n", "CF 0\nL 0 0 1 1\n",
+       "m.vek:8:6: error: , is not a correct command; a decimal comma after the command C? "
+       "Write 0.5: a comma separates numbers, so 0 was read as the number\n"},
+      // Left open at the end of the file: a comment warns, on its line.
+      {"L 0 0 1 1\n[ a note\nL 1 1 2 2\n", "L 0 0 1 1\n",
+       "m.vek:9:1: warning: [: Comment opened with [ on line 9 is not closed: the rest of the "
+       "file is skipped\n"},
+      {"L 0 0 1 1\n?IFDEF K\nL 1 1 2 2\n", "L 0 0 1 1\n",
+       "m.vek:9:2: error: ?: IF still active on CloseIfDef\n"},
+      {"L 0 0 1 1\nM+B\nL 1 1 2 2\n", "L 0 0 1 1\n",
+       "m.vek:9:4: error: M+: Macro definition of macrofile B not closed\n"},
+      // Captions too wide for their column or the paper: a warning each,
+      // the document as written.
+      {kWideCaptions, kWideCaptions,
+       "m.vek:9:1: warning: TB: Caption of diagram 1 on line 9 is wider than its column and runs "
+       "into diagram 2: wrap it into shorter TB lines\n"
+       "m.vek:16:1: warning: TB: Caption of diagram 3 on line 16 reaches past the paper's right "
+       "edge: wrap it into shorter TB lines\n"},
+      // Wrapped into short lines they fit.
+      {"R 0 0 10 10\nTB Falte das Blatt zur\nTB Haelfte, Kante auf Kante\nN 2\nR 0 0 10 10\n"
+       "TB kurz\n",
+       "R 0 0 10 10\nTB Falte das Blatt zur\nTB Haelfte, Kante auf Kante\nN 2\nR 0 0 10 10\n"
+       "TB kurz\n",
+       ""},
+  };
+  const std::map<std::string, std::string> env = {{"SOURCE_DATE_EPOCH", "946684800"}};
+  for (const Slip& slip : slips) {
+    SCOPED_TRACE(slip.commands);
+    TempDir faulty;
+    TempDir clean;
+    faulty.Write("m.vek", header + slip.commands);
+    clean.Write("m.vek", header + slip.sameAs);
+    const vek::testing::ProgramRun run =
+        vek::testing::RunProgram(kVekToPs, {"m"}, faulty.path(), env);
+    const vek::testing::ProgramRun reference =
+        vek::testing::RunProgram(kVekToPs, {"m"}, clean.path(), env);
+    EXPECT_EQ(run.err, slip.err);
+    EXPECT_EQ(run.status, slip.status) << run.out;
+    if (std::string(slip.sameAs) != slip.commands && !slip.sameAsReportsToo) {
+      EXPECT_EQ(reference.err, "");
+    }
+    EXPECT_EQ(ReadWholeFile(faulty.path() + "/m.ps"), ReadWholeFile(clean.path() + "/m.ps"));
+  }
+}
+
+// A warning keeps the status at 0 and counts towards no error limit, but
+// -strict fails on it and keeps the previous document.
+TEST(Slips, StrictFailsOnAWarning) {
+  if (kVekToPs[0] == '\0') GTEST_SKIP() << "vektops is not built";
+  TempDir folder;
+  folder.Write("m.vek",
+               "VekFile\nLevel=3\nModel=* Haus\nDate=20260501\nAuthor=Erika\nEndOfHeader\nN 1\n"
+               "L 0 0 1 1\n[ open\n");
+  const vek::testing::ProgramRun plain = vek::testing::RunProgram(kVekToPs, {"m"}, folder.path());
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_NE(plain.out.find("==>> Warning on line 9 in m.vek: Comment opened with [ on line 9"),
+            std::string::npos)
+      << plain.out;
+  const vek::testing::ProgramRun strict =
+      vek::testing::RunProgram(kVekToPs, {"-strict", "m"}, folder.path());
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_NE(strict.out.find("-strict: 1 warning(s) given; m.ps not written\n"), std::string::npos)
+      << strict.out;
+}

@@ -465,7 +465,7 @@ TEST_F(Viewer, StartsQuietlyAndRefusesWithoutADisplay) {
       {"SDL's offscreen video", {"t"}, {{"SDL_VIDEODRIVER", "offscreen"}}, 1,
        driverLine + "no display (SDL video driver offscreen)\n"},
       {"headless, beeping at an error", {"-headless", "-keys=\\n\\n\\n", "e"}, {}, 0,
-       "Finito Basta", "e.vek:8:12: error: Line style (X)  not permitted\n"},
+       "Finito Basta", "e.vek:8:12: error: LX: Line style (X)  not permitted\n"},
   };
   dir.Write("e.vek", std::string(kHeader) + "N 1\nLX 0 0 1 1\nR 0 0 2 2\n");
   for (const Case& test : cases) {

@@ -16,7 +16,7 @@ endif
 compiler vektops
 silent make
 let s:found = map(getqflist(), 'bufname(v:val.bufnr) . ":" . v:val.lnum . ":" . v:val.col . " " . v:val.type . " " . v:val.text')
-let s:expected = ['t.vek:8:10 e Point Z not (yet) defined', 'parts/inner.vek:8:8 e FillColor must be in range 0..7']
+let s:expected = ['t.vek:8:10 e LV: Point Z not (yet) defined', 'parts/inner.vek:8:8 e FC: FillColor must be in range 0..7']
 if s:found !=# s:expected
   call add(s:problems, 'quickfix: ' . string(s:found))
 endif
