@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 #include "support/fixed_number.h"
 
@@ -24,7 +25,59 @@ constexpr uint32_t kReplacement = 0xFFFD;
 
 PdfFile::PdfFile() = default;
 
-PdfFile::~PdfFile() { Abandon(); }
+PdfFile::~PdfFile() {
+  Abandon();
+  if (deflater_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    deflater_.join();
+  }
+}
+
+void PdfFile::DeflateParts() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return partWaiting_ || stopping_; });
+    if (stopping_) return;
+    // The caller touches neither the part nor the file until it is done.
+    lock.unlock();
+    StreamPart(part_);
+    lock.lock();
+    partWaiting_ = false;
+    changed_.notify_all();
+  }
+}
+
+void PdfFile::WaitForPart() {
+  if (!deflater_.joinable()) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !partWaiting_; });
+}
+
+void PdfFile::StreamTake(std::string& data) {
+  if (data.empty()) return;
+  if (!deflater_.joinable()) {
+    try {
+      deflater_ = std::thread(&PdfFile::DeflateParts, this);
+    } catch (const std::system_error&) {
+      // No thread to be had: the part is deflated here.
+      StreamPart(data);
+      data.clear();
+      return;
+    }
+  }
+  WaitForPart();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    part_.swap(data);
+    partWaiting_ = true;
+  }
+  changed_.notify_all();
+  data.clear();
+}
 
 bool PdfFile::Open(const std::string& path) {
   Abandon();
@@ -51,6 +104,7 @@ void PdfFile::Write(std::string_view bytes) {
 }
 
 void PdfFile::BeginObject(int number) {
+  WaitForPart();
   if (number <= 0 || static_cast<size_t>(number) >= offsets_.size()) {
     ok_ = false;
     return;
@@ -130,6 +184,7 @@ void PdfFile::StreamPart(std::string_view data) {
 }
 
 void PdfFile::EndStream() {
+  WaitForPart();
   Deflate({}, Z_FINISH);
   const uint64_t length = offset_ - streamStart_;
   Write("\nendstream\nendobj\n");
@@ -137,6 +192,7 @@ void PdfFile::EndStream() {
 }
 
 bool PdfFile::Close(int root, int info) {
+  WaitForPart();
   if (out_ == nullptr) return false;
   const uint64_t xref = offset_;
   std::string table = "xref\n0 " + std::to_string(offsets_.size()) + "\n";
@@ -166,6 +222,7 @@ bool PdfFile::Close(int root, int info) {
 }
 
 void PdfFile::Abandon() {
+  WaitForPart();
   if (out_ != nullptr) std::fclose(out_);
   out_ = nullptr;
   if (zlibReady_) deflateEnd(&zlib_);

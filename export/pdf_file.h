@@ -1,15 +1,20 @@
 // A PDF file written front to back: numbered objects, streams deflated as
 // they are written (zlib's fastest level), the cross-reference table of
 // their offsets and the trailer. Nothing of an object is kept once it is
-// written but its offset.
+// written but its offset. The parts of a long stream are deflated and
+// written by a thread of the file's own while the next part is made:
+// deflating is nearly half of a PDF export's work.
 #pragma once
 
 #include <zlib.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace vek {
@@ -37,6 +42,10 @@ class PdfFile {
   /// length goes into the object `lengthNumber` at its end.
   void BeginStream(int number, int lengthNumber, std::string_view dictionary);
   void StreamPart(std::string_view data);
+  /// StreamPart of `data`, taken over: `data` comes back empty (with room
+  /// for the next part), and the part is deflated and written while the
+  /// caller goes on.
+  void StreamTake(std::string& data);
   void EndStream();
 
   /// Writes the cross-reference table and the trailer and closes the file;
@@ -50,6 +59,9 @@ class PdfFile {
   void Write(std::string_view bytes);
   void Deflate(std::string_view data, int flush);
   void BeginObject(int number);
+  /// Waits until the deflating thread has written the part it was given.
+  void WaitForPart();
+  void DeflateParts();
 
   std::FILE* out_ = nullptr;
   uint64_t offset_ = 0;
@@ -61,6 +73,14 @@ class PdfFile {
   int streamLengthNumber_ = 0;
   uint64_t streamStart_ = 0;
   std::vector<unsigned char> deflated_;
+
+  std::thread deflater_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  /// The part handed to the thread, while `partWaiting_`.
+  std::string part_;
+  bool partWaiting_ = false;
+  bool stopping_ = false;
 };
 
 /// The PDF text string of UTF-8 `text`: a literal string with the

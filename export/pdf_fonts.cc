@@ -179,14 +179,19 @@ PdfFonts::Font* PdfFonts::FontOf(PdfFace face) {
     const char* family = kFaceRequests[role].family;
     std::string file;
     int index = 0;
-    // Only the family asked for: another would set the letters at other
+    // The family asked for first: another sets the letters at other
     // widths than the document's.
     auto sameFamily = [family](FcPattern* font) {
       FcChar8* found = nullptr;
       return FcPatternGetString(font, FC_FAMILY, 0, &found) == FcResultMatch &&
              std::strcmp(reinterpret_cast<const char*>(found), family) == 0;
     };
-    if (FindFont(FacePattern(face), sameFamily, file, index)) faces_[role] = Load(file, index);
+    // Without it, fontconfig's nearest font still shows the text.
+    auto any = [](FcPattern*) { return true; };
+    if (FindFont(FacePattern(face), sameFamily, file, index) ||
+        FindFont(FacePattern(face), any, file, index)) {
+      faces_[role] = Load(file, index);
+    }
   }
   return faces_[role];
 }

@@ -40,16 +40,15 @@ void PdfPainter::Number(double value, int decimals) {
   content_.append(text, length + 1);
 }
 
+void PdfPainter::Coordinate(double value) { Number(value, kCoordinateDecimals); }
+
 void PdfPainter::Operator(const char* op) {
   content_ += op;
   content_ += '\n';
   if (content_.size() >= kContentChunk) Flush();
 }
 
-void PdfPainter::Flush() {
-  file_.StreamPart(content_);
-  content_.clear();
-}
+void PdfPainter::Flush() { file_.StreamTake(content_); }
 
 void PdfPainter::BeginContent(int number, int lengthNumber, double x, double y, double height) {
   file_.BeginStream(number, lengthNumber, "");
@@ -228,11 +227,11 @@ void PdfPainter::SetLineWidth(double width) {
 void PdfPainter::Line(Point from, Point to, LineKind, const DashPattern& dashes) {
   if (!inDiagram_) return;
   UseDashes(dashes);
-  Number(from.x);
-  Number(from.y);
+  Coordinate(from.x);
+  Coordinate(from.y);
   content_ += "m ";
-  Number(to.x);
-  Number(to.y);
+  Coordinate(to.x);
+  Coordinate(to.y);
   Operator("l");
   ++pending_;
 }
@@ -240,12 +239,12 @@ void PdfPainter::Line(Point from, Point to, LineKind, const DashPattern& dashes)
 void PdfPainter::Curve(const Point (&p)[4], LineKind, const DashPattern& dashes) {
   if (!inDiagram_) return;
   UseDashes(dashes);
-  Number(p[0].x);
-  Number(p[0].y);
+  Coordinate(p[0].x);
+  Coordinate(p[0].y);
   content_ += "m ";
   for (int i = 1; i < 4; ++i) {
-    Number(p[i].x);
-    Number(p[i].y);
+    Coordinate(p[i].x);
+    Coordinate(p[i].y);
   }
   Operator("c");
   ++pending_;
@@ -264,19 +263,19 @@ void PdfPainter::Path(const PagePath& path, LineKind) {
     const Point* p = e.points;
     switch (e.type) {
       case PathElement::Type::kMove:
-        Number(p[0].x);
-        Number(p[0].y);
+        Coordinate(p[0].x);
+        Coordinate(p[0].y);
         Operator("m");
         break;
       case PathElement::Type::kLine:
-        Number(p[0].x);
-        Number(p[0].y);
+        Coordinate(p[0].x);
+        Coordinate(p[0].y);
         Operator("l");
         break;
       case PathElement::Type::kCurve:
         for (int i = 0; i < 3; ++i) {
-          Number(p[i].x);
-          Number(p[i].y);
+          Coordinate(p[i].x);
+          Coordinate(p[i].y);
         }
         Operator("c");
         break;

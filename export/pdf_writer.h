@@ -56,7 +56,11 @@ class PdfPainter : public PlacedPainter {
   /// Decimals of the content's numbers: page units are a quarter point, so
   /// two decimals place everything far finer than any printer.
   static constexpr int kContentDecimals = 2;
+  /// Decimals of the drawing's coordinates: those of the PostScript
+  /// document, whose picture is the one to match.
+  static constexpr int kCoordinateDecimals = 1;
   void Number(double value, int decimals = kContentDecimals);
+  void Coordinate(double value);
   void Operator(const char* op);
   void Flush();
   void EnterPageUnits();
