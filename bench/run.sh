@@ -10,8 +10,12 @@
 #   pic        groff -p -Tps on the same drawing written for pic;
 #   pdf, png   vektops exporting the 100-diagram book as PDF (-o bench.pdf)
 #              and as PNG pages at 150 dpi (-o bench.png);
+#   ps2pdf     the route the PDF export competes with: vektops, then
+#              ps2pdf of the PostScript document (100- and 1,000-diagram
+#              books);
 #   1000-book  the 1,000-diagram book (1,000,000 commands): linear in size
-#              when it takes 10 times the 100-diagram book;
+#              when it takes 10 times the 100-diagram book; its PDF export
+#              beside the ps2pdf route;
 #   start-up   vektops on a one-line description against cat of the file.
 # Then the peak memory (maximum resident set size) of one diagram of
 # 1,000,000 line commands and of 20,000 diagrams of 10 lines, and the
@@ -158,6 +162,10 @@ startup() { "$vektops" oneline.vek > oneline.log || true; }
 cat_oneline() { cat oneline.vek > /dev/null; }
 export_pdf() { "$vektops" bench.vek -o bench.pdf > pdf.log; }
 export_png() { "$vektops" bench.vek -o bench.png -dpi=150 > png.log; }
+# export_pdf_of BOOK and the route it competes with: the PostScript
+# conversion, then Ghostscript's ps2pdf of the document.
+export_pdf_of() { "$vektops" "$1.vek" -o "$1.pdf" > "$1-pdf.log"; }
+route_pdf() { convert "$1" && ps2pdf "$1.ps" "$1-route.pdf"; }
 startup_baseline() { (cd baseline && "$baseline" oneline.vek > oneline.log) || true; }
 export_pdf_baseline() { (cd baseline && "$baseline" bench.vek -o bench.pdf > pdf.log); }
 export_png_baseline() { (cd baseline && "$baseline" bench.vek -o bench.png -dpi=150 > png.log); }
@@ -193,6 +201,8 @@ t_floor=$(best_of floor)
 t_pic=""
 command -v groff > /dev/null && t_pic=$(best_of pic)
 t_pdf=$(best_of export_pdf)
+t_route=""
+command -v ps2pdf > /dev/null && t_route=$(best_of route_pdf bench)
 t_png=$(best_of export_png)
 if [[ -n "$baseline" ]]; then
   t_pdf_baseline=$(best_of export_pdf_baseline)
@@ -200,6 +210,9 @@ if [[ -n "$baseline" ]]; then
 fi
 png_pages=$(ls bench-*.png 2> /dev/null | wc -l)
 t_book=$(best_of convert book1000)
+t_book_pdf=$(best_of export_pdf_of book1000)
+t_book_route=""
+command -v ps2pdf > /dev/null && t_book_route=$(best_of route_pdf book1000)
 [[ -n "$baseline" ]] && t_book_baseline=$(best_of convert_baseline book1000)
 t_startup=$(best_of startup)
 t_cat=$(best_of cat_oneline)
@@ -230,6 +243,10 @@ if [[ -n "$t_pic" ]]; then
 fi
 printf "    vektops -o .pdf    %8.3f s   (%s x PostScript; %s bytes)\n" "$t_pdf" \
   "$(ratio "$t_pdf" "$t_vektops")" "$(stat -c %s bench.pdf)"
+if [[ -n "$t_route" ]]; then
+  printf "    vektops && ps2pdf  %8.3f s   (vektops -o .pdf / this route %s)\n" "$t_route" \
+    "$(ratio "$t_pdf" "$t_route")"
+fi
 printf "    vektops -o .png    %8.3f s   (%s x PostScript; %s pages at 150 dpi)\n" "$t_png" \
   "$(ratio "$t_png" "$t_vektops")" "$png_pages"
 if [[ -n "$baseline" ]]; then
@@ -243,6 +260,12 @@ printf "    vektops            %8.3f s   (%s x the 100-diagram book)\n" "$t_book
   "$(ratio "$t_book" "$t_vektops")"
 if [[ -n "$baseline" ]]; then
   printf "    baseline           %8.3f s\n" "$t_book_baseline"
+fi
+printf "    vektops -o .pdf    %8.3f s   (%s x PostScript; %s bytes)\n" "$t_book_pdf" \
+  "$(ratio "$t_book_pdf" "$t_book")" "$(stat -c %s book1000.pdf)"
+if [[ -n "$t_book_route" ]]; then
+  printf "    vektops && ps2pdf  %8.3f s   (vektops -o .pdf / this route %s)\n" "$t_book_route" \
+    "$(ratio "$t_book_pdf" "$t_book_route")"
 fi
 echo "  start-up on a one-line description:"
 printf "    vektops            %8.4f s\n" "$t_startup"

@@ -159,10 +159,6 @@ class CairoWriter : public PieceWriter {
 
 }  // namespace
 
-std::unique_ptr<PieceWriter> MakePdfWriter(const ExportOptions& options) {
-  return std::make_unique<CairoWriter>(true, options.dpi);
-}
-
 std::unique_ptr<PieceWriter> MakePngWriter(const ExportOptions& options) {
   return std::make_unique<CairoWriter>(false, options.dpi);
 }

@@ -36,8 +36,8 @@ class PieceWriter {
 
 using MakePieceWriter = std::unique_ptr<PieceWriter> (*)(const ExportOptions& options);
 
-/// The writers of the formats drawn with cairo (export/cairo_files.cc) and
-/// of SVG (export/svg_writer.cc).
+/// The writers of PDF (export/pdf_writer.cc), of PNG, drawn with cairo
+/// (export/cairo_files.cc), and of SVG (export/svg_writer.cc).
 std::unique_ptr<PieceWriter> MakePdfWriter(const ExportOptions& options);
 std::unique_ptr<PieceWriter> MakePngWriter(const ExportOptions& options);
 std::unique_ptr<PieceWriter> MakeSvgWriter(const ExportOptions& options);

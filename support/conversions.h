@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "support/fixed_number.h"
+
 namespace vek {
 
 class ProgIo;
@@ -35,11 +37,6 @@ void LongToString(ProgIo& io, char* text, long value, int width);
 /// "%*.*f" with width and decimals held to 1..40 and 0..40; a longer
 /// result (a huge value) is cut at 255 characters.
 void DoubleToString(ProgIo& io, char* text, double value, int width, int decimals);
-/// Writes "%1.*f" of value (the digits DoubleToString gives at width 1)
-/// into text, at most `room` characters and no '\0'; returns how many it
-/// wrote. The bytes after them, within the room, may be overwritten. For
-/// writers that assemble lines in place.
-size_t AppendFixed(char* text, size_t room, double value, int decimals);
 /// The plain decimal number (a sign or a digit first, then digits with at
 /// most one point, at most 15 digits) that starts the text, as
 /// DoubleFromString gives it; the character after it, or null when the

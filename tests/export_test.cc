@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -399,6 +400,86 @@ TEST_F(Export, LettersBeyondAsciiSurviveInPdfAndPostScript) {
   // -checkstrings takes letters beyond ASCII for text.
   EXPECT_EQ(Convert({"letters.vek", "-checkstrings"}), 0) << Said();
   EXPECT_EQ(Said().find("StringCheck"), std::string::npos) << Said();
+}
+
+// The PDF's text is the captions' text: pdftotext gives every caption and
+// label line whole, umlauts, quotes, dashes and the fallback font's letter
+// included; every font is embedded, subset and mapped back to Unicode; and
+// qpdf finds the file's structure sound.
+TEST_F(Export, PdfTextIsEveryCaptionExactly) {
+  Copy(kFixtures + "/letters.vek", "letters.vek");
+  ASSERT_EQ(Convert({"letters.vek", "-o", "letters.pdf"}), 0) << Said();
+  ASSERT_EQ(Tool({"pdftotext", "-raw", "letters.pdf", "raw.txt"}), 0) << Said();
+  std::vector<std::string> lines;
+  const std::string text = ReadWholeFile(Work("raw.txt"));
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string line = text.substr(at, end - at);
+    // A page break is a form feed before the page's first line.
+    if (!line.empty() && line[0] == '\f') line.erase(0, 1);
+    lines.push_back(line);
+    at = end + 1;
+  }
+  for (const char* caption : {"Gro\u00dfe Stra\u00dfe", "Salt & pepper <3",
+                              "1 \u00c7a co\u00fbte \u2013 \u00abcher\u00bb",
+                              "Chinesisch \u4e2d", "\u00e9t\u00e9 \u00e0 Gen\u00e8ve",
+                              "2 \u0152uvre na\u00efve", "3 Dritte Zeile", "4 Zweite Seite"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), caption), lines.end()) << caption << "\n"
+                                                                            << text;
+  }
+  ASSERT_EQ(Tool({"pdffonts", "letters.pdf"}), 0);
+  const std::string fonts = Said();
+  int rows = 0;
+  for (size_t at = fonts.find("-\n"); at != std::string::npos && at + 2 < fonts.size();) {
+    const size_t begin = at + 2;
+    const size_t end = fonts.find('\n', begin);
+    const std::string row = fonts.substr(begin, end - begin);
+    // The columns emb, sub and uni.
+    EXPECT_NE(row.find(" yes yes yes "), std::string::npos) << row;
+    ++rows;
+    at = end == std::string::npos ? end : end - 1;
+  }
+  // Nimbus Sans, the Symbol font's copyright sign, the fallback's letter.
+  EXPECT_EQ(rows, 3) << fonts;
+  if (Installed("qpdf")) {
+    EXPECT_EQ(Tool({"qpdf", "--check", "letters.pdf"}), 0) << Said();
+  }
+}
+
+// The document information comes from the header and SOURCE_DATE_EPOCH;
+// no byte of a title can break out of its string: parentheses, backslashes,
+// control bytes and letters beyond ASCII read back as they were written.
+TEST_F(Export, PdfDocumentInformationReadsBackWhateverTheHeaderHolds) {
+  struct Case {
+    const char* title;
+    const char* author;
+  } cases[] = {
+      {"Crane", "Vek authors"},
+      {"Fold (a) \\) \\\\ x\x01\x07y \xc3\x9c ) ( end", "A. (B) \\\\ \xc5\x81\xc3\xb3" "d\xc5\xba"},
+      {"((( unbalanced \\", "\xe4\xb8\xad \xf0\x9f\x90\xa6"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.title);
+    std::FILE* file = std::fopen(Work("info.vek").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file,
+                 "VekFile\nLevel=3\nModel=* %s\nAuthor=%s\nDate=20261231\nEndOfHeader\n"
+                 "N 1\nR 0 0 10 10\nTB one\n",
+                 test.title, test.author);
+    std::fclose(file);
+    ASSERT_EQ(Convert({"info.vek", "-o", "info.pdf"}), 0) << Said();
+    ASSERT_EQ(Tool({"pdfinfo", "-isodates", "info.pdf"}), 0) << Said();
+    const std::string info = Said();
+    EXPECT_NE(info.find(std::string("Title:           ") + test.title + "\n"), std::string::npos)
+        << info;
+    EXPECT_NE(info.find(std::string("Author:          ") + test.author + "\n"), std::string::npos)
+        << info;
+    EXPECT_NE(info.find("CreationDate:    2000-01-01T00:00:00"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    if (Installed("qpdf")) {
+      EXPECT_EQ(Tool({"qpdf", "--check", "info.pdf"}), 0) << Said();
+    }
+  }
 }
 
 // Every example (with its includes beside it) exports to every format.
