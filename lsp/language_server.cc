@@ -102,11 +102,8 @@ std::string FormatNumber(double value) {
 
 // The item a report concerns: the word at or after its column (1-based),
 // else the whole line.
-TextRange ItemRange(const DocumentIndex& index, int line, int column) {
-  const std::vector<std::string>& lines = index.lines();
+TextRange ItemRange(const std::string& text, int line, int column) {
   TextRange range{line, 0, 0};
-  if (line < 0 || line >= static_cast<int>(lines.size())) return TextRange{0, 0, 0};
-  const std::string& text = lines[static_cast<size_t>(line)];
   auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == ','; };
   int at = std::clamp(column - 1, 0, static_cast<int>(text.size()));
   // The reader stands just past the item it has read, or on its blank.
@@ -127,6 +124,21 @@ TextRange ItemRange(const DocumentIndex& index, int line, int column) {
   range.start = start;
   range.end = end;
   return range;
+}
+
+// Line `line` (from 0) of `text`, without its line end; false past the end.
+bool LineOfText(const std::string& text, int line, std::string& out) {
+  size_t at = 0;
+  for (int i = 0; i < line; ++i) {
+    at = text.find('\n', at);
+    if (at == std::string::npos) return false;
+    ++at;
+  }
+  size_t end = text.find('\n', at);
+  if (end == std::string::npos) end = text.size();
+  out = text.substr(at, end - at);
+  if (!out.empty() && out.back() == '\r') out.pop_back();
+  return line >= 0;
 }
 
 std::string Basename(const std::string& path) {
@@ -330,10 +342,11 @@ json LanguageServer::Initialize(const json& params) {
       {"serverInfo", {{"name", "vek-lsp"}, {"version", ProjectVersion()}}}};
 }
 
-LanguageServer::Document& LanguageServer::DocumentOf(const json& params) {
+LanguageServer::Document& LanguageServer::DocumentOf(const json& params, bool indexed) {
   const std::string uri = params.at("textDocument").at("uri").get<std::string>();
   auto found = documents_.find(uri);
   if (found == documents_.end()) throw std::out_of_range("document not open: " + uri);
+  if (indexed) IndexOf(found->second);
   return found->second;
 }
 
@@ -354,10 +367,20 @@ void LanguageServer::PositionOf(const Document& doc, const json& params, int& li
 
 json LanguageServer::RangeJson(const DocumentIndex& index, const TextRange& range) const {
   const std::vector<std::string>& lines = index.lines();
-  auto column = [&](int byte) {
-    if (utf8_ || range.line < 0 || range.line >= static_cast<int>(lines.size())) return byte;
-    return Utf16Column(lines[static_cast<size_t>(range.line)], byte);
-  };
+  if (range.line < 0 || range.line >= static_cast<int>(lines.size())) return RangeJson("", range);
+  return RangeJson(lines[static_cast<size_t>(range.line)], range);
+}
+
+const DocumentIndex& LanguageServer::IndexOf(Document& doc) {
+  if (doc.indexStale) {
+    doc.index = DocumentIndex(texts_[doc.path]);
+    doc.indexStale = false;
+  }
+  return doc.index;
+}
+
+json LanguageServer::RangeJson(const std::string& lineText, const TextRange& range) const {
+  auto column = [&](int byte) { return utf8_ ? byte : Utf16Column(lineText, byte); };
   return json{{"start", {{"line", range.line}, {"character", column(range.start)}}},
               {"end", {{"line", range.line}, {"character", column(range.end)}}}};
 }
@@ -384,7 +407,7 @@ void LanguageServer::DidOpen(const json& params) {
 }
 
 void LanguageServer::DidChange(const json& params) {
-  Document& doc = DocumentOf(params);
+  Document& doc = DocumentOf(params, false);
   std::string& text = texts_[doc.path];
   for (const json& change : params.at("contentChanges")) {
     if (!change.contains("range")) {
@@ -392,18 +415,19 @@ void LanguageServer::DidChange(const json& params) {
       continue;
     }
     // An edit of a range: positions through the lines of the text as it is.
-    const DocumentIndex current(text);
     auto offset = [&](const json& position) {
       const int line = position.at("line").get<int>();
       const int character = position.at("character").get<int>();
       size_t at = 0;
-      const std::vector<std::string>& lines = current.lines();
-      for (int i = 0; i < line && i < static_cast<int>(lines.size()); ++i) {
+      for (int i = 0; i < line; ++i) {
         at = text.find('\n', at);
-        at = at == std::string::npos ? text.size() : at + 1;
+        if (at == std::string::npos) return text.size();
+        ++at;
       }
-      if (line >= static_cast<int>(lines.size())) return text.size();
-      const std::string& lineText = lines[static_cast<size_t>(line)];
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string lineText = text.substr(at, end - at);
+      if (!lineText.empty() && lineText.back() == '\r') lineText.pop_back();
       const int byte = utf8_ ? std::clamp(character, 0, static_cast<int>(lineText.size()))
                              : ByteColumn(lineText, std::max(0, character));
       return std::min(text.size(), at + static_cast<size_t>(byte));
@@ -413,7 +437,7 @@ void LanguageServer::DidChange(const json& params) {
     text.replace(start, end - start, change.at("text").get<std::string>());
   }
   doc.version = params.at("textDocument").value("version", doc.version);
-  doc.index = DocumentIndex(text);
+  doc.indexStale = true;
   const Clock::time_point when = Clock::now() + quiet_;
   doc.due = when;
   ScheduleIncluders(doc.path, when);
@@ -466,27 +490,33 @@ void LanguageServer::Analyze(Document& doc) {
   doc.analysis = AnalyzeDescription(doc.path, texts_);
 }
 
-void LanguageServer::Publish(const Document& doc) {
+void LanguageServer::Publish(Document& doc) {
   json diagnostics = json::array();
+  const std::string& source = texts_[doc.path];
+  std::string lineText;
   for (const Diagnostic& d : doc.analysis.diagnostics) {
     const bool here = Normalized(d.file) == doc.path;
     TextRange range;
     std::string text = d.text;
-    if (here) {
-      range = ItemRange(doc.index, static_cast<int>(d.line) - 1, d.column);
+    if (here && LineOfText(source, static_cast<int>(d.line) - 1, lineText)) {
+      range = ItemRange(lineText, static_cast<int>(d.line) - 1, d.column);
+    } else if (here) {
+      lineText.clear();
     } else {
       // An included file's error stands on the include line that reads it.
       const std::string stem = Basename(d.file);
       range = TextRange{0, 0, 0};
-      for (const IncludeLine& include : doc.index.includes()) {
+      const DocumentIndex& index = IndexOf(doc);
+      for (const IncludeLine& include : index.includes()) {
         if (include.currentFile || Basename(include.name) == stem) {
           range = include.range;
           break;
         }
       }
+      LineOfText(source, range.line, lineText);
       text = d.file + ":" + std::to_string(d.line) + ": " + d.text;
     }
-    json item{{"range", RangeJson(doc.index, range)},
+    json item{{"range", RangeJson(lineText, range)},
               {"severity", d.warning ? kSeverityWarning : kSeverityError},
               {"source", "vek"},
               {"message", text}};
@@ -500,7 +530,7 @@ void LanguageServer::Publish(const Document& doc) {
     diagnostics.push_back(std::move(item));
   }
   if (doc.analysis.exitStatus == 255 && !doc.analysis.stopMessage.empty()) {
-    diagnostics.push_back(json{{"range", RangeJson(doc.index, TextRange{0, 0, 0})},
+    diagnostics.push_back(json{{"range", RangeJson("", TextRange{0, 0, 0})},
                                {"severity", kSeverityError},
                                {"source", "vek"},
                                {"message", doc.analysis.stopMessage}});
@@ -664,8 +694,8 @@ json LanguageServer::References(const json& params) {
   } else {
     return found;
   }
-  for (const auto& [uri, other] : documents_) {
-    for (const IncludeLine& include : other.index.includes()) {
+  for (auto& [uri, other] : documents_) {
+    for (const IncludeLine& include : IndexOf(other).includes()) {
       if (IncludedPath(other, include) == file && (sub.empty() || include.sub == sub)) {
         found.push_back(Location(uri, other.index, include.range));
       }

@@ -54,7 +54,10 @@ class LanguageServer {
     std::string uri;
     std::string path;
     int version = 0;
+    /// Made again from the text only when a request needs it, so that a
+    /// change reaches its diagnostics without waiting for it.
     DocumentIndex index;
+    bool indexStale = false;
     Analysis analysis;
     std::optional<Clock::time_point> due;
   };
@@ -75,11 +78,15 @@ class LanguageServer {
   nlohmann::json DocumentSymbols(const nlohmann::json& params);
   nlohmann::json FoldingRanges(const nlohmann::json& params);
 
-  /// The open document of a request's textDocument; throws when it is not open.
-  Document& DocumentOf(const nlohmann::json& params);
+  /// The open document of a request's textDocument, with its index made
+  /// when `indexed`; throws when it is not open.
+  Document& DocumentOf(const nlohmann::json& params, bool indexed = true);
   /// A request's position as line and byte column in `doc`.
   void PositionOf(const Document& doc, const nlohmann::json& params, int& line, int& column) const;
   nlohmann::json RangeJson(const DocumentIndex& index, const TextRange& range) const;
+  nlohmann::json RangeJson(const std::string& lineText, const TextRange& range) const;
+  /// The document's index, made again when its text changed.
+  const DocumentIndex& IndexOf(Document& doc);
   nlohmann::json Location(const std::string& uri, const DocumentIndex& index,
                           const TextRange& range) const;
   /// The file an include line reads, as the interpreter names it.
@@ -87,7 +94,7 @@ class LanguageServer {
   /// The index of a file: its open text or the disk's.
   DocumentIndex IndexOfFile(const std::string& path) const;
   void Analyze(Document& doc);
-  void Publish(const Document& doc);
+  void Publish(Document& doc);
   void ScheduleIncluders(const std::string& path, Clock::time_point when);
 
   Sender send_;
