@@ -5,22 +5,32 @@
 # fails the run; its input is copied into the seed corpus, so that it stays
 # as a regression input once the fault is mended, and kept in
 # build/fuzz/artifacts/<target>/ as well.
-#   scripts/fuzz-ci.sh [seconds per target, default 60]
+# The language server's target (its protocol input) runs for its own, shorter
+# time: its inputs are small and its analyses are the converter's, which the
+# other two targets fuzz already.
+#   scripts/fuzz-ci.sh [seconds per program target, default 60] [seconds for fuzz_vek_lsp, default 30]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+lsp_seconds=${2:-30}
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEK_FUZZ=ON >/dev/null
-cmake --build build/fuzz -j"$jobs" --target fuzz_vektops fuzz_vekdraw
+cmake --build build/fuzz -j"$jobs" --target fuzz_vektops fuzz_vekdraw fuzz_vek_lsp
 failed=0
-for target in vektops vekdraw; do
-  echo "=== fuzz_$target for ${seconds} s ==="
+for target in vektops vekdraw vek_lsp; do
+  time=$seconds
+  dict=tests/fuzz/vek.dict
+  if [ "$target" = vek_lsp ]; then
+    time=$lsp_seconds
+    dict=tests/fuzz/vek_lsp.dict
+  fi
+  echo "=== fuzz_$target for ${time} s ==="
   artifacts="build/fuzz/artifacts/$target"
   found=$(mktemp -d)
   rm -rf "$artifacts" && mkdir -p "$artifacts"
   # New inputs go to a scratch folder; the seed corpus is only read.
-  if ! build/fuzz/fuzz_"$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-      -max_len=8192 -print_final_stats=1 -dict=tests/fuzz/vek.dict \
+  if ! build/fuzz/fuzz_"$target" -max_total_time="$time" -timeout=20 -rss_limit_mb=2048 \
+      -max_len=8192 -print_final_stats=1 -dict="$dict" \
       -artifact_prefix="$artifacts/" "$found" "tests/fuzz/$target"; then
     failed=1
     for input in "$artifacts"/*; do
