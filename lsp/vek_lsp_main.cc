@@ -88,7 +88,10 @@ int main(int argc, char** argv) {
   std::FILE* protocol = stdout;
   vek::lsp::LanguageServer server(
       [protocol](const std::string& body) { vek::lsp::WriteFrame(protocol, body); });
-  Inbox inbox;
+  // The reader may still wait in its read when main returns: what it uses
+  // is never destroyed.
+  static Inbox* const shared = new Inbox;
+  Inbox& inbox = *shared;
   std::thread reader(ReadInput, std::ref(inbox));
   reader.detach();
   for (;;) {
