@@ -119,12 +119,15 @@ int main(int argc, char** argv) {
   std::FILE* to = fdopen(in[1], "w");
   std::FILE* from = fdopen(out[0], "r");
   const std::string uri = vek::lsp::UriOfPath(path);
-  Send(to, {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"},
+  Send(to, {{"jsonrpc", "2.0"},
+            {"id", 1},
+            {"method", "initialize"},
             {"params", {{"capabilities", json::object()}}}});
   Send(to, {{"jsonrpc", "2.0"},
             {"method", "textDocument/didOpen"},
-            {"params", {{"textDocument", {{"uri", uri}, {"languageId", "vek"}, {"version", 1},
-                                          {"text", text}}}}}});
+            {"params",
+             {{"textDocument",
+               {{"uri", uri}, {"languageId", "vek"}, {"version", 1}, {"text", text}}}}}});
   const Clock::time_point opened = Clock::now();
   if (DiagnosticsOf(from, 1).is_null()) {
     std::printf("vek-lsp gave no diagnostics\n");
@@ -157,10 +160,11 @@ int main(int argc, char** argv) {
   std::printf("analysis:    the converter's run in process on the text, median of 5: %.1f ms\n",
               vek::bench::Median(analysed));
   std::printf("vek-lsp:     diagnostics after opening it: %.1f ms\n", openTime);
-  std::printf("vek-lsp:     change to diagnostics over the pipes, %d changes: median %.1f ms,"
-              " slowest %.1f ms (%s 150 ms)%s\n",
-              changes, vek::bench::Median(times), *std::max_element(times.begin(), times.end()),
-              *std::max_element(times.begin(), times.end()) <= 150 ? "within" : "ABOVE",
-              right ? "" : "; WRONG diagnostics");
+  std::printf(
+      "vek-lsp:     change to diagnostics over the pipes, %d changes: median %.1f ms,"
+      " slowest %.1f ms (%s 150 ms)%s\n",
+      changes, vek::bench::Median(times), *std::max_element(times.begin(), times.end()),
+      *std::max_element(times.begin(), times.end()) <= 150 ? "within" : "ABOVE",
+      right ? "" : "; WRONG diagnostics");
   return right ? 0 : 1;
 }

@@ -1,9 +1,13 @@
 #include "lsp/analysis.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <regex>
+#include <sstream>
 
 #include "device/error_lines.h"
 #include "lsp/document_index.h"
@@ -80,7 +84,8 @@ class AnalysisDevice : public PageDevice {
   static bool NamesTarget(const std::string& text, char letter) {
     const int at = PointTargetColumn(text);
     if (at < 0) return false;
-    const char target = static_cast<char>(std::toupper(static_cast<unsigned char>(text[static_cast<size_t>(at)])));
+    const char target =
+        static_cast<char>(std::toupper(static_cast<unsigned char>(text[static_cast<size_t>(at)])));
     return target == letter || target == '*';
   }
 
@@ -90,19 +95,41 @@ class AnalysisDevice : public PageDevice {
 
 }  // namespace
 
+std::vector<Diagnostic> ParseErrorLines(const std::string& text) {
+  static const std::regex kLine("^(.*):([0-9]+):([0-9]+): (error|warning): (.*)$");
+  std::vector<Diagnostic> found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (!std::regex_match(line, match, kLine)) continue;
+    // strtol saturates where a number is too long for it; stol would throw.
+    const long lineNumber = std::strtol(match[2].str().c_str(), nullptr, 10);
+    const long column = std::strtol(match[3].str().c_str(), nullptr, 10);
+    found.push_back(Diagnostic{match[1].str(), lineNumber,
+                               static_cast<int>(std::min<long>(column, INT32_MAX)), match[5].str(),
+                               match[4].str() == "warning"});
+  }
+  return found;
+}
+
 Analysis AnalyzeDescription(const std::string& path, const std::map<std::string, std::string>& open,
                             const std::vector<std::string>& switches) {
   Analysis analysis;
   char* said = nullptr;
   size_t saidSize = 0;
   std::FILE* console = open_memstream(&said, &saidSize);
+  char* lines = nullptr;
+  size_t linesSize = 0;
+  std::FILE* errorLines = open_memstream(&lines, &linesSize);
   // Console questions (there are none in the converter) would read the
   // protocol's input: they read nothing instead.
   std::FILE* input = std::fopen("/dev/null", "r");
-  if (console == nullptr || input == nullptr) {
+  if (console == nullptr || errorLines == nullptr || input == nullptr) {
     if (console != nullptr) std::fclose(console);
+    if (errorLines != nullptr) std::fclose(errorLines);
     if (input != nullptr) std::fclose(input);
     std::free(said);
+    std::free(lines);
     analysis.exitStatus = 255;
     analysis.stopMessage = "cannot capture the converter's console";
     return analysis;
@@ -114,11 +141,11 @@ Analysis AnalyzeDescription(const std::string& path, const std::map<std::string,
     OverlayFileSystem files(c->io, open);
     c->fileSystem = &files;
     c->io.in = input;
-    std::vector<const char*> argv{"vektops", path.c_str(), "-no-error-lines"};
+    std::vector<const char*> argv{"vektops", path.c_str()};
     for (const std::string& item : switches) argv.push_back(item.c_str());
     argv.push_back(nullptr);
     analysis.exitStatus = RunPageConversion(*c, device, static_cast<int>(argv.size()) - 1,
-                                            argv.data(), console, console);
+                                            argv.data(), console, errorLines);
     for (const std::string& file : c->files.includedFiles) analysis.includedFiles.push_back(file);
   }
   std::fclose(input);
@@ -126,6 +153,13 @@ Analysis AnalyzeDescription(const std::string& path, const std::map<std::string,
   const std::string text = said != nullptr ? std::string(said, saidSize) : "";
   std::fclose(console);
   std::free(said);
+  std::fflush(errorLines);
+  const std::string editorLines = lines != nullptr ? std::string(lines, linesSize) : "";
+  std::fclose(errorLines);
+  std::free(lines);
+  // A rejected header is no report of the device: its errors come only as
+  // the lines for editors.
+  if (analysis.diagnostics.empty()) analysis.diagnostics = ParseErrorLines(editorLines);
   if (analysis.exitStatus == 255) {
     const size_t end = text.find_last_not_of("\r\n ");
     if (end != std::string::npos) {

@@ -36,6 +36,9 @@ struct Analysis {
   std::vector<std::string> includedFiles;
 };
 
+/// The "FILE:LINE:COLUMN: error: TEXT" lines of a run as diagnostics.
+std::vector<Diagnostic> ParseErrorLines(const std::string& text);
+
 /// Converts the description `path` as vektops would with `switches` (e.g.
 /// "-lang=D"), reading `path` and every other file in `open` from memory
 /// and the rest from the disk. Writes nothing to the process's standard

@@ -112,7 +112,8 @@ CommandSnippet SnippetOf(const std::string& alternative, const std::string& titl
 std::string PlainManText(const std::string& line) {
   if (line.empty() || line[0] != '.') return Collapse(Unescape(line));
   const size_t space = line.find(' ');
-  const std::string name = line.substr(1, space == std::string::npos ? std::string::npos : space - 1);
+  const std::string name =
+      line.substr(1, space == std::string::npos ? std::string::npos : space - 1);
   if (!IsFontMacro(name)) return "";
   const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
   std::string text;
@@ -147,9 +148,11 @@ std::vector<CommandSection> ParseCommandSections(const std::string& page) {
       section = nullptr;
       form = nullptr;
       if (dash == 1) {
-        sections.push_back(CommandSection{
-            static_cast<char>(std::toupper(static_cast<unsigned char>(heading[0]))),
-            heading.substr(dash + std::string(" \u2014 ").size()), "", {}});
+        sections.push_back(
+            CommandSection{static_cast<char>(std::toupper(static_cast<unsigned char>(heading[0]))),
+                           heading.substr(dash + std::string(" \u2014 ").size()),
+                           "",
+                           {}});
         section = &sections.back();
       }
       continue;

@@ -99,7 +99,8 @@ DocumentIndex::DocumentIndex(const std::string& text) {
     }
     live_[static_cast<size_t>(i)] = live;
   }
-  if (depth > 0 && count - 1 > commentStart) comments_.push_back(CommentBlock{commentStart, count - 1});
+  if (depth > 0 && count - 1 > commentStart)
+    comments_.push_back(CommentBlock{commentStart, count - 1});
   for (int i = headerEnd_ + 1; i < count; ++i) ScanLine(i, live_[static_cast<size_t>(i)]);
   if (!diagrams_.empty()) diagrams_.back().endLine = count - 1;
 }
@@ -180,13 +181,15 @@ void DocumentIndex::ScanLine(int line, const std::string& live) {
     case 'M': {
       if (col + 1 < live.size() && live[col + 1] == '+') {
         if (col + 2 < live.size() && IsLetter(live[col + 2])) {
-          macros_.push_back(MacroMention{Upper(live[col + 2]), RangeOf(line, col + 2, col + 3), true});
+          macros_.push_back(
+              MacroMention{Upper(live[col + 2]), RangeOf(line, col + 2, col + 3), true});
         }
         inMacro_ = true;
       } else if (col + 1 < live.size() && live[col + 1] == '=') {
         inMacro_ = false;
       } else if (col + 1 < live.size() && IsLetter(live[col + 1])) {
-        macros_.push_back(MacroMention{Upper(live[col + 1]), RangeOf(line, col + 1, col + 2), false});
+        macros_.push_back(
+            MacroMention{Upper(live[col + 1]), RangeOf(line, col + 1, col + 2), false});
       }
       break;
     }
@@ -211,7 +214,8 @@ void DocumentIndex::ScanLine(int line, const std::string& live) {
     }
     case '<': {
       if (NextItem(live, col + 1, start, end)) {
-        labels_.push_back(SubdiagramLabel{live.substr(start, end - start), RangeOf(line, start, end)});
+        labels_.push_back(
+            SubdiagramLabel{live.substr(start, end - start), RangeOf(line, start, end)});
       }
       break;
     }

@@ -48,7 +48,8 @@ long long ParseLength(const std::string& value) {
   for (; i < value.size(); ++i) {
     if (value[i] == ' ' || value[i] == '\t') break;
     if (!std::isdigit(static_cast<unsigned char>(value[i]))) return -1;
-    if (length > static_cast<long long>(kMaxMessageBytes)) return static_cast<long long>(kMaxMessageBytes) + 1;
+    if (length > static_cast<long long>(kMaxMessageBytes))
+      return static_cast<long long>(kMaxMessageBytes) + 1;
     length = length * 10 + (value[i] - '0');
   }
   for (; i < value.size(); ++i) {
@@ -61,8 +62,8 @@ long long ParseLength(const std::string& value) {
 bool Skip(std::FILE* in, long long count) {
   char buffer[8192];
   while (count > 0) {
-    const size_t want = count < static_cast<long long>(sizeof buffer) ? static_cast<size_t>(count)
-                                                                       : sizeof buffer;
+    const size_t want =
+        count < static_cast<long long>(sizeof buffer) ? static_cast<size_t>(count) : sizeof buffer;
     const size_t got = std::fread(buffer, 1, want, in);
     if (got == 0) return false;
     count -= static_cast<long long>(got);

@@ -43,9 +43,10 @@ struct Letter {
   char letter;
   const char* meaning;
 };
-constexpr Letter kLineStyles[] = {
-    {'B', "bold"}, {'V', "valley fold (dashes)"}, {'M', "mountain fold (dash and dot)"},
-    {'D', "dotted"}};
+constexpr Letter kLineStyles[] = {{'B', "bold"},
+                                  {'V', "valley fold (dashes)"},
+                                  {'M', "mountain fold (dash and dot)"},
+                                  {'D', "dotted"}};
 
 // A request's id as a key for cancellation.
 std::string IdKey(const json& id) { return id.dump(); }
@@ -329,17 +330,16 @@ json LanguageServer::Initialize(const json& params) {
                              .value("positionEncodings", json::array());
   utf8_ = encodings.is_array() &&
           std::find(encodings.begin(), encodings.end(), "utf-8") != encodings.end();
-  return json{
-      {"capabilities",
-       {{"positionEncoding", utf8_ ? "utf-8" : "utf-16"},
-        {"textDocumentSync", {{"openClose", true}, {"change", kSyncIncremental}}},
-        {"hoverProvider", true},
-        {"definitionProvider", true},
-        {"referencesProvider", true},
-        {"completionProvider", {{"triggerCharacters", {".", "#", "?"}}}},
-        {"documentSymbolProvider", true},
-        {"foldingRangeProvider", true}}},
-      {"serverInfo", {{"name", "vek-lsp"}, {"version", ProjectVersion()}}}};
+  return json{{"capabilities",
+               {{"positionEncoding", utf8_ ? "utf-8" : "utf-16"},
+                {"textDocumentSync", {{"openClose", true}, {"change", kSyncIncremental}}},
+                {"hoverProvider", true},
+                {"definitionProvider", true},
+                {"referencesProvider", true},
+                {"completionProvider", {{"triggerCharacters", {".", "#", "?"}}}},
+                {"documentSymbolProvider", true},
+                {"foldingRangeProvider", true}}},
+              {"serverInfo", {{"name", "vek-lsp"}, {"version", ProjectVersion()}}}};
 }
 
 LanguageServer::Document& LanguageServer::DocumentOf(const json& params, bool indexed) {
@@ -458,8 +458,8 @@ void LanguageServer::DidClose(const json& params) {
 void LanguageServer::ScheduleIncluders(const std::string& path, Clock::time_point when) {
   for (auto& [uri, doc] : documents_) {
     const std::vector<std::string>& files = doc.analysis.includedFiles;
-    const bool includes =
-        std::any_of(files.begin(), files.end(), [&](const std::string& f) { return Normalized(f) == path; });
+    const bool includes = std::any_of(files.begin(), files.end(),
+                                      [&](const std::string& f) { return Normalized(f) == path; });
     if (includes && (!doc.due || *doc.due > when)) doc.due = when;
   }
 }
@@ -483,11 +483,16 @@ void LanguageServer::RunDue(Clock::time_point now) {
 }
 
 void LanguageServer::Analyze(Document& doc) {
-  if (doc.path.empty()) {
-    doc.analysis = Analysis{};
-    return;
+  doc.analysis = Analysis{};
+  if (doc.path.empty()) return;
+  try {
+    doc.analysis = AnalyzeDescription(doc.path, texts_);
+  } catch (const std::exception& e) {
+    // The converter turns its own failures into exit statuses; anything
+    // else is a fault of ours, shown rather than fatal to the session.
+    doc.analysis.exitStatus = 255;
+    doc.analysis.stopMessage = std::string("vek-lsp: the analysis failed: ") + e.what();
   }
-  doc.analysis = AnalyzeDescription(doc.path, texts_);
 }
 
 void LanguageServer::Publish(Document& doc) {
@@ -522,10 +527,10 @@ void LanguageServer::Publish(Document& doc) {
               {"message", text}};
     if (!here && !d.file.empty()) {
       const TextRange there{static_cast<int>(std::max(1L, d.line)) - 1, 0, 0};
-      item["relatedInformation"] = json::array(
-          {json{{"location", json{{"uri", UriOfPath(d.file)},
-                                  {"range", RangeJson(DocumentIndex(), there)}}},
-                {"message", d.text}}});
+      item["relatedInformation"] =
+          json::array({json{{"location", json{{"uri", UriOfPath(d.file)},
+                                              {"range", RangeJson(DocumentIndex(), there)}}},
+                            {"message", d.text}}});
     }
     diagnostics.push_back(std::move(item));
   }
@@ -577,8 +582,8 @@ json LanguageServer::Hover(const json& params) {
           break;
         }
       }
-      text += "\n\nDefined on line " + std::to_string(definition->range.line + 1) + ":\n\n```vek\n" +
-              lineText(definition->range.line) + "\n```";
+      text += "\n\nDefined on line " + std::to_string(definition->range.line + 1) +
+              ":\n\n```vek\n" + lineText(definition->range.line) + "\n```";
     }
   } else if (const MacroMention* macro = index.MacroAt(line, column)) {
     range = macro->range;
@@ -719,18 +724,22 @@ json LanguageServer::Completion(const json& params) {
     for (char letter : letters) {
       std::string label(1, letter);
       if (typed.back() == '#') {
-        items.push_back(json{{"label", label + "X"}, {"kind", kCompletionVariable},
+        items.push_back(json{{"label", label + "X"},
+                             {"kind", kCompletionVariable},
                              {"detail", std::string("x of point ") + letter}});
-        items.push_back(json{{"label", label + "Y"}, {"kind", kCompletionVariable},
+        items.push_back(json{{"label", label + "Y"},
+                             {"kind", kCompletionVariable},
                              {"detail", std::string("y of point ") + letter}});
       } else {
-        items.push_back(json{{"label", label}, {"kind", kCompletionVariable},
+        items.push_back(json{{"label", label},
+                             {"kind", kCompletionVariable},
                              {"detail", std::string("point ") + letter}});
       }
     }
     return json{{"isIncomplete", false}, {"items", items}};
   }
-  const bool atCommand = typed.find_first_of(" \t") == std::string::npos && line > doc.index.headerEnd();
+  const bool atCommand =
+      typed.find_first_of(" \t") == std::string::npos && line > doc.index.headerEnd();
   if (!atCommand) return json{{"isIncomplete", false}, {"items", items}};
   const char letter =
       typed.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(typed[0])));
@@ -748,8 +757,12 @@ json LanguageServer::Completion(const json& params) {
               {"insertText", snippet.snippet},
               {"insertTextFormat", kSnippetFormat}};
     // The client filters on what is typed from the first letter on.
-    item["textEdit"] = json{{"range", RangeJson(doc.index, TextRange{line, static_cast<int>(first == std::string::npos ? column : first), column})},
-                            {"newText", snippet.snippet}};
+    item["textEdit"] = json{
+        {"range",
+         RangeJson(doc.index,
+                   TextRange{line, static_cast<int>(first == std::string::npos ? column : first),
+                             column})},
+        {"newText", snippet.snippet}};
     items.push_back(std::move(item));
   }
   return json{{"isIncomplete", false}, {"items", items}};

@@ -1,12 +1,11 @@
 // The language server: its framing, its reading of vek(5), and whole
 // sessions, in process and over the pipes of the built vek-lsp.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -50,9 +49,9 @@ json At(const std::string& uri, int line, int character) {
 }
 
 json Open(const std::string& uri, const std::string& text) {
-  return Notification("textDocument/didOpen",
-                      {{"textDocument", {{"uri", uri}, {"languageId", "vek"}, {"version", 1},
-                                         {"text", text}}}});
+  return Notification(
+      "textDocument/didOpen",
+      {{"textDocument", {{"uri", uri}, {"languageId", "vek"}, {"version", 1}, {"text", text}}}});
 }
 
 // A didChange that inserts `text` at a position.
@@ -86,8 +85,8 @@ TEST(LspFraming, FramesAreReadOrAnsweredAsBad) {
        FrameResult::kMessage, "{}", FrameResult::kEnd},
       {"lower case, LF only", "content-length: 2\n\n{}", FrameResult::kMessage, "{}",
        FrameResult::kEnd},
-      {"no length, then a good one", "X-Other: 1\r\n\r\n" + Frame("{}"), FrameResult::kBadFrame,
-       "", FrameResult::kMessage},
+      {"no length, then a good one", "X-Other: 1\r\n\r\n" + Frame("{}"), FrameResult::kBadFrame, "",
+       FrameResult::kMessage},
       {"length no number", "Content-Length: 1x\r\n\r\n" + Frame("{}"), FrameResult::kBadFrame, "",
        FrameResult::kMessage},
       {"header without colon", "garbage\r\nContent-Length: 2\r\n\r\n{}" + Frame("{}"),
@@ -120,7 +119,8 @@ TEST(LspFraming, FramesAreReadOrAnsweredAsBad) {
 // --- the reference page ------------------------------------------------------
 
 TEST(LspCommandReference, EveryCommandSectionOfTheManPageIsRead) {
-  const std::string page = vek::testing::ReadWholeFile(std::string(VEK_SOURCE_DIR) + "/docs/man/vek.5");
+  const std::string page =
+      vek::testing::ReadWholeFile(std::string(VEK_SOURCE_DIR) + "/docs/man/vek.5");
   const std::vector<vek::lsp::CommandSection> sections = vek::lsp::ParseCommandSections(page);
   std::string letters;
   for (const auto& section : sections) letters += section.letter;
@@ -133,7 +133,8 @@ TEST(LspCommandReference, EveryCommandSectionOfTheManPageIsRead) {
   const auto crossing = vek::lsp::FormsFor(*points, "DXM");
   ASSERT_EQ(crossing.size(), 1u);
   EXPECT_EQ(crossing[0]->form, "DX P p q r t");
-  EXPECT_EQ(crossing[0]->meaning.rfind("The crossing of the line p\u2013q with the line r\u2013t", 0), 0u)
+  EXPECT_EQ(
+      crossing[0]->meaning.rfind("The crossing of the line p\u2013q with the line r\u2013t", 0), 0u)
       << crossing[0]->meaning;
 }
 
@@ -153,18 +154,18 @@ TEST(LspCommandReference, ManTextBecomesPlainText) {
 
 TEST(LspDocumentIndex, FindsPointsMacrosIncludesDiagramsAndComments) {
   const std::string text = std::string(kHeader) +
-                           "N 1\n"              // 6
-                           "D A 0 0\n"          // 7
-                           "DXM .A .Q 1 2 3 4\n"  // 8
-                           "[ a comment\n"      // 9
-                           "  .B ]\n"           // 10
-                           "LV .A .M  [ .Z ]\n"  // 11
-                           "TB Fold .A here.\n"  // 12
-                           "M+W\nLV .@ 5 5\nM=\n"  // 13-15
-                           "MW (A-D)\n"         // 16
+                           "N 1\n"                  // 6
+                           "D A 0 0\n"              // 7
+                           "DXM .A .Q 1 2 3 4\n"    // 8
+                           "[ a comment\n"          // 9
+                           "  .B ]\n"               // 10
+                           "LV .A .M  [ .Z ]\n"     // 11
+                           "TB Fold .A here.\n"     // 12
+                           "M+W\nLV .@ 5 5\nM=\n"   // 13-15
+                           "MW (A-D)\n"             // 16
                            "> parts/base square\n"  // 17
-                           "N 2\n"              // 18
-                           "<square\n";         // 19
+                           "N 2\n"                  // 18
+                           "<square\n";             // 19
   const vek::lsp::DocumentIndex index(text);
   EXPECT_EQ(index.headerEnd(), 5);
   std::string points;
@@ -231,19 +232,20 @@ TEST(LspServer, MalformedMessagesGetJsonRpcErrors) {
       {"no method", "{\"jsonrpc\":\"2.0\",\"id\":7}", -32600},
       {"id an object", "{\"jsonrpc\":\"2.0\",\"id\":{},\"method\":\"shutdown\"}", -32600},
       {"wrong version", "{\"jsonrpc\":\"1.0\",\"id\":3,\"method\":\"shutdown\"}", -32600},
-      {"params a number", "{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"textDocument/hover\",\"params\":5}",
-       -32602},
-      {"hover on no document", Request(4, "textDocument/hover", At("file:///none.vek", 0, 0)).dump(),
-       -32602},
+      {"params a number",
+       "{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"textDocument/hover\",\"params\":5}", -32602},
+      {"hover on no document",
+       Request(4, "textDocument/hover", At("file:///none.vek", 0, 0)).dump(), -32602},
       {"hover without position",
-       Request(5, "textDocument/hover", {{"textDocument", {{"uri", "file:///x.vek"}}}}).dump(), -32602},
+       Request(5, "textDocument/hover", {{"textDocument", {{"uri", "file:///x.vek"}}}}).dump(),
+       -32602},
       {"unknown method", Request(6, "vek/unknown").dump(), -32601},
       {"second initialize", Request(8, "initialize").dump(), -32600},
       {"unknown notification", Notification("vek/whatever", json::object()).dump(), 0},
       {"a response", "{\"jsonrpc\":\"2.0\",\"id\":9,\"result\":null}", 0},
       {"didChange of no document",
-       Notification("textDocument/didChange",
-                    {{"textDocument", {{"uri", "file:///no.vek"}}}, {"contentChanges", json::array()}})
+       Notification("textDocument/didChange", {{"textDocument", {{"uri", "file:///no.vek"}}},
+                                               {"contentChanges", json::array()}})
            .dump(),
        0},
   };
@@ -282,8 +284,8 @@ TEST(LspServer, ExitWithoutShutdownIsStatusOne) {
 TEST(LspServer, ACancelledRequestIsAnsweredAsCancelled) {
   Session s;
   s.Start();
-  s.server.ReceiveBatch({Request(5, "shutdown").dump(),
-                         Notification("$/cancelRequest", {{"id", 5}}).dump()});
+  s.server.ReceiveBatch(
+      {Request(5, "shutdown").dump(), Notification("$/cancelRequest", {{"id", 5}}).dump()});
   EXPECT_EQ(s.Last()["error"]["code"], -32800);
   // A cancellation of a request already answered changes nothing.
   s.Send(Notification("$/cancelRequest", {{"id", 5}}));
@@ -300,7 +302,8 @@ TEST(LspServer, IncludedFilesComeFromOpenDocumentsAndMacrosWriteNothing) {
   const std::string partUri = vek::lsp::UriOfPath(folder + "/part.vek");
   Session s;
   s.Start();
-  s.Send(Open(mainUri, std::string(kHeader) + "N 1\nM+W\nLV .@ 5 5\nM=\nD A 1 1\nMW (A)\n> part\n"));
+  s.Send(
+      Open(mainUri, std::string(kHeader) + "N 1\nM+W\nLV .@ 5 5\nM=\nD A 1 1\nMW (A)\n> part\n"));
   s.Analyze();
   EXPECT_EQ(s.Diagnostics(mainUri), json::array());
   s.Send(Open(partUri, std::string(kHeader) + "LQ 0 0 1 1\n"));
@@ -334,6 +337,34 @@ TEST(LspServer, AnEditOfARangeChangesTheTextAndTheDiagnostics) {
   EXPECT_NE(s.Last()["result"]["contents"]["value"].get<std::string>().find("(0, 0)"),
             std::string::npos)
       << s.Last().dump();
+}
+
+TEST(LspServer, ARejectedHeaderIsShownOnTheLineTheCheckStoppedAt) {
+  Session s;
+  s.Start();
+  const std::string uri = "file:///tmp/vek-lsp-header.vek";
+  s.Send(Open(uri, "VekFile\nLevel=4\nModel=* T\nAuthor=A\nDate=20261231\nEndOfHeader\nN 1\n"));
+  s.Analyze();
+  const json diagnostics = s.Diagnostics(uri);
+  ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
+  EXPECT_EQ(diagnostics[0]["message"],
+            "File /tmp/vek-lsp-header.vek is not a correct level 3 .VEK file.");
+  EXPECT_EQ(diagnostics[0]["range"]["start"], json({{"line", 1}, {"character", 0}}));
+  EXPECT_EQ(diagnostics[0]["range"]["end"], json({{"line", 1}, {"character", 7}}));
+}
+
+TEST(LspAnalysis, ErrorLinesAreReadWithTheirPositions) {
+  const std::vector<vek::Diagnostic> found = vek::lsp::ParseErrorLines(
+      "a:b.vek:3:7: error: Point Q not (yet) defined\n"
+      "not a line\n"
+      "x.vek:99999999999999999999:1: warning: far\n");
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].file, "a:b.vek");
+  EXPECT_EQ(found[0].line, 3);
+  EXPECT_EQ(found[0].column, 7);
+  EXPECT_EQ(found[0].text, "Point Q not (yet) defined");
+  EXPECT_TRUE(found[1].warning);
+  EXPECT_GT(found[1].line, 0) << "a number too long saturates";
 }
 
 // --- over the pipes ------------------------------------------------------------------
@@ -425,27 +456,28 @@ TEST(LspPipes, AWholeSessionFromInitializeToExit) {
   vek::testing::TempDir dir;
   const std::string uri = vek::lsp::UriOfPath(dir.path() + "/crane.vek");
   ServerProcess lsp;
-  lsp.Send(Request(1, "initialize",
-                   {{"capabilities", {{"general", {{"positionEncodings", {"utf-8", "utf-16"}}}}}}}));
+  lsp.Send(
+      Request(1, "initialize",
+              {{"capabilities", {{"general", {{"positionEncodings", {"utf-8", "utf-16"}}}}}}}));
   const json init = lsp.Answer(1);
   EXPECT_EQ(init["result"]["capabilities"]["positionEncoding"], "utf-8");
   EXPECT_TRUE(init["result"]["capabilities"]["hoverProvider"].get<bool>());
   lsp.Send(Notification("initialized", json::object()));
   // Line 9 uses a point that is not there yet.
   const std::string text = std::string(kHeader) +
-                           "N 1\n"            // 6
-                           "D A 0 0\n"        // 7
-                           "D C 10 10\n"      // 8
-                           "LV .A .C .Q\n"    // 9
+                           "N 1\n"               // 6
+                           "D A 0 0\n"           // 7
+                           "D C 10 10\n"         // 8
+                           "LV .A .C .Q\n"       // 9
                            "TB Fold in half.\n"  // 10
-                           "N 2\n"            // 11
-                           "LM .A .C\n";      // 12
+                           "N 2\n"               // 11
+                           "LM .A .C\n";         // 12
   lsp.Send(Open(uri, text));
   json diagnostics = lsp.NextDiagnostics(uri);
   ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
   EXPECT_EQ(diagnostics[0]["message"], "Point Q not (yet) defined");
-  EXPECT_EQ(diagnostics[0]["range"],
-            json({{"start", {{"line", 9}, {"character", 9}}}, {"end", {{"line", 9}, {"character", 11}}}}));
+  EXPECT_EQ(diagnostics[0]["range"], json({{"start", {{"line", 9}, {"character", 9}}},
+                                           {"end", {{"line", 9}, {"character", 11}}}}));
   // The fix: Q defined, the error goes.
   lsp.Send(Insertion(uri, 2, 9, 0, "D Q 5 5\n"));
   diagnostics = lsp.NextDiagnostics(uri);
@@ -459,9 +491,10 @@ TEST(LspPipes, AWholeSessionFromInitializeToExit) {
   const std::string command = lsp.Answer(3)["result"]["contents"]["value"];
   EXPECT_NE(command.find("polyline"), std::string::npos) << command;
   lsp.Send(Request(4, "textDocument/definition", At(uri, 13, 7)));
-  EXPECT_EQ(lsp.Answer(4)["result"],
-            json({{"uri", uri},
-                  {"range", {{"start", {{"line", 8}, {"character", 2}}}, {"end", {{"line", 8}, {"character", 3}}}}}}));
+  EXPECT_EQ(lsp.Answer(4)["result"], json({{"uri", uri},
+                                           {"range",
+                                            {{"start", {{"line", 8}, {"character", 2}}},
+                                             {"end", {{"line", 8}, {"character", 3}}}}}}));
   json references = At(uri, 7, 2);
   references["context"] = json{{"includeDeclaration", true}};
   lsp.Send(Request(5, "textDocument/references", references));
