@@ -101,30 +101,23 @@ std::string FormatNumber(double value) {
   return text;
 }
 
-// The item a report concerns: the word at or after its column (1-based),
-// else the whole line.
+// The item a report concerns. The reader reports standing just past the
+// item it read and the blank after it (column from 1), so the item is the
+// last one that ends before the column; at the line's start, the first.
 TextRange ItemRange(const std::string& text, int line, int column) {
-  TextRange range{line, 0, 0};
   auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == ','; };
-  int at = std::clamp(column - 1, 0, static_cast<int>(text.size()));
-  // The reader stands just past the item it has read, or on its blank.
-  if (at == static_cast<int>(text.size()) || blank(text[static_cast<size_t>(at)])) {
-    while (at > 0 && blank(text[static_cast<size_t>(at - 1)])) --at;
-    if (at > 0) --at;
+  const int length = static_cast<int>(text.size());
+  int end = std::clamp(column - 1, 0, length);
+  while (end > 0 && blank(text[static_cast<size_t>(end - 1)])) --end;
+  if (end == 0) {
+    while (end < length && blank(text[static_cast<size_t>(end)])) ++end;
+    int stop = end;
+    while (stop < length && !blank(text[static_cast<size_t>(stop)])) ++stop;
+    return TextRange{line, end, stop > end ? stop : length};
   }
-  if (text.empty() || blank(text[static_cast<size_t>(at)])) {
-    const size_t first = text.find_first_not_of(" \t");
-    range.start = first == std::string::npos ? 0 : static_cast<int>(first);
-    range.end = static_cast<int>(text.size());
-    return range;
-  }
-  int start = at;
+  int start = end;
   while (start > 0 && !blank(text[static_cast<size_t>(start - 1)])) --start;
-  int end = at;
-  while (end < static_cast<int>(text.size()) && !blank(text[static_cast<size_t>(end)])) ++end;
-  range.start = start;
-  range.end = end;
-  return range;
+  return TextRange{line, start, end};
 }
 
 // Line `line` (from 0) of `text`, without its line end; false past the end.

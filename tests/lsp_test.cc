@@ -339,6 +339,34 @@ TEST(LspServer, AnEditOfARangeChangesTheTextAndTheDiagnostics) {
       << s.Last().dump();
 }
 
+TEST(LspServer, EachErrorCoversTheItemItConcerns) {
+  struct Case {
+    const char* line;
+    const char* item;
+  };
+  const std::vector<Case> cases = {
+      {"D A 1 x", "x"},    {"E 1 1 abc 2", "abc"}, {"Q 1 2", "Q"},
+      {"LV 0 0 .Z", ".Z"}, {"  FC 9", "9"},
+  };
+  std::string text = std::string(kHeader) + "N 1\n";
+  for (const Case& test : cases) text += std::string(test.line) + "\n";
+  Session s;
+  s.Start();
+  const std::string uri = "file:///tmp/vek-lsp-items.vek";
+  s.Send(Open(uri, text));
+  s.Analyze();
+  const json diagnostics = s.Diagnostics(uri);
+  ASSERT_EQ(diagnostics.size(), cases.size()) << diagnostics.dump();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const json& range = diagnostics[i]["range"];
+    EXPECT_EQ(range["start"]["line"], 7 + static_cast<int>(i));
+    const std::string line = cases[i].line;
+    const int start = range["start"]["character"];
+    const int end = range["end"]["character"];
+    EXPECT_EQ(line.substr(start, end - start), cases[i].item) << diagnostics[i].dump();
+  }
+}
+
 TEST(LspServer, ARejectedHeaderIsShownOnTheLineTheCheckStoppedAt) {
   Session s;
   s.Start();
