@@ -48,6 +48,25 @@ constexpr Letter kLineStyles[] = {{'B', "bold"},
                                   {'M', "mountain fold (dash and dot)"},
                                   {'D', "dotted"}};
 
+// A position's number: a whole number of JSON, bounded so that no sum of
+// two overflows; anything else is an invalid parameter.
+int IntegerOf(const json& value) {
+  if (!value.is_number_integer()) throw std::out_of_range("a position holds whole numbers");
+  constexpr long long kBound = 1 << 28;
+  if (value.is_number_unsigned()) {
+    return static_cast<int>(std::min<unsigned long long>(value.get<unsigned long long>(), kBound));
+  }
+  return static_cast<int>(std::clamp<long long>(value.get<long long>(), -kBound, kBound));
+}
+
+// A document's version, `otherwise` when it has none that is a whole number.
+int VersionOf(const json& item, int otherwise) {
+  if (!item.is_object() || !item.contains("version") || !item["version"].is_number_integer()) {
+    return otherwise;
+  }
+  return IntegerOf(item["version"]);
+}
+
 // A request's id as a key for cancellation.
 std::string IdKey(const json& id) { return id.dump(); }
 
@@ -346,8 +365,8 @@ LanguageServer::Document& LanguageServer::DocumentOf(const json& params, bool in
 void LanguageServer::PositionOf(const Document& doc, const json& params, int& line,
                                 int& column) const {
   const json& position = params.at("position");
-  line = position.at("line").get<int>();
-  const int character = position.at("character").get<int>();
+  line = IntegerOf(position.at("line"));
+  const int character = IntegerOf(position.at("character"));
   const std::vector<std::string>& lines = doc.index.lines();
   if (line < 0 || line >= static_cast<int>(lines.size())) {
     column = 0;
@@ -389,7 +408,7 @@ void LanguageServer::DidOpen(const json& params) {
   Document doc;
   doc.uri = uri;
   doc.path = Normalized(PathOfUri(uri));
-  doc.version = item.value("version", 0);
+  doc.version = VersionOf(item, 0);
   const std::string text = item.at("text").get<std::string>();
   doc.index = DocumentIndex(text);
   if (!doc.path.empty()) texts_[doc.path] = text;
@@ -409,8 +428,8 @@ void LanguageServer::DidChange(const json& params) {
     }
     // An edit of a range: positions through the lines of the text as it is.
     auto offset = [&](const json& position) {
-      const int line = position.at("line").get<int>();
-      const int character = position.at("character").get<int>();
+      const int line = IntegerOf(position.at("line"));
+      const int character = IntegerOf(position.at("character"));
       size_t at = 0;
       for (int i = 0; i < line; ++i) {
         at = text.find('\n', at);
@@ -429,7 +448,7 @@ void LanguageServer::DidChange(const json& params) {
     const size_t end = std::max(start, offset(change.at("range").at("end")));
     text.replace(start, end - start, change.at("text").get<std::string>());
   }
-  doc.version = params.at("textDocument").value("version", doc.version);
+  doc.version = VersionOf(params.at("textDocument"), doc.version);
   doc.indexStale = true;
   const Clock::time_point when = Clock::now() + quiet_;
   doc.due = when;

@@ -240,6 +240,11 @@ TEST(LspServer, MalformedMessagesGetJsonRpcErrors) {
        Request(5, "textDocument/hover", {{"textDocument", {{"uri", "file:///x.vek"}}}}).dump(),
        -32602},
       {"unknown method", Request(6, "vek/unknown").dump(), -32601},
+      {"position of fractions",
+       "{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"textDocument/hover\",\"params\":"
+       "{\"textDocument\":{\"uri\":\"file:///open.vek\"},"
+       "\"position\":{\"line\":1e300,\"character\":0.5}}}",
+       -32602},
       {"second initialize", Request(8, "initialize").dump(), -32600},
       {"unknown notification", Notification("vek/whatever", json::object()).dump(), 0},
       {"a response", "{\"jsonrpc\":\"2.0\",\"id\":9,\"result\":null}", 0},
@@ -253,6 +258,7 @@ TEST(LspServer, MalformedMessagesGetJsonRpcErrors) {
   s.Send(Request(0, "textDocument/hover", At("file:///x.vek", 0, 0)));
   EXPECT_EQ(s.Last()["error"]["code"], -32002) << "before initialize";
   s.Start();
+  s.Send(Open("file:///open.vek", "N 1\n"));
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const size_t before = s.sent.size();
