@@ -17,6 +17,7 @@ file(RELATIVE_PATH VEK_MODULE_RELATIVE_DIR
 target_compile_definitions(vek_export PRIVATE VEK_MODULE_RELATIVE_DIR="${VEK_MODULE_RELATIVE_DIR}")
 install(TARGETS vek_export_module LIBRARY DESTINATION ${VEK_MODULE_DIR})
 
+install(TARGETS vek-lsp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(program vektops vekdraw)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -27,7 +28,8 @@ endforeach()
 if(TARGET vekdraw)
   install(FILES screen/vekdraw.hlp DESTINATION ${CMAKE_INSTALL_DATADIR}/vek)
 endif()
-install(FILES docs/man/vektops.1 docs/man/vekdraw.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES docs/man/vektops.1 docs/man/vekdraw.1 docs/man/vek-lsp.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES docs/man/vek.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 # Only the descriptions (with the files they include), not the documents a
 # run of ./run-example or a user left beside them.
@@ -51,6 +53,13 @@ install(FILES editors/vscode/package.json editors/vscode/language-configuration.
   editors/vscode/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/vek/editors/vscode)
 install(FILES editors/textmate/vek.tmLanguage.json
   DESTINATION ${CMAKE_INSTALL_DATADIR}/vek/editors/vscode/syntaxes)
+# The language server's set-ups: neovim's (a runtime folder), Emacs',
+# Helix's and the VS Code extension's client with its locked dependencies.
+install(DIRECTORY editors/nvim/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vek/editors/nvim)
+install(FILES editors/emacs/vek-lsp.el DESTINATION ${CMAKE_INSTALL_DATADIR}/vek/editors/emacs)
+install(FILES editors/helix/languages.toml DESTINATION ${CMAKE_INSTALL_DATADIR}/vek/editors/helix)
+install(FILES editors/vscode/extension.js editors/vscode/package-lock.json
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/vek/editors/vscode)
 
 set(CPACK_PACKAGE_NAME vek)
 set(CPACK_PACKAGE_VENDOR "The vek authors")

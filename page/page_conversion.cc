@@ -46,18 +46,20 @@ bool IsRegularFile(const char* name) {
   return stat(name, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool DescriptionFound(ProgIo& io, const char* name) {
-  return PathExist(io, name) || IsRegularFile(name);
+// Through the context's file system, so that a host can serve the
+// description itself from memory (the language server's unsaved text).
+bool DescriptionFound(Context& c, const char* name) {
+  return c.fileSystem->Find(name, nullptr) || IsRegularFile(name);
 }
 
 void StartFiles(Converter& run) {
   Context& c = run.c;
   c.io.Trace(kModule, "StartFiles", 1, kLevel);
   TextFile& file = c.files.mainFile;
-  if (!DescriptionFound(c.io, file.name.c_str())) {
+  if (!DescriptionFound(c, file.name.c_str())) {
     const std::string given = file.name.c_str();
     file.name.Append(&c.io, ".vek");
-    if (!DescriptionFound(c.io, file.name.c_str())) {
+    if (!DescriptionFound(c, file.name.c_str())) {
       // A folder or a FIFO is no description; reading a FIFO would wait.
       for (const std::string& name : {given, std::string(file.name.c_str())}) {
         if (const char* what = NotARegularFile(name.c_str())) {
@@ -69,11 +71,11 @@ void StartFiles(Converter& run) {
   }
   // Files named in another letter case are found under their real name.
   char found[260] = "";
-  if (ResolvePath(c.io, file.name.c_str(), found)) file.name.Set(&c.io, found);
+  if (c.fileSystem->Find(file.name.c_str(), found)) file.name.Set(&c.io, found);
   std::fprintf(c.io.out, "Open file: %s\n", file.name.c_str());
   ResetDefaults(c, 1);
   c.run.NoDiagramOpen = 1;
-  file.stream = std::fopen(file.name.c_str(), "r");
+  file.stream = c.fileSystem->OpenForReading(file.name.c_str());
   if (file.stream == nullptr) c.io.StopProgram("Can't open file %s", file.name.c_str());
   if (!StartGlobalDataFileOk(c)) throw ProgramExit{1};
   run.device.OpenDocument(file.name.c_str());

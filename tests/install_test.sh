@@ -33,8 +33,9 @@ diff "$work/examples-wanted.txt" "$work/examples-installed.txt" >"$work/examples
   fail "the installed examples are not the source's descriptions ('<' missing, '>' extra): \
 $(cat "$work/examples-diff.txt")"
 
-for file in bin/vektops bin/vekdraw \
-    share/man/man1/vektops.1 share/man/man1/vekdraw.1 share/man/man5/vek.5 \
+for file in bin/vektops bin/vekdraw bin/vek-lsp \
+    share/man/man1/vektops.1 share/man/man1/vekdraw.1 share/man/man1/vek-lsp.1 \
+    share/man/man5/vek.5 \
     share/vek/vekdraw.hlp \
     share/doc/vek/README.md share/doc/vek/CHANGELOG.md share/doc/vek/copyright \
     share/doc/vek/examples/crane.vek \
@@ -43,7 +44,10 @@ for file in bin/vektops bin/vekdraw \
     share/vim/vimfiles/compiler/vektops.vim \
     share/vek/editors/textmate/vek.tmLanguage.json \
     share/vek/editors/vscode/package.json \
-    share/vek/editors/vscode/syntaxes/vek.tmLanguage.json; do
+    share/vek/editors/vscode/syntaxes/vek.tmLanguage.json \
+    share/vek/editors/vscode/extension.js share/vek/editors/vscode/package-lock.json \
+    share/vek/editors/nvim/lua/vek/lsp.lua share/vek/editors/nvim/lua/vek/lspconfig.lua \
+    share/vek/editors/emacs/vek-lsp.el share/vek/editors/helix/languages.toml; do
   [ -f "$stage/$file" ] || fail "not installed: $file"
 done
 if command -v python3 >/dev/null; then
@@ -62,6 +66,8 @@ cd "$user"
 
 [ "$(vektops --version | head -n 1)" = "vektops (vek) $(vekdraw --version | cut -d' ' -f3 | head -n 1)" ] ||
   fail "the two programs name different versions"
+[ "$(vek-lsp --version | head -n 1)" = "vek-lsp (vek) $(vekdraw --version | cut -d' ' -f3 | head -n 1)" ] ||
+  fail "vek-lsp names another version"
 vektops crane >console.txt 2>&1 || fail "installed vektops: status $?: $(cat console.txt)"
 head -c 15 crane.ps | grep -q '^%!PS-Adobe' || fail "installed vektops wrote no document"
 # The export module is loaded from the installed lib folder, and only for

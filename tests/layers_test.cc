@@ -15,15 +15,15 @@ namespace fs = std::filesystem;
 
 // Bottom first. Folders of one layer stand side by side and include
 // nothing of each other: the page back ends (postscript/, export/) both
-// draw the page stream of page/, and the two programs (converter/ for
-// vektops, screen/ for vekdraw, whose page preview draws through export/)
-// sit at the top.
+// draw the page stream of page/, and the programs (converter/ for
+// vektops, screen/ for vekdraw, whose page preview draws through export/,
+// lsp/ for the language server vek-lsp) sit at the top.
 const std::map<std::string, int>& LayerOfFolder() {
   static const std::map<std::string, int> layers = {
       {"support", 0},     {"state", 1},      {"device", 2},
       {"language", 3},    {"diagram", 4},    {"interpreter", 5},
       {"page", 6},        {"postscript", 7}, {"export", 7},
-      {"converter", 8},   {"screen", 8},
+      {"converter", 8},   {"screen", 8},     {"lsp", 8},
   };
   return layers;
 }

@@ -46,6 +46,8 @@ as_root=()
 [ "$("$root/usr/bin/vektops" --version | head -n 1)" = "vektops (vek) $version" ] ||
   fail "vektops of the unpacked package does not answer --version"
 [ -f "$root/usr/share/vek/vekdraw.hlp" ] || fail "the package lacks the help file"
+[ "$("$root/usr/bin/vek-lsp" --version | head -n 1)" = "vek-lsp (vek) $version" ] ||
+  fail "the package's vek-lsp does not answer --version"
 [ -f "$root/usr/share/man/man5/vek.5" ] || fail "the package lacks vek(5)"
 [ -n "$(find "$root/usr/lib" -name vek-export.so)" ] || fail "the package lacks the export module"
 [ -f "$root/usr/share/doc/vek/examples/parts/bases.vek" ] || fail "the package lacks the examples' included files"

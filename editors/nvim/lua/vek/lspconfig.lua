@@ -1,0 +1,21 @@
+-- vek-lsp as a server of nvim-lspconfig:
+--   require('vek.lspconfig')               -- registers vek_lsp
+--   require('lspconfig').vek_lsp.setup({})
+local configs = require('lspconfig.configs')
+local util = require('lspconfig.util')
+
+if not configs.vek_lsp then
+  configs.vek_lsp = {
+    default_config = {
+      cmd = { 'vek-lsp' },
+      filetypes = { 'vek' },
+      root_dir = function(name)
+        return util.root_pattern('.git')(name) or util.path.dirname(name)
+      end,
+      single_file_support = true,
+    },
+    docs = { description = 'vek-lsp, the language server of vek origami diagram descriptions' },
+  }
+end
+
+return configs.vek_lsp
