@@ -107,8 +107,8 @@ class StreamingExportPainter : public ExportPainter {
     EndPiece();
   }
 
-  void CloseDocument() override { EndPiece(); }
-  void DiscardDocument() override { EndPiece(); }
+  void CloseDocument() override { EndAll(); }
+  void DiscardDocument() override { EndAll(); }
 
   // The drawing calls reach the painters through their own replays.
   void SetLineWidth(double) override {}
@@ -128,6 +128,13 @@ class StreamingExportPainter : public ExportPainter {
 
   void EndPiece() {
     if (writer_->open() && !writer_->End()) Fail();
+  }
+
+  /// The last piece, and every piece still being written, complete.
+  void EndAll() {
+    EndPiece();
+    const int failed = writer_->Finish();
+    if (failed != 0 && (failedPiece_ == 0 || failed < failedPiece_)) failedPiece_ = failed;
   }
 
   void Fail() {

@@ -193,17 +193,6 @@ std::string Describe(const Difference& d) {
          (d.sameSize ? "" : ", sizes differ");
 }
 
-// An SVG with its kerning runs (tspan elements) taken out: the texts as
-// a reader of the file sees them.
-std::string WithoutRuns(std::string svg) {
-  for (const char* tag : {"<tspan", "</tspan"}) {
-    for (size_t at = svg.find(tag); at != std::string::npos; at = svg.find(tag, at)) {
-      svg.erase(at, svg.find('>', at) + 1 - at);
-    }
-  }
-  return svg;
-}
-
 class Export : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -453,7 +442,13 @@ TEST_F(Export, SvgIsValidAndKeepsTextsDiagramsAndFoldKinds) {
   for (const char* page : {"letters-1.svg", "letters-2.svg"}) {
     EXPECT_EQ(Tool({"xmllint", "--noout", page}), 0) << page << "\n" << Said();
   }
-  const std::string svg = WithoutRuns(ReadWholeFile(Work("letters-1.svg")));
+  const std::string svg = ReadWholeFile(Work("letters-1.svg"));
+  // Each text line is one text element that an editor edits whole, in the
+  // document's font or one that stands in for it.
+  EXPECT_EQ(svg.find("<tspan"), std::string::npos);
+  EXPECT_NE(svg.find("font-family=\"'Nimbus Sans', Helvetica, Arial, 'Liberation Sans', "
+                     "sans-serif\""),
+            std::string::npos);
   for (const char* expected : {">Jörg Müller</text>", ">Große Straße</text>",
                                "class=\"valley\"", "class=\"mountain\"", "class=\"dotted\"",
                                "class=\"bold\"", "<g class=\"diagram\" id=\"diagram-1\">",
@@ -505,7 +500,7 @@ TEST_F(Export, FilesArePagesOrDiagramsNumberedAsAsked) {
   TempDir folder;
   fs::copy_file(Work("letters.vek"), folder.path() + "/letters.vek");
   ASSERT_EQ(RunProgram({kVekToPs, "letters.vek", "-split", "-o", "d.svg"}, folder.path(), console()), 0);
-  const std::string first = WithoutRuns(ReadWholeFile(folder.path() + "/d-1.svg"));
+  const std::string first = ReadWholeFile(folder.path() + "/d-1.svg");
   EXPECT_NE(first.find(">  1</text>"), std::string::npos) << first;
   EXPECT_NE(first.find(">Ça coûte – «cher»</text>"), std::string::npos);
   EXPECT_EQ(first.find("diagram-2"), std::string::npos);

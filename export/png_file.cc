@@ -1,0 +1,95 @@
+#include "export/png_file.h"
+
+#ifdef VEK_HAVE_LIBPNG
+#include <png.h>
+#endif
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace vek {
+
+#ifdef VEK_HAVE_LIBPNG
+namespace {
+
+// cairo's RGB24 pixels are 32-bit words 0x00RRGGBB.
+const uint32_t* Row(const unsigned char* data, int stride, int y) {
+  return reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+}
+
+bool Grey(uint32_t pixel) {
+  const uint32_t red = (pixel >> 16) & 0xff, green = (pixel >> 8) & 0xff, blue = pixel & 0xff;
+  return red == green && green == blue;
+}
+
+/// Whether every pixel is grey, so that one channel tells all three.
+bool AllGrey(const unsigned char* data, int width, int height, int stride) {
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* pixels = Row(data, stride, y);
+    for (int x = 0; x < width; ++x) {
+      if (!Grey(pixels[x])) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// A page is mostly white with thin lines: zlib's fastest level compresses
+// it nearly as well as cairo's own PNG writer (all filters tried, the
+// default level), in a fraction of the time. A page without colour is
+// written with one channel, a third of the bytes to compress, and there no
+// filter at all is both the fastest and the smallest (bench/README.md has
+// the measurement of filters and levels); the pixels it decodes to are the
+// same. RGB pages keep the filter on the left neighbour.
+bool WritePagePng(cairo_surface_t* image, const std::string& file) {
+  constexpr int kZlibLevel = 1;
+  cairo_surface_flush(image);
+  const int width = cairo_image_surface_get_width(image);
+  const int height = cairo_image_surface_get_height(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const bool grey = AllGrey(data, width, height, stride);
+  const int channels = grey ? 1 : 3;
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (out == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row(static_cast<size_t>(width) * channels);
+  bool ok = png != nullptr && info != nullptr;
+  if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
+  if (ok) {
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, grey ? PNG_FILTER_NONE : PNG_FILTER_SUB);
+    png_set_compression_level(png, kZlibLevel);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) {
+      const uint32_t* pixels = Row(data, stride, y);
+      if (grey) {
+        for (int x = 0; x < width; ++x) row[x] = static_cast<png_byte>(pixels[x]);
+      } else {
+        for (int x = 0; x < width; ++x) {
+          row[3 * x] = static_cast<png_byte>(pixels[x] >> 16);
+          row[3 * x + 1] = static_cast<png_byte>(pixels[x] >> 8);
+          row[3 * x + 2] = static_cast<png_byte>(pixels[x]);
+        }
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
+  return std::fclose(out) == 0 && ok;
+}
+#else
+bool WritePagePng(cairo_surface_t* image, const std::string& file) {
+  return cairo_surface_write_to_png(image, file.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+#endif
+
+}  // namespace vek
