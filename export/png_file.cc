@@ -44,7 +44,7 @@ bool AllGrey(const unsigned char* data, int width, int height, int stride) {
 // filter at all is both the fastest and the smallest (bench/README.md has
 // the measurement of filters and levels); the pixels it decodes to are the
 // same. RGB pages keep the filter on the left neighbour.
-bool WritePagePng(cairo_surface_t* image, const std::string& file) {
+bool WritePagePng(cairo_surface_t* image, std::FILE* out) {
   constexpr int kZlibLevel = 1;
   cairo_surface_flush(image);
   const int width = cairo_image_surface_get_width(image);
@@ -53,8 +53,6 @@ bool WritePagePng(cairo_surface_t* image, const std::string& file) {
   const unsigned char* data = cairo_image_surface_get_data(image);
   const bool grey = AllGrey(data, width, height, stride);
   const int channels = grey ? 1 : 3;
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (out == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row(static_cast<size_t>(width) * channels);
@@ -87,9 +85,20 @@ bool WritePagePng(cairo_surface_t* image, const std::string& file) {
   return std::fclose(out) == 0 && ok;
 }
 #else
-bool WritePagePng(cairo_surface_t* image, const std::string& file) {
-  return cairo_surface_write_to_png(image, file.c_str()) == CAIRO_STATUS_SUCCESS;
+bool WritePagePng(cairo_surface_t* image, std::FILE* out) {
+  auto write = [](void* file, const unsigned char* data, unsigned int size) {
+    return std::fwrite(data, 1, size, static_cast<std::FILE*>(file)) == size
+               ? CAIRO_STATUS_SUCCESS
+               : CAIRO_STATUS_WRITE_ERROR;
+  };
+  const bool ok = cairo_surface_write_to_png_stream(image, write, out) == CAIRO_STATUS_SUCCESS;
+  return std::fclose(out) == 0 && ok;
 }
 #endif
+
+bool WritePagePng(cairo_surface_t* image, const std::string& file) {
+  std::FILE* out = std::fopen(file.c_str(), "wbe");
+  return out != nullptr && WritePagePng(image, out);
+}
 
 }  // namespace vek

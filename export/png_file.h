@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <cstdio>
 #include <string>
 
 namespace vek {
@@ -13,5 +14,7 @@ namespace vek {
 /// Writes the RGB24 image surface `image` to `file`; false when the file
 /// cannot be made or written.
 bool WritePagePng(cairo_surface_t* image, const std::string& file);
+/// The same into the open file `out`, which it closes.
+bool WritePagePng(cairo_surface_t* image, std::FILE* out);
 
 }  // namespace vek

@@ -1,10 +1,13 @@
 #include "export/png_pages.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -39,10 +42,15 @@ struct PageItem {
   std::unique_ptr<PageRecording> drawing;
 };
 
-/// A complete piece waiting for a worker.
+/// A complete piece waiting for a worker. Its file is made when the piece
+/// begins, by the converting thread, so that no file appears in the
+/// pieces' folder while a signal's clean-up empties it.
 struct PageJob {
+  ~PageJob() {
+    if (file != nullptr) std::fclose(file);
+  }
   int number = 0;
-  std::string path;
+  std::FILE* file = nullptr;
   PieceFrame frame;
   std::vector<PageItem> items;
   bool ok = true;
@@ -84,7 +92,7 @@ class ColourWatch : public PlacedPainter {
 };
 
 /// Paints `job` with `painter` into a picture at `dpi` and writes it.
-bool PaintJob(CairoPainter& painter, const DocumentInfo& info, double dpi, const PageJob& job) {
+bool PaintJob(CairoPainter& painter, const DocumentInfo& info, double dpi, PageJob& job) {
   const double scale = dpi / kPointsPerInch;
   const int width = std::max(1, static_cast<int>(std::lround(job.frame.width * scale)));
   const int height = std::max(1, static_cast<int>(std::lround(job.frame.height * scale)));
@@ -113,7 +121,9 @@ bool PaintJob(CairoPainter& painter, const DocumentInfo& info, double dpi, const
   painter.SetTarget(nullptr);
   ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS && painter.ok() && ok;
   cairo_destroy(cr);
-  ok = WritePagePng(surface, job.path) && ok;
+  std::FILE* file = job.file;
+  job.file = nullptr;
+  ok = WritePagePng(surface, file) && ok;
   cairo_surface_destroy(surface);
   return ok;
 }
@@ -191,9 +201,15 @@ class PageGatherer : public PlacedPainter {
 class ParallelPngWriter : public PieceWriter {
  public:
   ParallelPngWriter(const ExportOptions& options, int workers, std::string spillFolder)
-      : dpi_(options.dpi), gatherer_(std::move(spillFolder)) {
+      : dpi_(options.dpi), workers_(workers), gatherer_(std::move(spillFolder)) {
+    // The workers start with the signals of the clean-up blocked, so that
+    // its handler runs on the converting thread, which makes the files.
+    sigset_t cleanUp, previous;
+    sigemptyset(&cleanUp);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&cleanUp, signal);
+    pthread_sigmask(SIG_BLOCK, &cleanUp, &previous);
     for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
-    workers_ = workers;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
 
   ~ParallelPngWriter() override {
@@ -208,7 +224,11 @@ class ParallelPngWriter : public PieceWriter {
   bool Begin(const std::string& path, const PieceFrame& frame) override {
     job_ = std::make_unique<PageJob>();
     job_->number = ++begun_;
-    job_->path = path;
+    job_->file = std::fopen(path.c_str(), "wbe");
+    if (job_->file == nullptr) {
+      job_.reset();
+      return false;
+    }
     job_->frame = frame;
     gatherer_.SetJob(job_.get());
     return true;
@@ -267,10 +287,10 @@ class ParallelPngWriter : public PieceWriter {
   }
 
   double dpi_;
+  int workers_;
   PageGatherer gatherer_;
   std::unique_ptr<PageJob> job_;
   int begun_ = 0;
-  int workers_ = 0;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable room_;
