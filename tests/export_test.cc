@@ -388,6 +388,39 @@ TEST_F(Export, LettersBeyondAsciiSurviveInPdfAndPostScript) {
   EXPECT_EQ(Said().find("StringCheck"), std::string::npos) << Said();
 }
 
+// Polish, Czech, Hungarian and Turkish letters print in the PostScript
+// document through the fonts' second encoding, beside Latin-1 letters in one
+// text, bold and plain: Ghostscript's text of the document has every line,
+// and its picture looks like the PNG export's, which shows what the fonts
+// have (a letter drawn as nothing or as a wrong one would show).
+TEST_F(Export, LettersOfEveryLatinScriptPrintInPostScript) {
+  Copy(kFixtures + "/languages.vek", "languages.vek");
+  ASSERT_EQ(Convert({"languages.vek"}), 0) << Said();
+  EXPECT_EQ(Said().find("Warning"), std::string::npos) << Said();
+  ASSERT_EQ(Tool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite",
+                  "-sOutputFile=ps.txt", "languages.ps"}),
+            0);
+  const std::string psText = ReadWholeFile(Work("ps.txt"));
+  for (const char* line : {"Żółw, čáp, tűz, kuş", "Łucja Dvořák", "Zażółć gęślą jaźń",
+                           "Příliš žluťoučký kůň", "Árvíztűrő tükörfúrógép",
+                           "Ağaç, ışık, İstanbul, şeker", "Größe (ő) – «ű» ĳ", "Œuvre Ŋ ſ ş"}) {
+    EXPECT_NE(psText.find(line), std::string::npos) << line << "\n" << psText;
+  }
+  EXPECT_EQ(psText.find('?'), std::string::npos) << psText;
+  ASSERT_EQ(Convert({"languages.vek", "-o", "languages.png", "-dpi=" + std::to_string(kDpi)}), 0)
+      << Said();
+  const Grey png = ReadPng(Work("languages.png"));
+  const Difference d = Compare(TopLeft(GhostscriptPage("languages.ps", 1), png.width, png.height),
+                               png);
+  EXPECT_TRUE(LooksAlike(d)) << Describe(d);
+  // A Latin-1 document has none of the second encoding.
+  Copy(kFixtures + "/letters.vek", "letters.vek");
+  ASSERT_EQ(Convert({"letters.vek"}), 0) << Said();
+  const std::string latin1 = ReadWholeFile(Work("letters.ps"));
+  EXPECT_EQ(latin1.find("VekEncodingX"), std::string::npos);
+  EXPECT_EQ(latin1.find(" XS "), std::string::npos);
+}
+
 // Every example (with its includes beside it) exports to every format.
 TEST_F(Export, EveryExampleExportsToEveryFormat) {
   const std::string examples = std::string(VEK_SOURCE_DIR) + "/examples";
