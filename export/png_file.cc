@@ -35,6 +35,44 @@ bool AllGrey(const unsigned char* data, int width, int height, int stride) {
   return true;
 }
 
+/// The pixels of a painted picture as the encoder reads them.
+struct Picture {
+  const unsigned char* data;
+  int width, height, stride;
+  bool grey;
+};
+
+// libpng reports a failure by a long jump back to its setjmp: nothing of
+// this function's own is changed after it, so nothing is lost.
+bool Encode(png_structp png, png_infop info, std::FILE* out, const Picture& picture,
+            std::vector<png_byte>& row) {
+  constexpr int kZlibLevel = 1;
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_init_io(png, out);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+               static_cast<png_uint_32>(picture.height), 8,
+               picture.grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, picture.grey ? PNG_FILTER_NONE : PNG_FILTER_SUB);
+  png_set_compression_level(png, kZlibLevel);
+  png_write_info(png, info);
+  for (int y = 0; y < picture.height; ++y) {
+    const uint32_t* pixels = Row(picture.data, picture.stride, y);
+    if (picture.grey) {
+      for (int x = 0; x < picture.width; ++x) row[x] = static_cast<png_byte>(pixels[x]);
+    } else {
+      for (int x = 0; x < picture.width; ++x) {
+        row[3 * x] = static_cast<png_byte>(pixels[x] >> 16);
+        row[3 * x + 1] = static_cast<png_byte>(pixels[x] >> 8);
+        row[3 * x + 2] = static_cast<png_byte>(pixels[x]);
+      }
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
 }  // namespace
 
 // A page is mostly white with thin lines: zlib's fastest level compresses
@@ -45,42 +83,15 @@ bool AllGrey(const unsigned char* data, int width, int height, int stride) {
 // the measurement of filters and levels); the pixels it decodes to are the
 // same. RGB pages keep the filter on the left neighbour.
 bool WritePagePng(cairo_surface_t* image, std::FILE* out) {
-  constexpr int kZlibLevel = 1;
   cairo_surface_flush(image);
-  const int width = cairo_image_surface_get_width(image);
-  const int height = cairo_image_surface_get_height(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  const bool grey = AllGrey(data, width, height, stride);
-  const int channels = grey ? 1 : 3;
+  Picture picture{cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
+                  cairo_image_surface_get_height(image), cairo_image_surface_get_stride(image),
+                  false};
+  picture.grey = AllGrey(picture.data, picture.width, picture.height, picture.stride);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  std::vector<png_byte> row(static_cast<size_t>(width) * channels);
-  bool ok = png != nullptr && info != nullptr;
-  if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
-  if (ok) {
-    png_init_io(png, out);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, grey ? PNG_FILTER_NONE : PNG_FILTER_SUB);
-    png_set_compression_level(png, kZlibLevel);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-      const uint32_t* pixels = Row(data, stride, y);
-      if (grey) {
-        for (int x = 0; x < width; ++x) row[x] = static_cast<png_byte>(pixels[x]);
-      } else {
-        for (int x = 0; x < width; ++x) {
-          row[3 * x] = static_cast<png_byte>(pixels[x] >> 16);
-          row[3 * x + 1] = static_cast<png_byte>(pixels[x] >> 8);
-          row[3 * x + 2] = static_cast<png_byte>(pixels[x]);
-        }
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-  }
+  std::vector<png_byte> row(static_cast<size_t>(picture.width) * (picture.grey ? 1 : 3));
+  const bool ok = png != nullptr && info != nullptr && Encode(png, info, out, picture, row);
   png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
   return std::fclose(out) == 0 && ok;
 }
