@@ -309,7 +309,7 @@ route_line() {
   pin=()
   a=$(best_of "route_${format}_ours" "$book")
   b=$(best_of "route_${format}_$route" "$book")
-  line=$(printf "    %-30s %8.3f %8.3f %6s" "$what" "$a" "$b" "$(ratio "$b" "$a")")
+  line=$(printf "    %-35s %8.3f %8.3f %6s" "$what" "$a" "$b" "$(ratio "$b" "$a")")
   if [[ -n $two_cores ]]; then
     pin=(taskset -c 0,1)
     a=$(best_of "route_${format}_ours" "$book")
@@ -322,7 +322,7 @@ route_line() {
 }
 if [[ -n $have_routes ]]; then
   echo "  routes, best of $runs (route / vektops above 1: vektops ahead):"
-  header=$(printf "    %-30s %8s %8s %6s" "" vektops route ratio)
+  header=$(printf "    %-35s %8s %8s %6s" "" vektops route ratio)
   [[ -n $two_cores ]] && header+=$(printf "   %8s %8s %6s" "2 cores" route ratio)
   echo "$header"
   for book in bench book1000; do
