@@ -1,11 +1,12 @@
 // The durable I/O floor of a conversion: what vektops cannot avoid doing
-// whatever its speed. Reads the input file whole, writes as many bytes as
-// the document has to a new file in the output's folder, makes it durable
-// with fsync and renames it over the previous document, as the converter
-// does with its own document.
+// whatever its speed. Reads the input file in one read into a buffer of
+// its size, writes as many bytes as the document has to a new file in the
+// output's folder, makes it durable with fsync and renames it over the
+// previous document, as the converter does with its own document.
 //
 // Usage: io_floor INPUT OUTPUT BYTES
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,28 +25,35 @@ int Fail(const char* what, const std::string& name) {
   return 1;
 }
 
-bool ReadWhole(const char* name, std::vector<char>& contents) {
-  std::FILE* file = std::fopen(name, "rb");
-  if (file == nullptr) return false;
-  char block[1 << 16];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-    contents.insert(contents.end(), block, block + got);
+// The whole file in one buffer sized by fstat, read with as few reads as
+// the kernel allows (one for a regular file).
+bool ReadWhole(const char* name, std::unique_ptr<char[]>& contents, size_t& size) {
+  const int fd = open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  bool ok = fstat(fd, &status) == 0;
+  size = ok ? static_cast<size_t>(status.st_size) : 0;
+  contents.reset(new char[std::max<size_t>(size, 1)]);
+  size_t got = 0;
+  while (ok && got < size) {
+    const ssize_t n = read(fd, contents.get() + got, size - got);
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    got += static_cast<size_t>(n);
   }
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
+  return close(fd) == 0 && ok;
 }
 
 // Writes `bytes` bytes, taken from the input over and over, to fd.
-bool WriteBytes(int fd, const std::vector<char>& source, long long bytes) {
+bool WriteBytes(int fd, const char* source, size_t size, long long bytes) {
   static const char kFiller[1] = {'\n'};
-  const char* data = source.empty() ? kFiller : source.data();
-  const size_t size = source.empty() ? 1 : source.size();
+  const char* data = size == 0 ? kFiller : source;
+  if (size == 0) size = 1;
   size_t at = 0;
   while (bytes > 0) {
-    const size_t chunk = std::min<size_t>(std::min<size_t>(size - at, 1 << 16),
-                                          static_cast<size_t>(bytes));
+    const size_t chunk = std::min<size_t>(size - at, static_cast<size_t>(bytes));
     const ssize_t written = write(fd, data + at, chunk);
     if (written <= 0) return false;
     bytes -= written;
@@ -62,14 +71,15 @@ int main(int argc, char** argv) {
   }
   const std::string output = argv[2];
   const long long bytes = std::atoll(argv[3]);
-  std::vector<char> input;
-  if (!ReadWhole(argv[1], input)) return Fail("can't read", argv[1]);
+  std::unique_ptr<char[]> input;
+  size_t size = 0;
+  if (!ReadWhole(argv[1], input, size)) return Fail("can't read", argv[1]);
   const std::string temporary = output + ".floorXXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
   if (fd < 0) return Fail("can't create", temporary);
-  if (!WriteBytes(fd, input, bytes) || fsync(fd) != 0 || close(fd) != 0) {
+  if (!WriteBytes(fd, input.get(), size, bytes) || fsync(fd) != 0 || close(fd) != 0) {
     unlink(name.data());
     return Fail("can't write", name.data());
   }

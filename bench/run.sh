@@ -3,7 +3,7 @@
 # in Release, generates books with bench/generate.py and prints, best of
 # `runs` wall-clock runs each:
 #   vektops    converting the 100-diagram book of 100,000 drawing commands;
-#   floor      io_floor: reads the description whole, writes as many bytes
+#   floor      io_floor: reads the description in one read, writes as many bytes
 #              as the document has to a new file in the same folder, fsyncs
 #              it and renames it over the previous one -- the durable I/O
 #              that a conversion cannot avoid;
@@ -14,9 +14,14 @@
 #              ps2pdf of the PostScript document (100- and 1,000-diagram
 #              books);
 #   1000-book  the 1,000-diagram book (1,000,000 commands): linear in size
-#              when it takes 10 times the 100-diagram book; its PDF export
-#              beside the ps2pdf route;
-#   start-up   vektops on a one-line description against cat of the file.
+#              when it takes 10 times the 100-diagram book;
+#   start-up   vektops on a one-line description against cat of the file;
+#   routes     each format beside the route through the PostScript document
+#              for the 100- and 1,000-diagram books, on all cores and under
+#              taskset -c 0,1: PNG against gs -sDEVICE=png16m -r150, PDF
+#              against ps2pdf, SVG against ps2pdf and pdftocairo -svg, the
+#              PostScript conversion against the I/O floor of its book; and
+#              the PNG files' bytes beside Ghostscript's anti-aliased ones.
 # Then the peak memory (maximum resident set size) of one diagram of
 # 1,000,000 line commands and of 20,000 diagrams of 10 lines, and the
 # viewer's figures from bench/screen_bench: its drawing of one diagram of
@@ -48,7 +53,8 @@
 #   --quick    (or BENCH_QUICK=1) leaves out the 5,000-diagram book, the
 #              longest part, so that the run ends in a few minutes
 # From anywhere; needs cmake, python3, groff, timeout, /usr/bin/time for the
-# memory figures (Debian package time) and gs for the viewer's.
+# memory figures (Debian package time), gs for the viewer's and gs, ps2pdf and
+# pdftocairo (poppler-utils) for the routes.
 set -euo pipefail
 
 # The rest is one command that bash reads whole before it runs it, so that
@@ -204,9 +210,17 @@ t_pdf=$(best_of export_pdf)
 t_route=""
 command -v ps2pdf > /dev/null && t_route=$(best_of route_pdf bench)
 t_png=$(best_of export_png)
+# An older baseline may not export at all (a binary without -o writes its
+# PostScript document and ends well): its figures count only when it wrote
+# the files.
+baseline_pdf=""
+baseline_png=""
 if [[ -n "$baseline" ]]; then
+  rm -f baseline/bench.pdf baseline/bench-*.png
   t_pdf_baseline=$(best_of export_pdf_baseline)
+  [[ -s baseline/bench.pdf ]] && baseline_pdf=1
   t_png_baseline=$(best_of export_png_baseline)
+  compgen -G "baseline/bench-*.png" > /dev/null && baseline_png=1
 fi
 png_pages=$(ls bench-*.png 2> /dev/null | wc -l)
 t_book=$(best_of convert book1000)
@@ -249,11 +263,17 @@ if [[ -n "$t_route" ]]; then
 fi
 printf "    vektops -o .png    %8.3f s   (%s x PostScript; %s pages at 150 dpi)\n" "$t_png" \
   "$(ratio "$t_png" "$t_vektops")" "$png_pages"
-if [[ -n "$baseline" ]]; then
+if [[ -n "$baseline_pdf" ]]; then
   printf "    baseline -o .pdf   %8.3f s   (baseline / vektops %s)\n" "$t_pdf_baseline" \
     "$(ratio "$t_pdf_baseline" "$t_pdf")"
+elif [[ -n "$baseline" ]]; then
+  echo "    baseline -o .pdf   (wrote no bench.pdf: left out)"
+fi
+if [[ -n "$baseline_png" ]]; then
   printf "    baseline -o .png   %8.3f s   (baseline / vektops %s)\n" "$t_png_baseline" \
     "$(ratio "$t_png_baseline" "$t_png")"
+elif [[ -n "$baseline" ]]; then
+  echo "    baseline -o .png   (wrote no bench-N.png: left out)"
 fi
 echo "  1000 diagrams, 1000000 drawing commands ($(stat -c %s book1000.ps) bytes):"
 printf "    vektops            %8.3f s   (%s x the 100-diagram book)\n" "$t_book" \
@@ -274,6 +294,81 @@ printf "    cat                %8.4f s   (vektops / cat %s)\n" "$t_cat" \
 if [[ -n "$baseline" ]]; then
   printf "    baseline           %8.4f s   (baseline / cat %s)\n" "$t_startup_baseline" \
     "$(ratio "$t_startup_baseline" "$t_cat")"
+fi
+
+# The routes: each export beside the way to the same files through the
+# PostScript document and Debian's tools (Ghostscript, poppler), and the
+# PostScript conversion beside the I/O floor of its own book; best of $runs,
+# on all cores and on two (taskset -c 0,1). Every command of a route runs
+# under ${pin[@]}, the taskset of the column.
+pin=()
+ps_of() { "${pin[@]}" "$vektops" "$1.vek" > "$1.log"; }
+route_ps_ours() { ps_of "$1"; }
+route_ps_floor() { "${pin[@]}" "$io_floor" "$1.vek" "routes/$1-floor.ps" "$(stat -c %s "$1.ps")"; }
+route_png_ours() { "${pin[@]}" "$vektops" "$1.vek" -o "routes/$1.png" > routes/log; }
+route_png_gs() {
+  ps_of "$1" && "${pin[@]}" gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r150 \
+    -sOutputFile="routes/$1-gs-%d.png" "$1.ps"
+}
+route_pdf_ours() { "${pin[@]}" "$vektops" "$1.vek" -o "routes/$1.pdf" > routes/log; }
+route_pdf_ps2pdf() { ps_of "$1" && "${pin[@]}" ps2pdf "$1.ps" "routes/$1-ps2pdf.pdf"; }
+route_svg_ours() { "${pin[@]}" "$vektops" "$1.vek" -o "routes/$1.svg" > routes/log; }
+route_svg_poppler() {
+  ps_of "$1" && "${pin[@]}" ps2pdf "$1.ps" "routes/$1-route.pdf" &&
+    "${pin[@]}" pdftocairo -svg "routes/$1-route.pdf" "routes/$1-route.svg"
+}
+have_routes=1
+for tool in gs ps2pdf pdftocairo; do
+  command -v "$tool" > /dev/null || have_routes=""
+done
+two_cores=""
+command -v taskset > /dev/null && taskset -c 0,1 true 2> /dev/null && two_cores=1
+# route_line WHAT FORMAT ROUTE BOOK: vektops against the route, on all cores
+# and on two; "ahead" when vektops is faster.
+route_line() {
+  local what=$1 format=$2 route=$3 book=$4 a b line
+  rm -rf routes && mkdir routes
+  pin=()
+  a=$(best_of "route_${format}_ours" "$book")
+  b=$(best_of "route_${format}_$route" "$book")
+  line=$(printf "    %-35s %8.3f %8.3f %6s" "$what" "$a" "$b" "$(ratio "$b" "$a")")
+  if [[ -n $two_cores ]]; then
+    pin=(taskset -c 0,1)
+    a=$(best_of "route_${format}_ours" "$book")
+    b=$(best_of "route_${format}_$route" "$book")
+    pin=()
+    line+=$(printf "   %8.3f %8.3f %6s" "$a" "$b" "$(ratio "$b" "$a")")
+  fi
+  rm -rf routes
+  echo "$line"
+}
+if [[ -n $have_routes ]]; then
+  echo "  routes, best of $runs (route / vektops above 1: vektops ahead):"
+  header=$(printf "    %-35s %8s %8s %6s" "" vektops route ratio)
+  [[ -n $two_cores ]] && header+=$(printf "   %8s %8s %6s" "2 cores" route ratio)
+  echo "$header"
+  for book in bench book1000; do
+    case $book in
+      bench) size="100" ;;
+      book1000) size="1000" ;;
+    esac
+    route_line "$size PS, I/O floor" ps floor "$book"
+    route_line "$size PNG, PS + gs png16m" png gs "$book"
+    route_line "$size PDF, PS + ps2pdf" pdf ps2pdf "$book"
+    route_line "$size SVG, PS + ps2pdf + pdftocairo" svg poppler "$book"
+  done
+  # The PNG files beside Ghostscript's anti-aliased pictures of the pages.
+  rm -rf routes && mkdir routes
+  route_png_ours bench
+  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r150 -dTextAlphaBits=4 \
+    -dGraphicsAlphaBits=4 -sOutputFile="routes/aa-%d.png" bench.ps
+  ours=$(cat routes/bench-*.png | wc -c)
+  theirs=$(cat routes/aa-*.png | wc -c)
+  printf "    PNG bytes of the 100-diagram book: vektops %d, gs anti-aliased %d (%s)\n" \
+    "$ours" "$theirs" "$(ratio "$ours" "$theirs")"
+  rm -rf routes
+else
+  echo "  (routes left out: they need gs, ps2pdf and pdftocairo)"
 fi
 
 peak_kb() {

@@ -39,6 +39,7 @@ constexpr const char* kHelpHead =
     "                        - writes the PostScript document to standard output\n"
     "  -split                with -o: one file per diagram, cut to it\n"
     "  -dpi=N                resolution of PNG files (default 150)\n"
+    "  -jobs=N               paint PNG files on N threads (default: one a core)\n"
     "  -dumpatend            write the state dump vektops_.dmp at the end\n"
     "  -testmode             test mode: keep the macro files\n"
     "  -strict               any reported error fails the run (status 1)\n"
@@ -67,6 +68,8 @@ constexpr const char* kUsageLine = "Usage: vektops [SWITCH]... FILE (vektops --h
 /// Resolutions -dpi accepts.
 constexpr int kMinDpi = 10;
 constexpr int kMaxDpi = 2400;
+/// Painting threads -jobs accepts.
+constexpr int kMaxJobs = 256;
 
 bool IsSwitch(const char* argument, const char* name) {
   return strcasecmp(argument, name) == 0;
@@ -78,6 +81,7 @@ struct CommandLine {
   bool haveOutput = false;
   bool split = false;
   int dpi = 150;
+  int jobs = 0;                   ///< -jobs; 0: one a core
   std::string error;              ///< what is wrong with the export switches
 };
 
@@ -117,6 +121,13 @@ CommandLine ReadExportSwitches(int argc, char** argv) {
         line.error = "-dpi wants a whole number from 10 to 2400";
       }
       line.dpi = static_cast<int>(dpi);
+    } else if (strncasecmp(argument, "-jobs=", 6) == 0) {
+      char* end = nullptr;
+      const long jobs = std::strtol(argument + 6, &end, 10);
+      if (end == argument + 6 || *end != '\0' || jobs < 1 || jobs > kMaxJobs) {
+        line.error = "-jobs wants a whole number from 1 to 256";
+      }
+      line.jobs = static_cast<int>(jobs);
     } else {
       line.rest.push_back(argument);
     }
@@ -187,6 +198,7 @@ int main(int argc, char** argv) {
   options.format = format;
   options.split = line.split;
   options.dpi = line.dpi;
+  options.jobs = line.jobs;
   vek::ExportFiles files(options);
   std::unique_ptr<vek::ExportPainter> painter(makePainter(&options, &files));
   if (painter == nullptr) {

@@ -40,6 +40,8 @@ struct ExportOptions {
   ExportFormat format = ExportFormat::kPdf;
   bool split = false;
   double dpi = 150;
+  /// Threads that paint PNG pieces; 0: one for each core.
+  int jobs = 0;
 };
 
 /// Where an export's painter puts its files (the pieces: pages, or

@@ -110,8 +110,8 @@ class StreamingExportPainter : public ExportPainter {
     EndPiece();
   }
 
-  void CloseDocument() override { EndPiece(); }
-  void DiscardDocument() override { EndPiece(); }
+  void CloseDocument() override { EndAll(); }
+  void DiscardDocument() override { EndAll(); }
 
   // The drawing calls reach the painters through their own replays.
   void SetLineWidth(double) override {}
@@ -134,6 +134,17 @@ class StreamingExportPainter : public ExportPainter {
     if (!writer_->open()) return;
     errno = 0;
     if (!writer_->End()) Fail();
+  }
+
+  /// The last piece, and every piece still being written, complete.
+  void EndAll() {
+    EndPiece();
+    errno = 0;
+    const int failed = writer_->Finish();
+    if (failed != 0 && (failedPiece_ == 0 || failed < failedPiece_)) {
+      failedPiece_ = failed;
+      failedError_ = errno;
+    }
   }
 
   // Called right after the call that failed, while errno still says why.

@@ -29,8 +29,12 @@ class PieceWriter {
   /// Whether one file holds every page, each begun by NextPage.
   virtual bool HoldsAllPages() const { return false; }
   virtual void NextPage() {}
-  /// Completes the open file; false when anything of it failed.
+  /// Completes the open file, or hands it on to be completed; false when
+  /// anything of it failed.
   virtual bool End() = 0;
+  /// Waits for the files handed on; returns the number (1-based, in the
+  /// order begun) of the first that could not be written, 0 when all were.
+  virtual int Finish() { return 0; }
   virtual bool open() const = 0;
 };
 

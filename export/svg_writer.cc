@@ -114,8 +114,17 @@ std::string PathData(cairo_t* cr) {
   return d;
 }
 
-/// A letter moved by less than this (text units) keeps its run.
+/// Kerning that moves no letter by more than this (text units) is left
+/// alone.
 constexpr double kKerningTolerance = 0.05;
+
+// The font the document's fonts resolve to first, then the fonts of the
+// same metrics or look where it is not installed.
+std::string FamilyList(const TextStyle& style) {
+  const std::string first = std::string("'") + FontFamily(style) + "'";
+  if (style.mono) return first + ", 'Courier New', Courier, 'Liberation Mono', monospace";
+  return first + ", Helvetica, Arial, 'Liberation Sans', sans-serif";
+}
 
 }  // namespace
 
@@ -150,8 +159,8 @@ void SvgPainter::Begin(std::FILE* out, const SvgFrame& frame) {
   out_ += "<g transform=\"translate(" + Number(page_setup::kOriginX) + " " +
           Number(page_setup::kOriginTop) + ") scale(" + Number(scale, kScalePlaces) +
           ")\" stroke-linecap=\"round\" stroke-linejoin=\"round\""
-          // Letters at their advance widths, as the document sets them.
-          " style=\"font-kerning:none;font-variant-ligatures:none\">\n";
+          // No ligatures, as the document sets its letters.
+          " style=\"font-variant-ligatures:none\">\n";
 }
 
 bool SvgPainter::End() {
@@ -168,42 +177,42 @@ void SvgPainter::SetPageFont(double size, bool) {
 void SvgPainter::Text(double x, double y, const std::string& text, bool mono, bool bold,
                       double size) {
   const TextStyle style{mono, bold, false, size};
-  out_ += "<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" font-family=\"" +
-          FontFamily(style) + "\" font-size=\"" + Number(style.size) + "\"";
+  const KerningFit fit = FitKerning(text, style);
+  out_ += "<text x=\"" + Number(x + fit.shift) + "\" y=\"" + Number(y) + "\" font-family=\"" +
+          FamilyList(style) + "\" font-size=\"" + Number(style.size) + "\"";
   if (style.bold) out_ += " font-weight=\"bold\"";
-  out_ += " xml:space=\"preserve\">" + PlacedRuns(x, text, mono, bold, size) + "</text>\n";
+  if (fit.spacing != 0) out_ += " letter-spacing=\"" + Number(fit.spacing) + "\"";
+  out_ += " xml:space=\"preserve\">" + Escaped(text) + "</text>\n";
   Flush(false);
 }
 
-// SVG renderers kern; where kerning would move a letter, a run of its own
-// (a tspan with its place) starts, so the text stays one searchable,
-// editable line.
-std::string SvgPainter::PlacedRuns(double x, const std::string& text, bool mono, bool bold,
-                                   double size) {
-  const TextStyle style{mono, bold, false, size};
+// SVG renderers kern, and not all of them can be told not to (librsvg
+// takes no font-kerning or font-feature-settings): the spacing that
+// kerning takes out of a line is given back between its letters, with the
+// letter spacing and the start that put the letters nearest (least squares)
+// to their places at the advance widths, so that the line stays one text
+// element that an editor edits whole.
+KerningFit SvgPainter::FitKerning(const std::string& text, const TextStyle& style) {
   const std::vector<double> plain = CharacterOffsets(measure_, text, style);
+  if (plain.size() < 2) return {};
   const std::vector<double> kerned = CharacterOffsets(measure_, text, style, true);
-  std::string runs;
-  size_t runStart = 0, runByte = 0, character = 0;
-  bool inSpan = false;
-  for (size_t at = 0; at <= text.size(); ++at) {
-    if (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
-    const bool moved = at < text.size() && character < plain.size() &&
-                       std::abs((kerned[character] - kerned[runStart]) -
-                                (plain[character] - plain[runStart])) > kKerningTolerance;
-    if (at == text.size() || moved) {
-      runs += Escaped(text.substr(runByte, at - runByte));
-      if (inSpan) runs += "</tspan>";
-      if (moved) {
-        runs += "<tspan x=\"" + Number(x + plain[character]) + "\">";
-        inSpan = true;
-        runStart = character;
-        runByte = at;
-      }
-    }
-    ++character;
+  if (kerned.size() != plain.size()) return {};
+  const double n = static_cast<double>(plain.size());
+  double sumI = 0, sumD = 0, sumII = 0, sumID = 0, largest = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const double d = plain[i] - kerned[i];
+    const double at = static_cast<double>(i);
+    sumI += at;
+    sumD += d;
+    sumII += at * at;
+    sumID += at * d;
+    largest = std::max(largest, std::abs(d));
   }
-  return runs;
+  if (largest <= kKerningTolerance) return {};
+  KerningFit fit;
+  fit.spacing = (n * sumID - sumI * sumD) / (n * sumII - sumI * sumI);
+  fit.shift = (sumD - fit.spacing * sumI) / n;
+  return fit;
 }
 
 void SvgPainter::PageText(const PlacedText& text) {

@@ -16,6 +16,13 @@
 
 namespace vek {
 
+struct TextStyle;
+
+/// How far a text moves and what letter spacing it gets, in text units.
+struct KerningFit {
+  double shift = 0, spacing = 0;
+};
+
 /// The part of the page shown, in points from its top left corner.
 struct SvgFrame {
   double x = 0, y = 0, width = 0, height = 0;
@@ -52,8 +59,10 @@ class SvgPainter : public PlacedPainter {
 
  private:
   void Text(double x, double y, const std::string& text, bool mono, bool bold, double size);
-  /// The text with its letters at the advance widths, as on paper.
-  std::string PlacedRuns(double x, const std::string& text, bool mono, bool bold, double size);
+  /// The start and letter spacing that put `text`'s letters back near
+  /// their advance widths in a renderer that kerns; zeros when none is
+  /// needed.
+  KerningFit FitKerning(const std::string& text, const TextStyle& style);
   std::string Stroke(LineKind kind, const DashPattern& dashes) const;
   std::string FillColor(double grey) const;
   /// Hands what is made to the file once there is enough of it.

@@ -43,9 +43,58 @@ constexpr const char* kProlog =
     "/SFB {/Helvetica-Bold-Vek findfont FontSize FontFactor mul scalefont setfont} def\n"
     "/SFC {/Courier-Vek findfont FontSize FontFactor mul scalefont setfont} def\n";
 
+/// The first letter of Latin Extended-A; the second encoding holds the
+/// block in its order from kExtendedStart on.
+constexpr char32_t kExtendedFirst = 0x0100, kExtendedLast = 0x017F;
+constexpr int kExtendedStart = 128;
+
+// Written after kProlog. SF, SFB and SFC now also keep the font's twin in
+// the second encoding, and XS and XB switch a text between the two.
+constexpr const char* kExtendedProlog =
+    "%  Letters of Latin Extended-A: a second encoding of the text fonts\n"
+    "/VekEncodingX StandardEncoding 256 array copy def\n"
+    "VekEncodingX 128 [/Amacron /amacron /Abreve /abreve /Aogonek /aogonek /Cacute\n"
+    "  /cacute /Ccircumflex /ccircumflex /Cdotaccent /cdotaccent /Ccaron /ccaron\n"
+    "  /Dcaron /dcaron /Dcroat /dcroat /Emacron /emacron /Ebreve /ebreve\n"
+    "  /Edotaccent /edotaccent /Eogonek /eogonek /Ecaron /ecaron /Gcircumflex\n"
+    "  /gcircumflex /Gbreve /gbreve /Gdotaccent /gdotaccent /Gcommaaccent\n"
+    "  /gcommaaccent /Hcircumflex /hcircumflex /Hbar /hbar /Itilde /itilde /Imacron\n"
+    "  /imacron /Ibreve /ibreve /Iogonek /iogonek /Idotaccent /dotlessi /IJ /ij\n"
+    "  /Jcircumflex /jcircumflex /Kcommaaccent /kcommaaccent /kgreenlandic /Lacute\n"
+    "  /lacute /Lcommaaccent /lcommaaccent /Lcaron /lcaron /Ldot /ldot /Lslash\n"
+    "  /lslash /Nacute /nacute /Ncommaaccent /ncommaaccent /Ncaron /ncaron\n"
+    "  /napostrophe /Eng /eng /Omacron /omacron /Obreve /obreve /Ohungarumlaut\n"
+    "  /ohungarumlaut /OE /oe /Racute /racute /Rcommaaccent /rcommaaccent /Rcaron\n"
+    "  /rcaron /Sacute /sacute /Scircumflex /scircumflex /Scedilla /scedilla\n"
+    "  /Scaron /scaron /Tcommaaccent /tcommaaccent /Tcaron /tcaron /Tbar /tbar\n"
+    "  /Utilde /utilde /Umacron /umacron /Ubreve /ubreve /Uring /uring\n"
+    "  /Uhungarumlaut /uhungarumlaut /Uogonek /uogonek /Wcircumflex /wcircumflex\n"
+    "  /Ycircumflex /ycircumflex /Ydieresis /Zacute /zacute /Zdotaccent /zdotaccent\n"
+    "  /Zcaron /zcaron /longs] putinterval\n"
+    "/ReEncodeX {findfont dup length dict begin\n"
+    "  {1 index /FID ne {def} {pop pop} ifelse} forall\n"
+    "  /Encoding VekEncodingX def currentdict end definefont pop} def\n"
+    "/Helvetica-VekX /Helvetica ReEncodeX\n"
+    "/Helvetica-Bold-VekX /Helvetica-Bold ReEncodeX\n"
+    "/Courier-VekX /Courier ReEncodeX\n"
+    "/VekScaled {findfont FontSize FontFactor mul scalefont} def\n"
+    "/VekFonts {VekScaled /VekFontX exch def VekScaled dup /VekFont exch def setfont} def\n"
+    "/SF {/Helvetica-Vek /Helvetica-VekX VekFonts} def\n"
+    "/SFB {/Helvetica-Bold-Vek /Helvetica-Bold-VekX VekFonts} def\n"
+    "/SFC {/Courier-Vek /Courier-VekX VekFonts} def\n"
+    "/XS {VekFontX setfont} def\n"
+    "/XB {VekFont setfont} def\n";
+
 }  // namespace
 
 const char* LatinFontsProlog() { return kProlog; }
+
+const char* ExtendedFontsProlog() { return kExtendedProlog; }
+
+int ExtendedCode(char32_t code) {
+  if (code < kExtendedFirst || code > kExtendedLast || DocumentCode(code) >= 0) return -1;
+  return kExtendedStart + static_cast<int>(code - kExtendedFirst);
+}
 
 int DocumentCode(char32_t code) {
   if (code < 0x80) return static_cast<int>(code);

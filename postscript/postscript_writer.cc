@@ -64,21 +64,39 @@ std::string TextCommand(double x, double y, const std::string& escaped) {
   return TextCommand(TextPosition(x, y), escaped);
 }
 
-// The length of the character or escape at `i`: "\\(" and the octal
-// escapes "\\344" are one unit.
+/// Within a text: the switches to the fonts of the second encoding and
+/// back (a raw parenthesis starts nothing else in an escaped text).
+constexpr char kToExtended[] = ") SH XS (";
+constexpr char kToBase[] = ") SH XB (";
+constexpr size_t kSwitchLength = sizeof kToExtended - 1;
+
+// The length of the character or escape at `i`: "\\(", the octal escapes
+// "\\344" and a switch of fonts are one unit.
 size_t EscapeUnit(const std::string& escaped, size_t i) {
+  if (escaped[i] == ')') return kSwitchLength;
   if (escaped[i] != '\\') return 1;
   return i + 1 < escaped.size() && std::isdigit(static_cast<unsigned char>(escaped[i + 1])) ? 4 : 2;
 }
 
 // Shortens an escaped text from its end, never splitting an escape, until
 // the command with the start `position` fits `room` characters.
+// A text that switched fonts keeps its switch back at its end.
 void FitText(std::string& escaped, const std::string& position, size_t room) {
+  const bool switched = escaped.find(kToExtended) != std::string::npos;
+  if (switched) room -= std::min(room, kSwitchLength);
   const size_t frame = position.size() + std::strlen(kTextCommandEnd);
+  bool cut = false;
   while (!escaped.empty() && frame + escaped.size() > room) {
     size_t lastUnit = 0;
     for (size_t i = 0; i < escaped.size(); i += EscapeUnit(escaped, i)) lastUnit = i;
     escaped.resize(lastUnit);
+    cut = true;
+  }
+  if (!switched || !cut) return;
+  const size_t toExtended = escaped.rfind(kToExtended);
+  const size_t toBase = escaped.rfind(kToBase);
+  if (toExtended != std::string::npos && (toBase == std::string::npos || toBase < toExtended)) {
+    escaped += kToBase;
   }
 }
 
@@ -88,11 +106,19 @@ PostScriptWriter::~PostScriptWriter() { Discard(); }
 
 // The string delimiters and the escape character get a backslash; a letter
 // beyond ASCII becomes the octal escape of its code in the re-encoded
-// fonts, or '?' with a warning when the standard fonts lack it. Control
-// characters, which the page device has dropped already, stay out.
+// fonts, switching to the fonts of the second encoding and back where its
+// letters are, or '?' with a warning when the standard fonts lack it.
+// ASCII is the same in both encodings. Control characters, which the page
+// device has dropped already, stay out.
 std::string PostScriptWriter::EscapeText(const std::string& text) {
   std::string escaped;
   escaped.reserve(text.size() + 8);
+  bool extended = false;
+  auto putCode = [&escaped](int documentCode) {
+    char octal[16];
+    std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned>(documentCode));
+    escaped += octal;
+  };
   const std::string_view view(text);
   for (size_t at = 0; at < view.size();) {
     // A byte below 128 is its own character.
@@ -105,16 +131,25 @@ std::string PostScriptWriter::EscapeText(const std::string& text) {
       continue;
     }
     const int documentCode = DocumentCode(code);
-    if (documentCode < 0) {
-      WarnUnprintable(code);
-      escaped += '?';
+    if (documentCode >= 0) {
+      UseLatinFonts();
+      if (extended) escaped += kToBase;
+      extended = false;
+      putCode(documentCode);
       continue;
     }
-    UseLatinFonts();
-    char octal[16];
-    std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned>(documentCode));
-    escaped += octal;
+    const int extendedCode = ExtendedCode(code);
+    if (extendedCode >= 0) {
+      UseExtendedFonts();
+      if (!extended) escaped += kToExtended;
+      extended = true;
+      putCode(extendedCode);
+      continue;
+    }
+    WarnUnprintable(code);
+    escaped += '?';
   }
+  if (extended) escaped += kToBase;
   return escaped;
 }
 
@@ -122,6 +157,13 @@ void PostScriptWriter::UseLatinFonts() {
   if (latinFonts_ || PsFile == nullptr) return;
   latinFonts_ = true;
   Emit("%s", LatinFontsProlog());
+}
+
+void PostScriptWriter::UseExtendedFonts() {
+  if (extendedFonts_ || PsFile == nullptr) return;
+  UseLatinFonts();
+  extendedFonts_ = true;
+  Emit("%s", ExtendedFontsProlog());
 }
 
 void PostScriptWriter::WarnUnprintable(char32_t code) {
@@ -172,6 +214,7 @@ void PostScriptWriter::OpenDocument(const DocumentInfo& info) {
   Discard();
   PsFileName = outputName_.empty() ? PsOutputName(info.descriptionName.c_str()) : outputName_;
   latinFonts_ = false;
+  extendedFonts_ = false;
   warnedFiles_.clear();
   CreationDate.Set(&c_.io, info.creationDate.c_str());
   Ps_StartFile();

@@ -173,6 +173,8 @@ class PostScriptWriter : public PageCanvas {
   /// Writes the fonts' re-encoding, once per document, before the first
   /// text that needs it.
   void UseLatinFonts();
+  /// The same for the second encoding (and the first before it).
+  void UseExtendedFonts();
   /// The one warning per description file about a character the standard
   /// fonts do not have.
   void WarnUnprintable(char32_t code);
@@ -181,6 +183,8 @@ class PostScriptWriter : public PageCanvas {
   std::string outputName_;
   /// Whether this document has the re-encoded fonts yet.
   bool latinFonts_ = false;
+  /// Whether it has the fonts of the second encoding yet.
+  bool extendedFonts_ = false;
   /// The description files warned about an unprintable character.
   std::set<std::string> warnedFiles_;
   /// The line of the caption being written; 0: the reader's line.

@@ -196,17 +196,6 @@ std::string Describe(const Difference& d) {
          (d.sameSize ? "" : ", sizes differ");
 }
 
-// An SVG with its kerning runs (tspan elements) taken out: the texts as
-// a reader of the file sees them.
-std::string WithoutRuns(std::string svg) {
-  for (const char* tag : {"<tspan", "</tspan"}) {
-    for (size_t at = svg.find(tag); at != std::string::npos; at = svg.find(tag, at)) {
-      svg.erase(at, svg.find('>', at) + 1 - at);
-    }
-  }
-  return svg;
-}
-
 class Export : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -482,6 +471,39 @@ TEST_F(Export, PdfDocumentInformationReadsBackWhateverTheHeaderHolds) {
   }
 }
 
+// Polish, Czech, Hungarian and Turkish letters print in the PostScript
+// document through the fonts' second encoding, beside Latin-1 letters in one
+// text, bold and plain: Ghostscript's text of the document has every line,
+// and its picture looks like the PNG export's, which shows what the fonts
+// have (a letter drawn as nothing or as a wrong one would show).
+TEST_F(Export, LettersOfEveryLatinScriptPrintInPostScript) {
+  Copy(kFixtures + "/languages.vek", "languages.vek");
+  ASSERT_EQ(Convert({"languages.vek"}), 0) << Said();
+  EXPECT_EQ(Said().find("Warning"), std::string::npos) << Said();
+  ASSERT_EQ(Tool({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite",
+                  "-sOutputFile=ps.txt", "languages.ps"}),
+            0);
+  const std::string psText = ReadWholeFile(Work("ps.txt"));
+  for (const char* line : {"Żółw, čáp, tűz, kuş", "Łucja Dvořák", "Zażółć gęślą jaźń",
+                           "Příliš žluťoučký kůň", "Árvíztűrő tükörfúrógép",
+                           "Ağaç, ışık, İstanbul, şeker", "Größe (ő) – «ű» ĳ", "Œuvre Ŋ ſ ş"}) {
+    EXPECT_NE(psText.find(line), std::string::npos) << line << "\n" << psText;
+  }
+  EXPECT_EQ(psText.find('?'), std::string::npos) << psText;
+  ASSERT_EQ(Convert({"languages.vek", "-o", "languages.png", "-dpi=" + std::to_string(kDpi)}), 0)
+      << Said();
+  const Grey png = ReadPng(Work("languages.png"));
+  const Difference d = Compare(TopLeft(GhostscriptPage("languages.ps", 1), png.width, png.height),
+                               png);
+  EXPECT_TRUE(LooksAlike(d)) << Describe(d);
+  // A Latin-1 document has none of the second encoding.
+  Copy(kFixtures + "/letters.vek", "letters.vek");
+  ASSERT_EQ(Convert({"letters.vek"}), 0) << Said();
+  const std::string latin1 = ReadWholeFile(Work("letters.ps"));
+  EXPECT_EQ(latin1.find("VekEncodingX"), std::string::npos);
+  EXPECT_EQ(latin1.find(" XS "), std::string::npos);
+}
+
 // Every example (with its includes beside it) exports to every format.
 TEST_F(Export, EveryExampleExportsToEveryFormat) {
   const std::string examples = std::string(VEK_SOURCE_DIR) + "/examples";
@@ -536,7 +558,13 @@ TEST_F(Export, SvgIsValidAndKeepsTextsDiagramsAndFoldKinds) {
   for (const char* page : {"letters-1.svg", "letters-2.svg"}) {
     EXPECT_EQ(Tool({"xmllint", "--noout", page}), 0) << page << "\n" << Said();
   }
-  const std::string svg = WithoutRuns(ReadWholeFile(Work("letters-1.svg")));
+  const std::string svg = ReadWholeFile(Work("letters-1.svg"));
+  // Each text line is one text element that an editor edits whole, in the
+  // document's font or one that stands in for it.
+  EXPECT_EQ(svg.find("<tspan"), std::string::npos);
+  EXPECT_NE(svg.find("font-family=\"'Nimbus Sans', Helvetica, Arial, 'Liberation Sans', "
+                     "sans-serif\""),
+            std::string::npos);
   for (const char* expected : {">Jörg Müller</text>", ">Große Straße</text>",
                                "class=\"valley\"", "class=\"mountain\"", "class=\"dotted\"",
                                "class=\"bold\"", "<g class=\"diagram\" id=\"diagram-1\">",
@@ -560,7 +588,7 @@ TEST_F(Export, SvgIsWellFormedWhateverTheTexts) {
   ASSERT_EQ(Convert({"odd.vek", "-o", "odd.svg"}), 0) << Said();
   EXPECT_EQ(Tool({"xmllint", "--noout", "odd.svg"}), 0) << Said();
   EXPECT_EQ(Tool({"rsvg-convert", "-o", "odd.png", "odd.svg"}), 0) << Said();
-  const std::string svg = WithoutRuns(ReadWholeFile(Work("odd.svg")));
+  const std::string svg = ReadWholeFile(Work("odd.svg"));
   EXPECT_NE(svg.find(">a\xEF\xBF\xBD b \xEF\xBF\xBD c &amp; &lt;d&gt;</text>"), std::string::npos)
       << svg;
   EXPECT_NE(svg.find(">Odd \xEF\xBF\xBD</text>"), std::string::npos) << svg;
@@ -606,7 +634,7 @@ TEST_F(Export, FilesArePagesOrDiagramsNumberedAsAsked) {
   TempDir folder;
   fs::copy_file(Work("letters.vek"), folder.path() + "/letters.vek");
   ASSERT_EQ(RunProgram({kVekToPs, "letters.vek", "-split", "-o", "d.svg"}, folder.path(), console()), 0);
-  const std::string first = WithoutRuns(ReadWholeFile(folder.path() + "/d-1.svg"));
+  const std::string first = ReadWholeFile(folder.path() + "/d-1.svg");
   EXPECT_NE(first.find(">  1</text>"), std::string::npos) << first;
   EXPECT_NE(first.find(">Ça coûte – «cher»</text>"), std::string::npos);
   EXPECT_EQ(first.find("diagram-2"), std::string::npos);

@@ -131,10 +131,33 @@ TEST_F(PostScriptWriter, TextIsEscapedAndCleaned) {
       // byte that is no UTF-8 print as '?'.
       {"\xe2\x80\x93 \xe4\xb8\xad\xff", 0, "SF 10 20 moveto (\\200 ?" "?) SH"},
       {"  \t\x01  ", 0, "SF"},  // the bare font selection, its blank stripped
+      // Letters of the second encoding switch the font there and back;
+      // ASCII needs no switch, a Latin-1 letter one back.
+      {"\xc5\x9by\xc5\xbc\xc3\xa9", 0,
+       "SF 10 20 moveto () SH XS (\\333y\\374) SH XB (\\351) SH"},
+      {"a\xc4\x9f", 1, "SFB 10 20 moveto (a) SH XS (\\237) SH XB () SH"},
   };
   for (const Case& test : cases) {
     w.PsWriteString(10, 20, vek::CleanText(c.io, test.text, true), test.bold != 0);
     EXPECT_EQ(w.BufferedLines().back(), test.line) << test.text;
+  }
+}
+
+// Cut short, a text of the second encoding still ends with its switch back
+// and never cuts a switch.
+TEST_F(PostScriptWriter, LongSwitchedTextKeepsItsSwitchBack) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += i % 2 == 0 ? "\xc5\x9b" : "\xc3\xa9";
+  w.PsWriteString(10, 20, text, false);
+  const std::string line = w.BufferedLines().back();
+  EXPECT_LE(line.size(), 255u);
+  const std::string end = ") SH XB () SH";
+  ASSERT_GE(line.size(), end.size());
+  EXPECT_EQ(line.rfind(" XS ") < line.rfind(" XB "), true) << line;
+  EXPECT_EQ(line.substr(line.size() - 4), ") SH") << line;
+  for (size_t at = line.find(") SH"); at != std::string::npos; at = line.find(") SH", at + 1)) {
+    const std::string after = line.substr(at, 9);
+    EXPECT_TRUE(after == ") SH XS (" || after == ") SH XB (" || at + 4 == line.size()) << line;
   }
 }
 
