@@ -49,7 +49,7 @@ void CaptionText(Context& c, TextFile& file) {
   if (EndOfLine(file)) return;
   // A caption line holds as many characters as a line, in UTF-8.
   CheckedString<kSourceLineCapacity> text;
-  const int16_t line = file.lineNumber;
+  const int32_t line = file.lineNumber;
   ReadLine(c, file, text.data(), text.kCapacity);
   StripBlanks(c.io, text.data());
   // Measured for every language, so the layout does not depend on which

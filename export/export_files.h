@@ -55,7 +55,7 @@ class ExportPieces {
 
 /// The painter of an export: the page stream in, its files out, each piece
 /// written as soon as its page (or diagram) is complete.
-class ExportPainter : public PlacedPainter {
+class ExportPainter : public IgnoringPainter {
  public:
   /// The number (1-based) of the first piece that could not be written;
   /// 0 while all could.

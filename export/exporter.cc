@@ -113,14 +113,6 @@ class StreamingExportPainter : public ExportPainter {
   void CloseDocument() override { EndAll(); }
   void DiscardDocument() override { EndAll(); }
 
-  // The drawing calls reach the painters through their own replays.
-  void SetLineWidth(double) override {}
-  void SetFillColor(const Rgb&) override {}
-  void Line(Point, Point, LineKind, const DashPattern&) override {}
-  void Curve(const Point (&)[4], LineKind, const DashPattern&) override {}
-  void Path(const PagePath&, LineKind) override {}
-  void DiagramText(const PlacedText&, bool) override {}
-
  private:
   void BeginPiece(const PieceFrame& frame) {
     ++pieceNumber_;

@@ -58,7 +58,7 @@ struct PageJob {
 
 /// Passes a drawing on to its copy and notes the last fill colour, which a
 /// painter keeps from one diagram to the next.
-class ColourWatch : public PlacedPainter {
+class ColourWatch : public IgnoringPainter {
  public:
   ColourWatch(PageCanvas& to, Rgb colour) : to_(to), colour_(colour) {}
   Rgb colour() const { return colour_; }
@@ -76,15 +76,6 @@ class ColourWatch : public PlacedPainter {
   }
   void Path(const PagePath& path, LineKind kind) override { to_.Path(path, kind); }
   void DiagramText(const PlacedText& text, bool bold) override { to_.DiagramText(text, bold); }
-  void OpenDocument(const DocumentInfo&) override {}
-  void StartPage(int) override {}
-  void SetPageFont(double, bool) override {}
-  void PageText(const PlacedText&) override {}
-  void ModelDate(double, double, const std::string&) override {}
-  void PaintDiagram(const PlacedDiagram&, const HeldDrawing&) override {}
-  void CloseDocument() override {}
-  void DiscardDocument() override {}
-  std::string DocumentName() const override { return ""; }
 
  private:
   PageCanvas& to_;
@@ -147,7 +138,7 @@ bool PaintJob(CairoPainter& painter, const DocumentInfo& info, double dpi, PageJ
 /// The pieces' page calls gathered while the conversion runs: a page is
 /// a list of items with the state a painter carries from page to page
 /// (the page font's size, the fill colour) set at its start.
-class PageGatherer : public PlacedPainter {
+class PageGatherer : public IgnoringPainter {
  public:
   explicit PageGatherer(std::string spillFolder) : folder_(std::move(spillFolder)) {}
 
@@ -161,7 +152,6 @@ class PageGatherer : public PlacedPainter {
   const DocumentInfo& info() const { return info_; }
 
   void OpenDocument(const DocumentInfo& info) override { info_ = info; }
-  void StartPage(int) override {}
   void SetPageFont(double size, bool bold) override {
     if (size > 0) fontSize_ = size;
     if (job_ == nullptr) return;
@@ -190,15 +180,6 @@ class PageGatherer : public PlacedPainter {
     colour_ = watch.colour();
     fontSize_ = kPageFontSize;
   }
-  void SetLineWidth(double) override {}
-  void SetFillColor(const Rgb&) override {}
-  void Line(Point, Point, LineKind, const DashPattern&) override {}
-  void Curve(const Point (&)[4], LineKind, const DashPattern&) override {}
-  void Path(const PagePath&, LineKind) override {}
-  void DiagramText(const PlacedText&, bool) override {}
-  void CloseDocument() override {}
-  void DiscardDocument() override {}
-  std::string DocumentName() const override { return ""; }
 
  private:
   PageItem& Add(PageItem::Kind kind) {

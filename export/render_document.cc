@@ -26,7 +26,7 @@ std::string LastLine(const std::string& text) {
 
 // The pages of a conversion as they came, kept beyond the run for their
 // recording: each page's texts and its diagrams with their drawing.
-class KeptPages : public PlacedPainter {
+class KeptPages : public IgnoringPainter {
  public:
   explicit KeptPages(std::string spillFolder) : folder_(std::move(spillFolder)) {}
 
@@ -55,15 +55,6 @@ class KeptPages : public PlacedPainter {
     drawing.Replay(*item.drawing);
     fontSize_ = kPageFontSize;
   }
-  void SetLineWidth(double) override {}
-  void SetFillColor(const Rgb&) override {}
-  void Line(Point, Point, LineKind, const DashPattern&) override {}
-  void Curve(const Point (&)[4], LineKind, const DashPattern&) override {}
-  void Path(const PagePath&, LineKind) override {}
-  void DiagramText(const PlacedText&, bool) override {}
-  void CloseDocument() override {}
-  void DiscardDocument() override {}
-  std::string DocumentName() const override { return ""; }
 
   int PageCount() const { return static_cast<int>(pages_.size()); }
   double PageWidth() const { return page_setup::PaperWidth(info_.paperSize); }

@@ -419,6 +419,18 @@ void CheckArgumentAhead(Context& c, TextFile& file, const char* message, const c
   // Where an earlier read of the command has already gone on to a later
   // line, the message names the command's own line.
   const bool onLaterLine = file.position == 0 && file.lineNumber != command->start.lineNumber;
+  // Nearly every argument follows on its command's line: then nothing is
+  // missing, and no source position need be kept for a report.
+  if (!onLaterLine && !file.endOfData) {
+    const char* text = file.line.c_str();
+    const int length = file.line.size();
+    int at = std::max<int>(file.position, 0);
+    while (at < length && IsSeparator(text[at])) ++at;
+    if (at < length) {
+      SkipSeparators(c, file);
+      return;
+    }
+  }
   const SourcePosition before = onLaterLine ? command->start : c.reader.source;
   const int32_t lineBefore = file.lineNumber;
   SkipSeparators(c, file);

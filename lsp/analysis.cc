@@ -21,25 +21,7 @@ namespace vek::lsp {
 namespace {
 
 // The page stream of an analysis goes nowhere: only the reports count.
-class NullCanvas : public PageCanvas {
- public:
-  void OpenDocument(const DocumentInfo&) override {}
-  void StartPage(int) override {}
-  void SetPageFont(double, bool) override {}
-  void PageText(const PlacedText&) override {}
-  void ModelDate(double, double, const std::string&) override {}
-  void StartDiagram() override {}
-  void SetLineWidth(double) override {}
-  void SetFillColor(const Rgb&) override {}
-  void Line(Point, Point, LineKind, const DashPattern&) override {}
-  void Curve(const Point (&)[4], LineKind, const DashPattern&) override {}
-  void Path(const PagePath&, LineKind) override {}
-  void DiagramText(const PlacedText&, bool) override {}
-  void CloseDiagram(const PlacedDiagram&) override {}
-  void CloseDocument() override {}
-  void DiscardDocument() override {}
-  std::string DocumentName() const override { return ""; }
-};
+using NullCanvas = IgnoringCanvas;
 
 // The page device with two more eyes: every report with the editor's
 // position of it, and after each D command the points it defined. The

@@ -219,4 +219,47 @@ class PlacedPainter : public PageCanvas {
   void CloseDiagram(const PlacedDiagram&) override {}
 };
 
+/// A canvas whose calls all do nothing: the base of one that takes only
+/// some of them (a recording takes the drawing calls, an analysis none).
+class IgnoringCanvas : public PageCanvas {
+ public:
+  void OpenDocument(const DocumentInfo&) override {}
+  void StartPage(int) override {}
+  void SetPageFont(double, bool) override {}
+  void PageText(const PlacedText&) override {}
+  void ModelDate(double, double, const std::string&) override {}
+  void StartDiagram() override {}
+  void SetLineWidth(double) override {}
+  void SetFillColor(const Rgb&) override {}
+  void Line(Point, Point, LineKind, const DashPattern&) override {}
+  void Curve(const Point (&)[4], LineKind, const DashPattern&) override {}
+  void Path(const PagePath&, LineKind) override {}
+  void DiagramText(const PlacedText&, bool) override {}
+  void CloseDiagram(const PlacedDiagram&) override {}
+  void CloseDocument() override {}
+  void DiscardDocument() override {}
+  std::string DocumentName() const override { return ""; }
+};
+
+/// A placed painter whose calls all do nothing: the base of one that
+/// keeps, hands on or watches what it gets rather than drawing it.
+class IgnoringPainter : public PlacedPainter {
+ public:
+  void OpenDocument(const DocumentInfo&) override {}
+  void StartPage(int) override {}
+  void SetPageFont(double, bool) override {}
+  void PageText(const PlacedText&) override {}
+  void ModelDate(double, double, const std::string&) override {}
+  void PaintDiagram(const PlacedDiagram&, const HeldDrawing&) override {}
+  void SetLineWidth(double) override {}
+  void SetFillColor(const Rgb&) override {}
+  void Line(Point, Point, LineKind, const DashPattern&) override {}
+  void Curve(const Point (&)[4], LineKind, const DashPattern&) override {}
+  void Path(const PagePath&, LineKind) override {}
+  void DiagramText(const PlacedText&, bool) override {}
+  void CloseDocument() override {}
+  void DiscardDocument() override {}
+  std::string DocumentName() const override { return ""; }
+};
+
 }  // namespace vek

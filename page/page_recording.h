@@ -17,7 +17,7 @@
 
 namespace vek {
 
-class PageRecording : public PageCanvas, public HeldDrawing {
+class PageRecording : public IgnoringCanvas, public HeldDrawing {
  public:
   /// Bytes of records held in memory before they go to the spill.
   static constexpr size_t kDefaultCapacity = 256 * 1024;
@@ -34,17 +34,6 @@ class PageRecording : public PageCanvas, public HeldDrawing {
   void Path(const PagePath& path, LineKind kind) override;
   void DiagramText(const PlacedText& text, bool bold) override;
   // Page and document calls are not the recording's business.
-  void OpenDocument(const DocumentInfo&) override {}
-  void StartPage(int) override {}
-  void SetPageFont(double, bool) override {}
-  void PageText(const PlacedText&) override {}
-  void ModelDate(double, double, const std::string&) override {}
-  void StartDiagram() override {}
-  void CloseDiagram(const PlacedDiagram&) override {}
-  void CloseDocument() override {}
-  void DiscardDocument() override {}
-  std::string DocumentName() const override { return ""; }
-
   bool Replay(PageCanvas& to) const override;
   /// Forgets every record; the spill stays open for the next diagram.
   void Clear();

@@ -206,7 +206,7 @@ struct DiagramState {
 struct CaptionState {
   std::array<CheckedString<kSourceLineCapacity>, kCaptionLineCount + 1> CaptionLines;
   /// The description line each caption line stands on (for messages).
-  std::array<int16_t, kCaptionLineCount + 1> CaptionLineNumbers{};
+  std::array<int32_t, kCaptionLineCount + 1> CaptionLineNumbers{};
   int16_t CaptionLineCount = 0;
   /// The caption line lengths of the closed diagrams, record after record,
   /// and those of the page heading (entry 0), lines 1..30.

@@ -860,3 +860,19 @@ TEST(Slips, StrictFailsOnAWarning) {
   EXPECT_NE(strict.out.find("-strict: 1 warning(s) given; m.ps not written\n"), std::string::npos)
       << strict.out;
 }
+
+// A caption warning names its own line also far down a long book, where a
+// line number no longer fits in 16 bits.
+TEST(Slips, CaptionWarningNamesLinesBeyond32767) {
+  if (kVekToPs[0] == '\0') GTEST_SKIP() << "vektops is not built";
+  TempDir folder;
+  std::string book = "VekFile\nLevel=3\nModel=* Long\nDate=20260501\nAuthor=A\nEndOfHeader\n";
+  for (int i = 0; i < 40000; ++i) book += "[ filler ]\n";
+  book += "N 1\nL 0 0 1 1\nTB " + std::string(200, 'w') + "\n";
+  folder.Write("long.vek", book);
+  const vek::testing::ProgramRun run = vek::testing::RunProgram(kVekToPs, {"long"}, folder.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("long.vek:40009:1: warning: TB: Caption of diagram 1 on line 40009"),
+            std::string::npos)
+      << run.err;
+}
