@@ -22,15 +22,6 @@ namespace {
 
 constexpr double kPointsPerInch = 72;
 
-struct ContextRelease {
-  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
-using ContextPtr = std::unique_ptr<cairo_t, ContextRelease>;
-struct SurfaceRelease {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
-
 /// A PDF file (every page of the document, or one diagram) or a PNG
 /// picture, painted by one CairoPainter.
 class CairoWriter : public PieceWriter {

@@ -33,15 +33,6 @@ std::unique_ptr<PieceWriter> WriterOf(const ExportOptions& options) {
   return nullptr;
 }
 
-struct ContextRelease {
-  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-};
-using ContextPtr = std::unique_ptr<cairo_t, ContextRelease>;
-struct SurfaceRelease {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
-
 /// The export's painter: pages (or, split, diagrams) painted into their
 /// files as they come.
 class StreamingExportPainter : public ExportPainter {

@@ -13,14 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "export/cairo_painter.h"
 #include "page/diagnostic.h"
 
 namespace vek {
 
-struct SurfaceRelease {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 
 /// Records page `index` (0-based) of a document in points.
 using PageRecorder = std::function<SurfacePtr(int index)>;

@@ -214,6 +214,11 @@ bool PageRecording::Replay(PageCanvas& to) const {
     carry.erase(0, ReplayRecords(carry.data(), carry.size(), to));
     return true;
   });
+  // Without a record cut by the spill, the buffer is replayed in place.
+  if (carry.empty()) {
+    const size_t used = ReplayRecords(buffer_.data(), buffer_.size(), to);
+    return read && ok_ && used == buffer_.size();
+  }
   carry += buffer_;
   const size_t used = ReplayRecords(carry.data(), carry.size(), to);
   return read && ok_ && used == carry.size();

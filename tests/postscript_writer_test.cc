@@ -52,6 +52,18 @@ class PostScriptWriter : public ::testing::Test {
 
   std::string Console() { return console.Text(); }
 
+  // Makes dir/tmp the context's TMPDIR; returns its path.
+  std::string UseTemporaryFolder() {
+    temporaryFolder_ = dir.path() + "/tmp";
+    std::filesystem::create_directory(temporaryFolder_);
+    c.io.getenv = [this](const char* name) -> const char* {
+      const std::string key = name;
+      if (key == "SOURCE_DATE_EPOCH") return "946684800";
+      return key == "TMPDIR" ? temporaryFolder_.c_str() : nullptr;
+    };
+    return temporaryFolder_;
+  }
+
   // Opens dir/model.vek's document, runs body, closes it and returns it.
   template <typename Body>
   std::string Document(Body body) {
@@ -74,6 +86,7 @@ class PostScriptWriter : public ::testing::Test {
   vek::PostScriptWriter& w = dev.writer();
   TempDir dir;
   vek::testing::ConsoleCapture console;
+  std::string temporaryFolder_;
 };
 
 TEST_F(PostScriptWriter, NumbersNeverShowNegativeZero) {
@@ -277,13 +290,7 @@ TEST_F(PostScriptWriter, CopiedDiagramCollapsesEmptyLines) {
 // the spills too, and no file is left in the temporary folder or beside the
 // document.
 TEST_F(PostScriptWriter, SpilledDiagramGivesTheSameDocument) {
-  const std::string tmp = dir.path() + "/tmp";
-  std::filesystem::create_directory(tmp);
-  c.io.getenv = [&](const char* name) -> const char* {
-    const std::string key = name;
-    if (key == "SOURCE_DATE_EPOCH") return "946684800";
-    return key == "TMPDIR" ? tmp.c_str() : nullptr;
-  };
+  const std::string tmp = UseTemporaryFolder();
   auto diagrams = [&] {
     for (int diagram = 0; diagram < 2; ++diagram) {
       w.PsStartDiagramGraphics();
@@ -310,13 +317,7 @@ TEST_F(PostScriptWriter, SpilledDiagramGivesTheSameDocument) {
 // A document for standard output grows in the temporary folder that the
 // context's environment names, and goes when it is dropped.
 TEST_F(PostScriptWriter, ADocumentForStandardOutputGrowsInTheNamedTemporaryFolder) {
-  const std::string tmp = dir.path() + "/tmp";
-  std::filesystem::create_directory(tmp);
-  c.io.getenv = [&](const char* name) -> const char* {
-    const std::string key = name;
-    if (key == "SOURCE_DATE_EPOCH") return "946684800";
-    return key == "TMPDIR" ? tmp.c_str() : nullptr;
-  };
+  const std::string tmp = UseTemporaryFolder();
   w.SetOutputName("-");
   dev.OpenDocument((dir.path() + "/model.vek").c_str());
   const std::vector<std::string> growing = vek::testing::SortedFileNames(tmp);
