@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "export/font_widths.h"
+
 namespace vek {
 
 namespace {
@@ -130,6 +132,9 @@ void ShowText(cairo_t* cr, double x, double y, const std::string& text, const Te
 struct TextLayouts::Held {
   PangoContext* context = nullptr;
   PangoLayout* layout = nullptr;
+  /// A character no font has is drawn as '?', not as Pango's box of hex
+  /// digits, which is as wide as no layout counts it.
+  FontWidths fonts;
   TextStyle style;
   bool styled = false;
 };
@@ -158,7 +163,8 @@ void TextLayouts::Show(cairo_t* cr, double x, double y, const std::string& text,
     held.style = style;
     held.styled = true;
   }
-  pango_layout_set_text(held.layout, text.c_str(), static_cast<int>(text.size()));
+  const std::string drawn = held.fonts.Drawable(text);
+  pango_layout_set_text(held.layout, drawn.c_str(), static_cast<int>(drawn.size()));
   ShowLayout(cr, x, y, held.layout);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "export/cairo_painter.h"
+#include "export/font_widths.h"
 #include "export/piece_writer.h"
 
 namespace vek {
@@ -45,6 +46,7 @@ class StreamingExportPainter : public ExportPainter {
   int PieceCount() const override { return pieceNumber_; }
   int FailedError() const override { return failedError_; }
   std::string DocumentName() const override { return options_.output; }
+  const CharacterWidths* DrawnWidths() const override { return &widths_; }
 
   void OpenDocument(const DocumentInfo& info) override {
     info_ = info;
@@ -142,6 +144,7 @@ class StreamingExportPainter : public ExportPainter {
   std::unique_ptr<PieceWriter> writer_;
   DocumentInfo info_;
   CairoPainter inkPainter_;
+  FontWidths widths_;
   int pieceNumber_ = 0;
   int failedPiece_ = 0;
   int failedError_ = 0;

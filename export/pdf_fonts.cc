@@ -218,27 +218,37 @@ PdfFonts::Font* PdfFonts::FallbackFor(PdfFace face, uint32_t unicode) {
   return font;
 }
 
+PdfFonts::Font* PdfFonts::GlyphFor(Font* primary, PdfFace face, uint32_t unicode,
+                                   uint32_t& glyph, uint32_t& shown) {
+  shown = unicode;
+  hb_codepoint_t found = 0;
+  if (hb_font_get_nominal_glyph(primary->font, unicode, &found)) {
+    glyph = found;
+    return primary;
+  }
+  Font* fallback = FallbackFor(face, unicode);
+  if (fallback != nullptr && hb_font_get_nominal_glyph(fallback->font, unicode, &found)) {
+    glyph = found;
+    return fallback;
+  }
+  shown = '?';
+  glyph = hb_font_get_nominal_glyph(primary->font, shown, &found) ? found : 0;
+  return primary;
+}
+
 std::vector<PdfGlyphRun> PdfFonts::Layout(const std::string& text, PdfFace face) {
   std::vector<PdfGlyphRun> runs;
   Font* primary = FontOf(face);
   if (primary == nullptr) return runs;
   for (const uint32_t point : CodePoints(text)) {
-    Font* font = primary;
-    hb_codepoint_t glyph = 0;
-    if (!hb_font_get_nominal_glyph(primary->font, point, &glyph)) {
-      Font* fallback = FallbackFor(face, point);
-      if (fallback != nullptr && hb_font_get_nominal_glyph(fallback->font, point, &glyph)) {
-        font = fallback;
-      } else {
-        glyph = 0;
-      }
-    }
+    uint32_t glyph = 0, shown = 0;
+    Font* font = GlyphFor(primary, face, point, glyph, shown);
     if (runs.empty() || runs.back().font != font->number) {
       runs.push_back(PdfGlyphRun{font->number, "", 0});
     }
     AppendHex4(runs.back().hex, glyph);
     runs.back().advance += font->Advance(glyph);
-    font->used.emplace(glyph, point);
+    font->used.emplace(glyph, shown);
   }
   return runs;
 }
@@ -248,19 +258,18 @@ double PdfFonts::Width(const std::string& text, PdfFace face) {
   if (primary == nullptr) return 0;
   double width = 0;
   for (const uint32_t point : CodePoints(text)) {
-    hb_codepoint_t glyph = 0;
-    if (hb_font_get_nominal_glyph(primary->font, point, &glyph)) {
-      width += primary->Advance(glyph);
-      continue;
-    }
-    Font* fallback = FallbackFor(face, point);
-    if (fallback != nullptr && hb_font_get_nominal_glyph(fallback->font, point, &glyph)) {
-      width += fallback->Advance(glyph);
-    } else {
-      width += primary->Advance(0);
-    }
+    uint32_t glyph = 0, shown = 0;
+    width += GlyphFor(primary, face, point, glyph, shown)->Advance(glyph);
   }
   return width;
+}
+
+bool PdfFonts::Covers(uint32_t unicode, PdfFace face) {
+  Font* primary = FontOf(face);
+  if (primary == nullptr) return true;
+  uint32_t glyph = 0, shown = 0;
+  GlyphFor(primary, face, unicode, glyph, shown);
+  return shown == unicode;
 }
 
 bool PdfFonts::NamedGlyph(PdfFace face, const char* name, uint32_t unicode, PdfGlyphRun& run) {

@@ -39,11 +39,15 @@ class PdfFonts {
   /// A new document begins: no glyph is used yet.
   void StartDocument();
   /// The runs `text` (UTF-8) is set in with the font `face`; the glyphs
-  /// are marked used. A letter no font has is set as the font's missing
-  /// glyph.
+  /// are marked used. A character no font has is set as '?', as the
+  /// PostScript document prints it.
   std::vector<PdfGlyphRun> Layout(const std::string& text, PdfFace face);
-  /// Advance width of `text` in `face`, in units of the font size.
+  /// Advance width of `text` in `face` as Layout sets it, in units of the
+  /// font size.
   double Width(const std::string& text, PdfFace face);
+  /// Whether `face` or a fallback font has the character `unicode`; true
+  /// too when `face` itself is missing (nothing can stand in then).
+  bool Covers(uint32_t unicode, PdfFace face);
   /// The glyph called `name` of `face`, standing for the character
   /// `unicode`; false when the font is missing or lacks it.
   bool NamedGlyph(PdfFace face, const char* name, uint32_t unicode, PdfGlyphRun& run);
@@ -62,6 +66,10 @@ class PdfFonts {
   /// The loaded font fontconfig gives for a character `face` lacks.
   Font* FallbackFor(PdfFace face, uint32_t unicode);
   Font* Load(const std::string& file, int index);
+  /// The font and glyph `unicode` is set with in `face` (primary, else a
+  /// fallback, else the primary's '?'); `shown` becomes the character
+  /// the glyph stands for.
+  Font* GlyphFor(Font* primary, PdfFace face, uint32_t unicode, uint32_t& glyph, uint32_t& shown);
 
   std::vector<std::unique_ptr<Font>> fonts_;
   std::map<std::string, Font*> byFile_;

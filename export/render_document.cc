@@ -8,6 +8,7 @@
 
 #include "export/cairo_painter.h"
 #include "export/conversion.h"
+#include "export/font_widths.h"
 #include "page/page_recording.h"
 #include "export/rendered_document.h"
 
@@ -56,6 +57,10 @@ class KeptPages : public IgnoringPainter {
     fontSize_ = kPageFontSize;
   }
 
+  // The preview paints with the exports' fonts: its captions are laid
+  // out with their widths.
+  const CharacterWidths* DrawnWidths() const override { return &widths_; }
+
   int PageCount() const { return static_cast<int>(pages_.size()); }
   double PageWidth() const { return page_setup::PaperWidth(info_.paperSize); }
   double PageHeight() const { return page_setup::PaperHeight(info_.paperSize); }
@@ -100,6 +105,7 @@ class KeptPages : public IgnoringPainter {
   std::string folder_;
   DocumentInfo info_;
   std::vector<std::vector<Item>> pages_;
+  FontWidths widths_;
   double fontSize_ = kPageFontSize;
 };
 

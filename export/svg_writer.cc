@@ -174,8 +174,9 @@ void SvgPainter::SetPageFont(double size, bool) {
   if (size > 0) pageFontSize_ = size;
 }
 
-void SvgPainter::Text(double x, double y, const std::string& text, bool mono, bool bold,
+void SvgPainter::Text(double x, double y, const std::string& given, bool mono, bool bold,
                       double size) {
+  const std::string text = fonts_.Drawable(given);
   const TextStyle style{mono, bold, false, size};
   const KerningFit fit = FitKerning(text, style);
   out_ += "<text x=\"" + Number(x + fit.shift) + "\" y=\"" + Number(y) + "\" font-family=\"" +

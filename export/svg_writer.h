@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "export/font_widths.h"
 #include "page/page_canvas.h"
 
 namespace vek {
@@ -73,6 +74,8 @@ class SvgPainter : public PlacedPainter {
   /// outline; unbounded, since an image would leave out glyphs outside it.
   cairo_surface_t* scratch_;
   cairo_t* measure_;
+  /// Says which characters no font has: those are written as '?'.
+  FontWidths fonts_;
   std::FILE* file_ = nullptr;
   std::string out_;
   bool ok_ = true;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "state/character_widths.h"
 #include "state/point.h"
 
 namespace vek {
@@ -215,6 +216,11 @@ class PlacedPainter : public PageCanvas {
  public:
   /// Paints the diagram `placed` whose drawing `drawing` holds.
   virtual void PaintDiagram(const PlacedDiagram& placed, const HeldDrawing& drawing) = 0;
+  /// The widths it draws the characters beyond the caption width table
+  /// with, for the layout of captions and texts (owned by the painter);
+  /// null: as '?', as the PostScript document prints a character its fonts
+  /// lack.
+  virtual const CharacterWidths* DrawnWidths() const { return nullptr; }
   void StartDiagram() override {}
   void CloseDiagram(const PlacedDiagram&) override {}
 };

@@ -121,12 +121,20 @@ double MeasureTextLength(Context& c, double& maximum, const char* text) {
     }
   } else {
     // A letter beyond ASCII is as wide as the letter it is built on (a
-    // Latin-1 letter with its accent); any other character as an 'n'.
+    // Latin-1 letter with its accent); any other character as the back end
+    // draws it.
     const std::string_view view(text);
+    const CharacterWidths* drawn = c.captions.drawnWidths;
     for (size_t at = 0; at < view.size();) {
       const char32_t code = NextCodePoint(view, at);
       const char base = BaseLetter(code);
-      sum += c.captions.CharWidth[static_cast<unsigned char>(base != '\0' ? base : 'n')];
+      if (base != '\0') {
+        sum += c.captions.CharWidth[static_cast<unsigned char>(base)];
+      } else if (drawn != nullptr) {
+        sum += c.captions.CharWidth[static_cast<unsigned char>('n')] * drawn->RelativeWidth(code);
+      } else {
+        sum += c.captions.CharWidth[static_cast<unsigned char>('?')];
+      }
     }
   }
   double result = sum * kTextWidthScale;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "state/character_widths.h"
 #include "state/keyword_conditions.h"
 #include "state/point.h"
 #include "state/text_file.h"
@@ -214,6 +215,9 @@ struct CaptionState {
   std::array<double, kCaptionLineCount + 1> HeadingLineLengths{};
   /// Width of each character code 0..127 for MeasureTextLength.
   double CharWidth[128] = {};
+  /// The widths the back end draws the other characters with (not owned);
+  /// null: as '?'.
+  const CharacterWidths* drawnWidths = nullptr;
   /// The captions of the diagram closed last, as placed on paper: where
   /// each line ends (paper units) and its description line, so that the
   /// next diagram of the row can tell whether they run into it.
