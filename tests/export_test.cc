@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -196,6 +197,43 @@ std::string Describe(const Difference& d) {
          (d.sameSize ? "" : ", sizes differ");
 }
 
+/// Resolution of the pictures in which a caption's extent is looked at.
+constexpr int kExtentDpi = 150;
+
+/// A word pdftotext -bbox found, its box in points from the top left.
+struct WordBox {
+  std::string text;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+std::vector<WordBox> WordBoxes(const std::string& html) {
+  std::vector<WordBox> words;
+  auto number = [](const std::string& line, const char* name) {
+    const size_t at = line.find(std::string(name) + "=\"");
+    return at == std::string::npos ? 0.0 : std::stod(line.substr(at + std::strlen(name) + 2));
+  };
+  for (size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+    const std::string line = html.substr(at, html.find("</word>", at) - at);
+    const size_t text = line.find('>');
+    words.push_back({line.substr(text + 1), number(line, "xMin"), number(line, "yMin"),
+                     number(line, "xMax"), number(line, "yMax")});
+  }
+  return words;
+}
+
+// Whether a picture at kExtentDpi has ink in the box (points).
+bool InkIn(const Grey& picture, double x0, double y0, double x1, double y1) {
+  const double scale = kExtentDpi / 72.0;
+  for (int y = std::max(0, static_cast<int>(y0 * scale));
+       y < std::min(picture.height, static_cast<int>(y1 * scale)); ++y) {
+    for (int x = std::max(0, static_cast<int>(x0 * scale));
+         x < std::min(picture.width, static_cast<int>(x1 * scale)); ++x) {
+      if (picture.At(x, y) < 0.5) return true;
+    }
+  }
+  return false;
+}
+
 class Export : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -255,6 +293,25 @@ class Export : public ::testing::Test {
     const Grey picture = ReadPng(Work("svgpage.png"));
     fs::remove(Work("svgpage.png"));
     return picture;
+  }
+
+  // A PDF's first page, a PNG or an SVG as a reader sees it, at
+  // kExtentDpi (a PNG as it was written).
+  Grey Rendered(const std::string& file, const std::string& format) {
+    if (format == "png") return ReadPng(Work(file));
+    const std::string dpi = std::to_string(kExtentDpi);
+    if (format == "pdf") {
+      EXPECT_EQ(Tool({"pdftoppm", "-r", dpi, "-png", "-f", "1", "-l", "1", "-singlefile", file,
+                      "rendered"}),
+                0)
+          << Said();
+    } else {
+      EXPECT_EQ(Tool({"rsvg-convert", "-d", dpi, "-p", dpi, "-b", "white", "-o", "rendered.png",
+                      file}),
+                0)
+          << Said();
+    }
+    return ReadPng(Work("rendered.png"));
   }
 
   std::string PdfInfo(const std::string& pdf) {
@@ -577,7 +634,9 @@ TEST_F(Export, SvgIsValidAndKeepsTextsDiagramsAndFoldKinds) {
 }
 
 // Characters XML forbids (U+FFFE, U+FFFF) in the model name and a caption
-// become U+FFFD: the file stays well-formed and rsvg-convert reads it.
+// keep the file well-formed and rsvg-convert reads it. No font has them, so
+// they are written as the '?' every format draws for such a character (the
+// writer's own U+FFFD for them is the guard behind that).
 TEST_F(Export, SvgIsWellFormedWhateverTheTexts) {
   fs::path description = Work("odd.vek");
   {
@@ -589,9 +648,94 @@ TEST_F(Export, SvgIsWellFormedWhateverTheTexts) {
   EXPECT_EQ(Tool({"xmllint", "--noout", "odd.svg"}), 0) << Said();
   EXPECT_EQ(Tool({"rsvg-convert", "-o", "odd.png", "odd.svg"}), 0) << Said();
   const std::string svg = ReadWholeFile(Work("odd.svg"));
-  EXPECT_NE(svg.find(">a\xEF\xBF\xBD b \xEF\xBF\xBD c &amp; &lt;d&gt;</text>"), std::string::npos)
-      << svg;
-  EXPECT_NE(svg.find(">Odd \xEF\xBF\xBD</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">a? b ? c &amp; &lt;d&gt;</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">Odd ?</text>"), std::string::npos) << svg;
+}
+
+// Captions with letters the fonts lack are laid out as wide as what each
+// format draws: eleven CJK letters (from the fallback font, a full em each)
+// end before the next diagram's number, twelve run into it, and the export
+// warns of those twelve alone, in the PDF, the PNG and the SVG as drawn. The
+// PostScript document prints each as '?', and so warns of neither.
+TEST_F(Export, CaptionsWithLettersTheFontsLackAreLaidOutAsDrawn) {
+  std::string eleven, twelve;
+  for (int i = 0; i < 11; ++i) eleven += "\u4e2d";
+  twelve = eleven + "\u4e2d";
+  {
+    std::ofstream out(Work("wide.vek"), std::ios::binary);
+    out << "VekFile\nLevel=3\nModel=* Wide\nAuthor=A\nDate=20000101\nEndOfHeader\n"
+           "N 1\nR 0 0 10 10\nTB " << eleven << "\nN 2\nR 0 0 10 10\nTB " << twelve
+        << "\nN 3\nR 0 0 10 10\nTB end\n";
+  }
+  const char* runsInto = "Caption of diagram 2 on line 12 is wider than its column";
+  ASSERT_EQ(Convert({"wide.vek"}), 0) << Said();
+  EXPECT_EQ(Said().find("wider than its column"), std::string::npos) << Said();
+  // Where the numbers and captions stand, the same in every format.
+  ASSERT_EQ(Convert({"wide.vek", "-o", "wide.pdf"}), 0) << Said();
+  ASSERT_EQ(Tool({"pdftotext", "-bbox", "wide.pdf", "words.html"}), 0) << Said();
+  std::vector<WordBox> numbers(4), captions(3);
+  for (const WordBox& word : WordBoxes(ReadWholeFile(Work("words.html")))) {
+    if (word.text == "2" || word.text == "3") numbers[std::stoi(word.text)] = word;
+    if (word.text == eleven) captions[1] = word;
+    if (word.text == twelve) captions[2] = word;
+  }
+  ASSERT_GT(numbers[2].xMin, 0);
+  ASSERT_GT(numbers[3].xMin, 0);
+  ASSERT_GT(captions[1].xMax, 0);
+  ASSERT_GT(captions[2].xMax, 0);
+  for (const char* format : {"pdf", "png", "svg"}) {
+    SCOPED_TRACE(format);
+    const std::string file = std::string("wide.") + format;
+    ASSERT_EQ(Convert({"wide.vek", "-o", file, "-dpi=" + std::to_string(kExtentDpi)}), 0);
+    const std::string said = Said();
+    EXPECT_NE(said.find(runsInto), std::string::npos) << said;
+    EXPECT_EQ(said.find("Caption of diagram 1"), std::string::npos) << said;
+    const Grey picture = Rendered(file, format);
+    ASSERT_GT(picture.width, 0);
+    // The two points before the next number: clear of caption 1, inked by
+    // caption 2.
+    for (int diagram : {1, 2}) {
+      const WordBox& caption = captions[diagram];
+      const double number = numbers[diagram + 1].xMin;
+      EXPECT_EQ(InkIn(picture, number - 2.5, caption.yMin + 1, number - 0.5, caption.yMax - 1),
+                diagram == 2)
+          << "caption of diagram " << diagram;
+    }
+  }
+}
+
+// Cut out on its own, a diagram keeps its whole caption in every format: the
+// fallback font's letters and symbols end within the margin the cut leaves,
+// and a character no installed font has (a bird) is drawn and laid out as
+// '?' everywhere, not as a box of hex digits as wide as no format draws it.
+TEST_F(Export, ASplitDiagramKeepsCaptionsWithLettersTheFontsLack) {
+  {
+    std::ofstream out(Work("cut.vek"), std::ios::binary);
+    out << "VekFile\nLevel=3\nModel=* Cut\nAuthor=A\nDate=20000101\nEndOfHeader\n"
+           "N 1\nR 0 0 10 10\nTB ab\u4e2d\u4e2d\u4e2d\u4e2d\u4e2d\u4e2d\u4e2d\u4e2d\u4e2d\u4e2d\n"
+           "TB \u2603\u2603\u2603 \xf0\x9f\x90\xa6\xf0\x9f\x90\xa6x\n";
+  }
+  for (const char* format : {"pdf", "png", "svg"}) {
+    SCOPED_TRACE(format);
+    ASSERT_EQ(Convert({"cut.vek", "-split", "-o", std::string("cut-%d.") + format,
+                       "-dpi=" + std::to_string(kExtentDpi)}),
+              0)
+        << Said();
+    const Grey picture = Rendered(std::string("cut-1.") + format, format);
+    ASSERT_GT(picture.width, 0);
+    const double width = picture.width * 72.0 / kExtentDpi;
+    const double height = picture.height * 72.0 / kExtentDpi;
+    // The first caption line is the widest ink: it ends within the margin
+    // of six points, and nothing reaches the edge.
+    EXPECT_FALSE(InkIn(picture, width - 4, 0, width, height));
+    EXPECT_TRUE(InkIn(picture, width - 10, 0, width - 4, height));
+    EXPECT_FALSE(InkIn(picture, 0, height - 4, width, height));
+  }
+  ASSERT_EQ(Tool({"pdftotext", "cut-1.pdf", "cut.txt"}), 0) << Said();
+  EXPECT_NE(ReadWholeFile(Work("cut.txt")).find("\u2603\u2603\u2603 ??x"), std::string::npos)
+      << ReadWholeFile(Work("cut.txt"));
+  EXPECT_NE(ReadWholeFile(Work("cut-1.svg")).find(">\u2603\u2603\u2603 ??x</text>"),
+            std::string::npos);
 }
 
 // Pages and diagrams as files: numbered with -N before the extension, or
