@@ -3,7 +3,8 @@
 // round caps and joins, its grey and colour rules, and the fonts its
 // PostScript names resolve to (Helvetica: Nimbus Sans, Courier: Nimbus Mono
 // PS; the Symbol font's copyright sign from Nimbus Sans). Text is set with
-// Pango, so letters the first font lacks come from fontconfig's fallback.
+// Pango, so letters the first font lacks come from fontconfig's fallback; a
+// character no font has is drawn as '?' (export/font_widths).
 #pragma once
 
 #include <cairo.h>
