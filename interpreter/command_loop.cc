@@ -137,8 +137,11 @@ void IncludeCommand(Context& c, TextFile& file) {
 // arguments run out is dropped after its one message, and reading goes on
 // with the line that stopped it.
 bool DispatchCommand(Context& c, TextFile& file, char command) {
-  ReaderState::CommandReading reading{&file, c.reader.source, 0};
   ReaderState::CommandReading* outer = c.reader.command;
+  ReaderState::CommandReading reading = CommandReadingHere(c.reader, &file, outer);
+  // A command run by a command (an include's, a macro's) moves the reader
+  // on: the outer one keeps where it began.
+  KeepCommandStart(c.reader);
   c.reader.command = &reading;
   bool ends = false;
   try {
@@ -152,7 +155,7 @@ bool DispatchCommand(Context& c, TextFile& file, char command) {
   c.reader.command = outer;
   if (command != ' ') {
     c.reader.previousCommand = command;
-    c.reader.previousCommandLine = reading.start.lineNumber;
+    c.reader.previousCommandLine = reading.lineNumber;
   }
   return ends;
 }

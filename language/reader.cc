@@ -202,10 +202,6 @@ void ReadAsUtf8(CheckedString<N>& text) {
   text.Set(converted.c_str());
 }
 
-/// Bytes read of a physical line at once: kLineCharacters characters in
-/// any encoding fit.
-constexpr int kPieceBytes = 4 * kLineCharacters;
-
 // Where a piece of a line ends: after its kLineCharacters-th character
 // (`full`), or at its end. Characters are counted in UTF-8 where the text is
 // UTF-8 (an incomplete sequence at the end of a line that goes on waits for
@@ -305,6 +301,7 @@ char* StripLine(Context& c, char* text, int& length, size_t& leadingBlanks) {
 
 // Reads the next physical line into the file's line, or the end marker.
 void LoadNextLine(Context& c, TextFile& file) {
+  KeepCommandStart(c.reader);
   const bool inPlace = ReadsInPlace(c);
   if (inPlace) {
     file.line.Assign(kEndMarker, 3);
@@ -324,7 +321,7 @@ void LoadNextLine(Context& c, TextFile& file) {
       (!file.piecePending && (std::feof(file.stream) || std::ferror(file.stream)))) {
     file.endOfData = 1;
   } else {
-    CheckedString<kPieceBytes> text;
+    CheckedString<kPieceBytes>& text = file.readBuffer;
     bool lineEnded = true;
     // At the end of the stream nothing is stored: the line is empty.
     const int read = ReadPiece(c, file, text, lineEnded);
@@ -418,7 +415,7 @@ void CheckArgumentAhead(Context& c, TextFile& file, const char* message, const c
   const int argument = command->arguments + (counts ? 0 : 1);
   // Where an earlier read of the command has already gone on to a later
   // line, the message names the command's own line.
-  const bool onLaterLine = file.position == 0 && file.lineNumber != command->start.lineNumber;
+  const bool onLaterLine = file.position == 0 && file.lineNumber != command->lineNumber;
   // Nearly every argument follows on its command's line: then nothing is
   // missing, and no source position need be kept for a report.
   if (!onLaterLine && !file.endOfData) {
@@ -431,7 +428,7 @@ void CheckArgumentAhead(Context& c, TextFile& file, const char* message, const c
       return;
     }
   }
-  const SourcePosition before = onLaterLine ? command->start : c.reader.source;
+  const SourcePosition before = onLaterLine ? CommandStart(c.reader, *command) : c.reader.source;
   const int32_t lineBefore = file.lineNumber;
   SkipSeparators(c, file);
   const bool crossed = onLaterLine || file.lineNumber != lineBefore;
@@ -689,6 +686,7 @@ void ResetDataStatus(Context& c, TextFile& file, const char* name, int restart,
                      int resetLineNumber) {
   c.io.Trace(kModule, "ResetDataStatus", 1, trace_level::kLanguage, "<%s> restart=%d", name,
              restart);
+  KeepCommandStart(c.reader);
   if (restart) {
     if (name != file.name.c_str()) file.name.Set(&c.io, name);
     file.line.Clear();

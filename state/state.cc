@@ -142,6 +142,48 @@ double MeasureTextLength(Context& c, double& maximum, const char* text) {
   return result;
 }
 
+namespace {
+
+// The reader's file name and line text with the numbers of `reading`.
+SourcePosition StartFrom(const SourcePosition& now, const ReaderState::CommandReading& reading) {
+  SourcePosition start = now;
+  start.lineNumber = reading.lineNumber;
+  start.position = reading.position;
+  start.leadingBlanks = reading.leadingBlanks;
+  start.command = reading.command;
+  start.subCommand = reading.subCommand;
+  return start;
+}
+
+// The text of `from` into `to`, of the same capacity: only as many bytes as
+// it has (the buffer is reused, and a whole copy would clear all of it).
+template <int N>
+void CopyText(CheckedString<N>& to, const CheckedString<N>& from) {
+  std::memcpy(to.data(), from.c_str(), std::strlen(from.c_str()) + 1);
+}
+
+}  // namespace
+
+void KeepCommandStart(ReaderState& reader) {
+  ReaderState::CommandReading* reading = reader.command;
+  if (reading == nullptr || reading->kept != nullptr) return;
+  while (reader.commandStarts.size() <= reading->depth) reader.commandStarts.emplace_back();
+  SourcePosition& start = reader.commandStarts[reading->depth];
+  CopyText(start.fileName, reader.source.fileName);
+  CopyText(start.lineText, reader.source.lineText);
+  start.lineNumber = reading->lineNumber;
+  start.position = reading->position;
+  start.leadingBlanks = reading->leadingBlanks;
+  start.command = reading->command;
+  start.subCommand = reading->subCommand;
+  reading->kept = &start;
+}
+
+SourcePosition CommandStart(const ReaderState& reader,
+                            const ReaderState::CommandReading& reading) {
+  return reading.kept != nullptr ? *reading.kept : StartFrom(reader.source, reading);
+}
+
 void GetRootFrom(Context& c, char* directory, const char* path) {
   CheckedString<255> copy;
   copy.Set(&c.io, path);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -123,13 +124,29 @@ struct ReaderState {
   std::vector<SourcePosition> openConditionLines;
   /// The command whose arguments are being read, while the command loop
   /// runs one: its file, where it began and how many arguments it has
-  /// read. Null outside a command (the header, the directives).
+  /// read. Null outside a command (the header, the directives). Where it
+  /// began is kept in two parts: the numbers of the source position at
+  /// once, its file name and line text (a kilobyte) only when the reader
+  /// is about to leave them (KeepCommandStart), which a command on its own
+  /// line never is.
   struct CommandReading {
     const TextFile* file = nullptr;
-    SourcePosition start;
+    int32_t lineNumber = 0;
+    int16_t position = 0;
+    int16_t leadingBlanks = 0;
+    char command = ' ';
+    char subCommand = ' ';
+    /// The whole source position, once kept (in commandStarts); null
+    /// before.
+    SourcePosition* kept = nullptr;
     int arguments = 0;
+    /// How many commands run around it (an include's, a macro's).
+    size_t depth = 0;
   };
   CommandReading* command = nullptr;
+  /// The kept starts of the running commands, by depth: reused from
+  /// command to command, so that keeping one copies only its texts.
+  std::deque<SourcePosition> commandStarts;
   /// What a report adds for the user beyond its fixed text (the argument
   /// expected and what stood there); empty for most reports.
   std::string errorDetail;
@@ -383,6 +400,28 @@ void StoreCaptionLineLengths(Context& c, DiagramRecord& record, const double* le
 void CheckVekUpdate(Context& c, const char* date);
 void InitKarLengths(Context& c);
 int AddKarLengths(Context& c, double width, const char* characters);
+/// The reading of a command of `file` that begins where the reader stands,
+/// inside the command `outer` (null: none).
+inline ReaderState::CommandReading CommandReadingHere(const ReaderState& reader,
+                                                      const TextFile* file,
+                                                      const ReaderState::CommandReading* outer) {
+  ReaderState::CommandReading reading;
+  reading.file = file;
+  reading.lineNumber = reader.source.lineNumber;
+  reading.position = reader.source.position;
+  reading.leadingBlanks = reader.source.leadingBlanks;
+  reading.command = reader.source.command;
+  reading.subCommand = reader.source.subCommand;
+  reading.depth = outer != nullptr ? outer->depth + 1 : 0;
+  return reading;
+}
+/// Keeps the whole source position where the running command began (if
+/// one runs and it is not kept yet): called before the reader's position
+/// leaves the line or the file it is on.
+void KeepCommandStart(ReaderState& reader);
+/// Where the command of `reading`, the running one, began.
+SourcePosition CommandStart(const ReaderState& reader,
+                            const ReaderState::CommandReading& reading);
 /// Measured length of a caption text; raises `maximum` when longer.
 double MeasureTextLength(Context& c, double& maximum, const char* text);
 /// Directory part of path, up to and including its last separator.

@@ -18,6 +18,10 @@ constexpr int kLineCharacters = 255;
 /// to four bytes each in UTF-8, and the two blanks after them.
 constexpr int kSourceLineCapacity = 4 * kLineCharacters + 3;
 
+/// Bytes of a physical line the reader reads at once: kLineCharacters
+/// characters in any encoding fit.
+constexpr int kPieceBytes = 4 * kLineCharacters;
+
 /// The current line of a TextFile: a checked string that keeps its length,
 /// so that the reader, which looks at the line character by character,
 /// never has to measure it. Every write goes through these operations.
@@ -90,6 +94,9 @@ struct TextFile {
   std::string pendingText;
   bool piecePending = false;
   bool pendingEnded = false;
+  /// The buffer each line is read into before it is stripped and kept in
+  /// `line`: one for the file, not a kilobyte set up for every line.
+  CheckedString<kPieceBytes> readBuffer;
   /// The file whose ">" line opened this one; null for the main file.
   TextFile* includingFile = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "support/text_encoding.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace vek {
 
@@ -75,8 +77,18 @@ size_t Utf8PrefixBytes(std::string_view text, size_t characters) {
 }
 
 bool HasNonAscii(std::string_view text) {
-  for (char ch : text) {
-    if (static_cast<unsigned char>(ch) >= 0x80) return true;
+  // Every line read passes here: eight bytes at a time, each with its top
+  // bit tested at once.
+  constexpr uint64_t kTopBits = 0x8080808080808080ull;
+  const char* at = text.data();
+  size_t left = text.size();
+  for (; left >= sizeof(uint64_t); at += sizeof(uint64_t), left -= sizeof(uint64_t)) {
+    uint64_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    if ((bytes & kTopBits) != 0) return true;
+  }
+  for (; left > 0; ++at, --left) {
+    if (static_cast<unsigned char>(*at) >= 0x80) return true;
   }
   return false;
 }
