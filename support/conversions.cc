@@ -352,38 +352,52 @@ struct LinePiece {
   }
 };
 
-// The first part of the piece in one library call instead of one call a
+/// Bytes fgets is given at a time: most lines end within the first, so
+/// that the buffer prepared and searched for a line is no larger.
+constexpr size_t kReadWindow = 128;
+
+// The first part of the piece in library calls instead of one call a
 // character: fgets reads what Take would take up to the newline or the full
-// buffer. Its NUL cannot tell how much was read where the line holds a NUL
-// itself, so the buffer is filled with newlines first: fgets stops at the
-// first newline it reads, so the last NUL is the one it wrote, and where a
-// read error stops it without a NUL, the first newline marks the end of
-// what it read. A carriage return among the characters makes Take go over
-// them one by one, since it does not count them.
+// buffer, a window at a time. Its NUL cannot tell how much was read where
+// the line holds a NUL itself, so each window is filled with newlines
+// first: fgets stops at the first newline it reads, so the last NUL is the
+// one it wrote, and where a read error stops it without a NUL, the first
+// newline marks the end of what it read. A carriage return among the
+// characters makes Take go over them one by one, since it does not count
+// them; ReadLn reads the rest of the piece.
 void ReadFirstPart(std::FILE* stream, LinePiece& piece) {
-  char* text = piece.text;
   const size_t room = static_cast<size_t>(piece.capacity) + 1;
-  std::memset(text, '\n', room);
-  const bool terminated = fgets_unlocked(text, static_cast<int>(room), stream) != nullptr;
-  const void* end = terminated ? memrchr(text, '\0', room) : std::memchr(text, '\n', room);
-  const int count = end == nullptr ? 0 : static_cast<int>(static_cast<const char*>(end) - text);
-  if (std::memchr(text, '\r', static_cast<size_t>(count)) != nullptr) {
-    // Take stores each character at or before the place it is read from.
-    for (int i = 0; i < count && !piece.done; ++i) piece.Take(text[i]);
-  } else if (count > 0) {
-    piece.anyRead = true;
-    piece.stored = count;
-    const bool newline = text[count - 1] == '\n';
-    if (count == piece.capacity) {
-      piece.ended = newline;
-      piece.done = true;
-    } else if (newline) {
-      --piece.stored;
-      piece.done = true;
+  size_t at = 0;
+  for (;;) {
+    char* part = piece.text + at;
+    const size_t window = std::min(room - at, kReadWindow);
+    std::memset(part, '\n', window);
+    const bool terminated = fgets_unlocked(part, static_cast<int>(window), stream) != nullptr;
+    const void* end = terminated ? memrchr(part, '\0', window) : std::memchr(part, '\n', window);
+    const int count = end == nullptr ? 0 : static_cast<int>(static_cast<const char*>(end) - part);
+    if (std::memchr(part, '\r', static_cast<size_t>(count)) != nullptr) {
+      // Take stores each character at or before the place it is read from.
+      for (int i = 0; i < count && !piece.done; ++i) piece.Take(part[i]);
+    } else if (count > 0) {
+      piece.anyRead = true;
+      piece.stored = static_cast<int>(at) + count;
+      const bool newline = part[count - 1] == '\n';
+      if (piece.stored == piece.capacity) {
+        piece.ended = newline;
+        piece.done = true;
+      } else if (newline) {
+        --piece.stored;
+        piece.done = true;
+      } else if (terminated && static_cast<size_t>(count) + 1 == window) {
+        // The window is full and the line goes on: the next window.
+        at += static_cast<size_t>(count);
+        continue;
+      }
     }
+    // Without a NUL from fgets the stream ended or failed: nothing follows.
+    if (!terminated) piece.done = true;
+    return;
   }
-  // Without a NUL from fgets the stream ended or failed: nothing follows.
-  if (!terminated) piece.done = true;
 }
 
 }  // namespace

@@ -224,6 +224,46 @@ TEST_F(SupportTest, ReadLnCountsNulBytes) {
   EXPECT_EQ(h.out.Text(), "");
 }
 
+// Lines longer than one read of the library: what is read goes on where
+// the read before stopped, with its carriage returns, NUL bytes, a full
+// buffer and the end of the stream anywhere in it.
+TEST_F(SupportTest, ReadLnLinesLongerThanOneRead) {
+  struct Piece {
+    int stored;
+    std::string text;  // as its readers see it, up to a NUL
+    bool ended;
+  };
+  struct Case {
+    std::string input;
+    std::vector<Piece> pieces;  // then -1
+  };
+  const std::string x127(127, 'x'), x300(300, 'x'), x1020(1020, 'x');
+  const Case cases[] = {
+      {x300 + "\nnext\n", {{300, x300, true}, {4, "next", true}}},
+      {x1020 + "\n", {{1020, x1020, false}, {0, "", true}}},
+      {x1020 + "yz\n", {{1020, x1020, false}, {2, "yz", true}}},
+      {std::string(200, 'a') + "\r" + std::string(100, 'b') + "\r\n",
+       {{300, std::string(200, 'a') + std::string(100, 'b'), true}}},
+      {std::string(150, 'a') + std::string(1, '\0') + std::string(100, 'b') + "\n",
+       {{251, std::string(150, 'a'), true}}},
+      {x127, {{127, x127, true}}},
+      {x127 + x127 + "\n" + x127, {{254, x127 + x127, true}, {127, x127, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.size());
+    InputText input(c.input);
+    CheckedString<1020> line;
+    for (const Piece& piece : c.pieces) {
+      bool ended = false;
+      EXPECT_EQ(ReadLn(io, input.stream(), line.data(), 1020, &ended), piece.stored);
+      EXPECT_EQ(line, piece.text.c_str());
+      EXPECT_EQ(ended, piece.ended);
+    }
+    EXPECT_EQ(ReadLn(io, input.stream(), line.data(), 1020), -1);
+  }
+  EXPECT_EQ(h.out.Text(), "");
+}
+
 TEST_F(SupportTest, ReadLnDefaultCapacity) {
   InputText input(std::string(300, 'x') + "\n");
   CheckedString<255> line;
