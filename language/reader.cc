@@ -209,9 +209,13 @@ void ReadAsUtf8(CheckedString<N>& text) {
 struct PieceCut {
   size_t end;
   bool full;
+  /// The piece is ASCII (as most are): nothing to convert.
+  bool ascii = false;
 };
 
 PieceCut CutPiece(std::string_view text, bool lineEnded) {
+  const auto characters = static_cast<size_t>(kLineCharacters);
+  if (!HasNonAscii(text)) return {std::min(text.size(), characters), text.size() >= characters, true};
   size_t complete = text.size();
   if (!lineEnded) {
     // Back over the last character's bytes to its lead byte.
@@ -223,7 +227,6 @@ PieceCut CutPiece(std::string_view text, bool lineEnded) {
     if (lead > 0 && static_cast<unsigned char>(text[lead - 1]) >= 0xC0) complete = lead - 1;
   }
   const std::string_view whole = text.substr(0, complete);
-  const auto characters = static_cast<size_t>(kLineCharacters);
   if (!HasNonAscii(whole) || !IsUtf8(whole)) {
     return {std::min(text.size(), characters), text.size() >= characters};
   }
@@ -238,8 +241,10 @@ PieceCut CutPiece(std::string_view text, bool lineEnded) {
 // What is read beyond the piece waits in the file for the next one. A piece
 // of kLineCharacters characters is followed by the rest of its line, also
 // an empty rest, as lines have always been read. Returns the piece's
-// length, or -1 where the stream had nothing more.
-int ReadPiece(Context& c, TextFile& file, CheckedString<kPieceBytes>& text, bool& lineEnded) {
+// length, or -1 where the stream had nothing more; `ascii` says whether
+// the piece is ASCII.
+int ReadPiece(Context& c, TextFile& file, CheckedString<kPieceBytes>& text, bool& lineEnded,
+              bool& ascii) {
   int length = 0;
   if (!file.piecePending) {
     // Nearly every line: read straight into the line's buffer.
@@ -268,6 +273,7 @@ int ReadPiece(Context& c, TextFile& file, CheckedString<kPieceBytes>& text, bool
   }
   const PieceCut cut = CutPiece(std::string_view(text.data(), static_cast<size_t>(length)),
                                 lineEnded && file.pendingText.empty());
+  ascii = cut.ascii;
   if (cut.full) {
     file.pendingText.insert(0, text.data() + cut.end, static_cast<size_t>(length) - cut.end);
     file.pendingEnded = lineEnded;
@@ -324,12 +330,13 @@ void LoadNextLine(Context& c, TextFile& file) {
     CheckedString<kPieceBytes>& text = file.readBuffer;
     bool lineEnded = true;
     // At the end of the stream nothing is stored: the line is empty.
-    const int read = ReadPiece(c, file, text, lineEnded);
+    bool ascii = true;
+    const int read = ReadPiece(c, file, text, lineEnded, ascii);
     if (read < 0) text.Clear();
     // A text ends at a NUL: what follows it in the line cannot be read.
     const bool holdsNul = read > 0 && std::memchr(text.data(), '\0', static_cast<size_t>(read));
     file.lineContinues = !lineEnded;
-    ReadAsUtf8(text);
+    if (!ascii) ReadAsUtf8(text);
     int length = 0;
     char* stripped = StripLine(c, text.data(), length, leadingBlanks);
     ReplaceAts(stripped, length, c.reader.AtReplacement);
