@@ -431,7 +431,13 @@ void CheckArgumentAhead(Context& c, TextFile& file, const char* message, const c
     int at = std::max<int>(file.position, 0);
     while (at < length && IsSeparator(text[at])) ++at;
     if (at < length) {
-      SkipSeparators(c, file);
+      if (file.position < 0 || StepsTraced(c)) {
+        SkipSeparators(c, file);
+      } else if (at != file.position) {
+        // Where SkipSeparators would stop, without passing them again.
+        file.position = static_cast<int16_t>(at);
+        c.reader.source.position = file.position;
+      }
       return;
     }
   }
