@@ -133,7 +133,9 @@ TEST(PagePreview, TurnsPagesWithinTheDocumentAndTitlesThem) {
     EXPECT_EQ(ShadeAt(picture, LeftHalfX(preview), MiddleY(preview)), steps[i].page)
         << "step " << i;
   }
-  EXPECT_EQ(preview.Title("/home/a/crane.vek"), "crane.vek \u2014 page 3 of 3");
+  EXPECT_EQ(preview.Title("/home/a/crane.vek"), "crane.vek \u2014 page 3 of 3 \u2014 100%");
+  preview.ZoomIn();
+  EXPECT_EQ(preview.Title("crane.vek"), "crane.vek \u2014 page 3 of 3 \u2014 125%") << "the zoom";
 }
 
 TEST(PagePreview, FitsTheWholePageCentredAndZoomsAtThePointer) {
@@ -401,8 +403,8 @@ TEST(PreviewLoop, RedrawsOnKeysAndResizeAndReloadsWhenAFileIsSavedByRename) {
   EXPECT_EQ(RunPreview(window, preview, description, watch), PreviewExit::kQuit);
   EXPECT_EQ(queue.calls, 2) << "one reload, for the included file only";
   const std::vector<std::string> titles = {
-      "crane.vek \u2014 page 1 of 1", "crane.vek \u2014 page 1 of 1",
-      "crane.vek \u2014 page 1 of 1", "crane.vek \u2014 page 1 of 2"};
+      "crane.vek \u2014 page 1 of 1 \u2014 100%", "crane.vek \u2014 page 1 of 1 \u2014 100%",
+      "crane.vek \u2014 page 1 of 1 \u2014 100%", "crane.vek \u2014 page 1 of 2 \u2014 100%"};
   EXPECT_EQ(window.titles, titles);
   ASSERT_EQ(window.sizes.size(), 4u);
   EXPECT_EQ(window.sizes[2], std::make_pair(640, 240));
@@ -412,7 +414,7 @@ TEST(PreviewLoop, RedrawsOnKeysAndResizeAndReloadsWhenAFileIsSavedByRename) {
                   {nullptr, Key('P')}};
   EXPECT_EQ(RunPreview(window, preview, description, watch), PreviewExit::kStepView);
   EXPECT_EQ(queue.calls, 3);
-  EXPECT_EQ(window.titles.back(), "crane.vek \u2014 page 1 of 3");
+  EXPECT_EQ(window.titles.back(), "crane.vek \u2014 page 1 of 3 \u2014 100%");
 }
 
 TEST(PreviewLoop, WheelZoomsAtThePointerAndDraggingPans) {

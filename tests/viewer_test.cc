@@ -449,7 +449,7 @@ TEST_F(Viewer, StartsQuietlyAndRefusesWithoutADisplay) {
   };
   const std::string driverLine = "Driver=0   Mode=0      ";
   const Case cases[] = {
-      {"--help", {"--help"}, {}, 0, "  -scale=N              whole enlargement of the 640 x 480"},
+      {"--help", {"--help"}, {}, 0, "  -scale=N              whole enlargement (1 to 8) of the 640 x 480"},
       {"--help beside a file", {"t", "--help"}, {{"DISPLAY", ":4711"}}, 0, "Usage: vekdraw"},
       {"--version", {"--version"}, {}, 0, "vekdraw (vek) "},
       {"no display named", {"t"}, {}, 1,
