@@ -14,7 +14,11 @@ namespace vek {
 namespace {
 
 constexpr uint32_t kWholeEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
-constexpr uint32_t kEvents = kWholeEvents | IN_CREATE | IN_DELETE | IN_MOVED_FROM;
+constexpr uint32_t kEvents =
+    kWholeEvents | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF;
+/// The watched folder itself went away (removed, renamed): the kernel
+/// drops a removed one's watch (IN_IGNORED) and keeps a renamed one's.
+constexpr uint32_t kFolderGone = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF;
 /// As the kernel's own limit on the links of one path.
 constexpr int kMaxLinks = 40;
 /// Folders climbed at most to find one that exists.
@@ -105,7 +109,7 @@ void FileWatch::ReadEvents() {
       at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
       const auto found = namesByWatch_.find(event.wd);
       if (found == namesByWatch_.end()) continue;
-      if ((event.mask & IN_IGNORED) != 0) {
+      if ((event.mask & kFolderGone) != 0) {
         // The folder itself went away: watch for it in the one above.
         lookAgain = true;
         changed_ = true;

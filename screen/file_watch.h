@@ -52,6 +52,8 @@ class FileWatch {
   /// The descriptor that becomes readable when an event is queued (-1
   /// without a watch), for a wait on several sources at once.
   int descriptor() const { return fd_; }
+  /// The files watched now, as given to Watch.
+  const std::vector<std::string>& files() const { return files_; }
   /// How many folders are watched now (for tests).
   size_t folderCount() const { return namesByWatch_.size(); }
 

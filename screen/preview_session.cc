@@ -186,7 +186,7 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
       AwaitWholeSave(watch, change);
       // The new current page is drawn and shown before the next input.
       preview.Reload();
-      watch.Watch(FilesToWatch(path, preview.inputFiles()));
+      WatchConversion(watch, preview, path);
       if (extras != nullptr && extras->afterReload) extras->afterReload();
       dirty = true;
     }
@@ -194,12 +194,21 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
 }
 
 std::vector<std::string> FilesToWatch(const std::string& path,
-                                      const std::vector<std::string>& inputFiles) {
+                                      const std::vector<std::string>& inputFiles,
+                                      const std::vector<std::string>& kept) {
   std::vector<std::string> files{path};
-  for (const std::string& file : inputFiles) {
-    if (file != path) files.push_back(file);
+  for (const std::vector<std::string>* list : {&inputFiles, &kept}) {
+    for (const std::string& file : *list) {
+      if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    }
   }
   return files;
+}
+
+void WatchConversion(FileWatch& watch, const PagePreview& preview, const std::string& path) {
+  const std::vector<std::string> kept =
+      preview.errors().empty() ? std::vector<std::string>() : watch.files();
+  watch.Watch(FilesToWatch(path, preview.inputFiles(), kept));
 }
 
 RenderedDocument ConvertDescription(const std::string& path,
@@ -242,7 +251,7 @@ PreviewMode::PreviewMode(Context& c, ScreenDevice& screen, PreviewWindow& window
 void PreviewMode::Reload() {
   watch_.Forget();  // saves made while the step view or the editor ran
   preview_.Reload();
-  watch_.Watch(FilesToWatch(path_, preview_.inputFiles()));
+  WatchConversion(watch_, preview_, path_);
   ReportErrors();
 }
 

@@ -48,9 +48,14 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
 
 /// The files to watch for a conversion of `path`: `path` itself first (the
 /// name the user gave, whatever the conversion made of a missing one),
-/// then every file the conversion read.
+/// then every file the conversion read, then those of `kept` not among
+/// them (after a failed conversion the files watched before: an include
+/// that was not found is read again when it is back).
 std::vector<std::string> FilesToWatch(const std::string& path,
-                                      const std::vector<std::string>& inputFiles);
+                                      const std::vector<std::string>& inputFiles,
+                                      const std::vector<std::string>& kept = {});
+/// Watches the files of the conversion `preview` shows of `path`.
+void WatchConversion(FileWatch& watch, const PagePreview& preview, const std::string& path);
 
 /// The description at `path` converted, or while it is missing (removed,
 /// renamed away, a link to nothing) a document that says so in its error.
