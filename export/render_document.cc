@@ -40,8 +40,10 @@ std::vector<Diagnostic> ErrorLinesOf(const std::string& text) {
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
+    std::string line = text.substr(start, end - start);
     start = end + 1;
+    // A beep may stand in front of the line.
+    line.erase(std::remove(line.begin(), line.end(), '\a'), line.end());
     const size_t mark = line.find(kMark);
     if (mark == std::string::npos) continue;
     const size_t columnAt = line.rfind(':', mark - 1);
