@@ -427,15 +427,13 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
       throw ProgramExit{1};
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
-    // Titled once it exists, in UTF-8, so that its first frame is named right.
+    // Hidden until it is titled, so that its first frame is named right.
     window_ = SDL_CreateWindow("", area->x, area->y, area->width, area->height,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
       reason = SDL_GetError();
       return false;
     }
-    SetWindowTitleInUtf8(window_, title_);
-    SDL_ShowWindow(window_);
     wakeEvent_ = SDL_RegisterEvents(1);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -450,6 +448,11 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
       return false;
     }
     SDL_StartTextInput();
+    // Only now does a title reach the window in UTF-8 (_NET_WM_NAME): the
+    // input method that text input opens sets up the locale's text
+    // conversion. The window shows itself titled so.
+    SetWindowTitleInUtf8(window_, title_);
+    SDL_ShowWindow(window_);
     return true;
   }
 

@@ -578,6 +578,23 @@ TEST_F(Viewer, ThePreviewGoesOnWhileTheEditorRuns) {
   EXPECT_TRUE(top[0] > 120 && top[1] < 60 && top[2] < 60) << "the error banner";
 }
 
+// H in the preview opens the help at the preview's topic, on the viewer's
+// screen; leaving the help comes back to the preview.
+TEST_F(Viewer, HelpInThePreviewOpensItsTopic) {
+  WriteDescription(kSquares);
+  dir.Write("vekdraw.hlp", "About\n  the first topic\n*** Keys while viewing\n  keys\n"
+                           "*** The page preview\n  THE PREVIEW TOPIC\n*** Later\n  later\n");
+  const ViewerRun run =
+      RunViewer(dir, {"-preview", "-size=400x300", "-trace5", "t"}, "H\\p q\\pq");
+  EXPECT_EQ(run.status, 0) << run.console;
+  const Image help = Snapshot(dir, 1);
+  const Image back = Snapshot(dir, 2);
+  EXPECT_EQ(help.width, 640) << "the viewer's screen";
+  EXPECT_EQ(back.width, 400) << "the preview again";
+  const std::string trace = ReadWholeFile(dir.path() + "/trace.tmp");
+  EXPECT_NE(trace.find("ShowVekDrawHelpPart The page preview"), std::string::npos) << trace;
+}
+
 // Without an editor the preview says so in its window and goes on; no
 // question waits on the terminal.
 TEST_F(Viewer, ThePreviewSaysInItsWindowThatThereIsNoEditor) {
