@@ -5,7 +5,8 @@
 // sees the command line:
 //   -headless         no window: keys come from -keys, the screen goes to PNG
 //   -keys=<script>    the keys of a headless run (\n Enter, \e Esc,
-//                     \b Backspace, \x an extended key, \p a snapshot)
+//                     \b Backspace, \x an extended key, \p a snapshot,
+//                     \w a wait for a save in the preview)
 //   -snap=<prefix>    file name prefix of the snapshots (default "vekdraw-")
 //   -scale=<n>        whole enlargement of the 640 x 480 screen in the window,
 //                     1 to 8, refused when it does not fit the display
@@ -65,7 +66,8 @@ constexpr const char* kHelpHead =
     "  -dumpatend            write the state dump vekdraw_.dmp at the end\n"
     "  -headless             no window: keys from -keys, screens to PNG files\n"
     "  -keys=SCRIPT          keys of a headless run (\\n Enter, \\e Esc, \\b Backspace,\n"
-    "                        \\x an extended key, \\p a snapshot)\n"
+    "                        \\x an extended key, \\p a snapshot, \\w in the preview\n"
+    "                        a wait of up to 5 s for a save)\n"
     "  -snap=PREFIX          snapshot files PREFIXN.png (default vekdraw-)\n"
     "  -size=WxH             the headless page preview's picture (default 1280x960;\n"
     "                        each side 1 to 16384)\n"

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "state/state.h"
@@ -540,6 +541,10 @@ TEST_F(Viewer, PagePreviewHeadless) {
   const ViewerRun edit =
       RunViewer(dir, {"-preview", "t"}, "Eq", "", {{"PATH", dir.path() + "/bin"}});
   EXPECT_EQ(edit.status, 0) << edit.console;
+  // The preview does not wait for its editor: the record may come later.
+  for (int wait = 0; wait < 100 && ReadWholeFile(record).empty(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   EXPECT_EQ(ReadWholeFile(record), "t.vek 1\n");
 }
 
