@@ -583,6 +583,45 @@ TEST_F(Viewer, ThePreviewGoesOnWhileTheEditorRuns) {
   EXPECT_TRUE(top[0] > 120 && top[1] < 60 && top[2] < 60) << "the error banner";
 }
 
+// The preview's editor lives apart from the viewer: in a session of its own
+// with its input from /dev/null, inside the terminal window of VEK_TERMINAL
+// when that is set (its words first, then the editor's command).
+TEST_F(Viewer, ThePreviewStartsTheEditorApartOrInTheTerminalWindow) {
+  WriteDescription(kSquares);
+  const std::string record = dir.path() + "/started.txt";
+  // Records its arguments, whether it leads its own session, its input.
+  const std::string recorder =
+      "#!/bin/sh\nread -r pid name state parent group session rest < /proc/$$/stat\n"
+      "[ \"$session\" = \"$$\" ] && own=own-session || own=shared-session\n"
+      "echo \"$(basename \"$0\") $* $own $(readlink /proc/$$/fd/0)\" >> '" +
+      record + "'\n";
+  for (const char* name : {"bin/vekedit", "bin/term"}) {
+    chmod(dir.Write(name, recorder).c_str(), 0755);
+  }
+  const std::string bin = dir.path() + "/bin";
+  const struct {
+    const char* what;
+    std::string terminal;
+    std::string started;
+  } cases[] = {
+      {"detached", "", "vekedit t.vek 1 own-session /dev/null\n"},
+      {"in a terminal window", bin + "/term -e",
+       "term -e " + bin + "/vekedit t.vek 1 own-session /dev/null\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::filesystem::remove(record);
+    std::map<std::string, std::string> env = {{"PATH", bin + ":/usr/bin:/bin"}};
+    if (!test.terminal.empty()) env["VEK_TERMINAL"] = test.terminal;
+    const ViewerRun run = RunViewer(dir, {"-preview", "t"}, "Eq", "", env);
+    EXPECT_EQ(run.status, 0) << run.console;
+    for (int wait = 0; wait < 100 && ReadWholeFile(record).empty(); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(ReadWholeFile(record), test.started);
+  }
+}
+
 // H in the preview opens the help at the preview's topic, on the viewer's
 // screen; leaving the help comes back to the preview.
 TEST_F(Viewer, HelpInThePreviewOpensItsTopic) {
