@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -205,9 +206,31 @@ std::vector<std::string> FilesToWatch(const std::string& path,
   return files;
 }
 
+// The files an include names that were not found ("File <parts/x.vek> not
+// found"): the conversion read nothing of them, and the watch must see
+// them come.
+std::vector<std::string> MissingIncludes(const std::vector<Diagnostic>& errors) {
+  constexpr const char* kFront = "File <";
+  constexpr const char* kBack = "> not found";
+  std::vector<std::string> names;
+  for (const Diagnostic& error : errors) {
+    const std::string& text = error.text;
+    const size_t back = text.rfind(kBack);
+    if (text.rfind(kFront, 0) != 0 || back == std::string::npos ||
+        back + std::strlen(kBack) != text.size()) {
+      continue;
+    }
+    names.push_back(text.substr(std::strlen(kFront), back - std::strlen(kFront)));
+  }
+  return names;
+}
+
 void WatchConversion(FileWatch& watch, const PagePreview& preview, const std::string& path) {
-  const std::vector<std::string> kept =
-      preview.errors().empty() ? std::vector<std::string>() : watch.files();
+  std::vector<std::string> kept;
+  if (!preview.errors().empty()) {
+    kept = watch.files();
+    for (const std::string& missing : MissingIncludes(preview.errors())) kept.push_back(missing);
+  }
   watch.Watch(FilesToWatch(path, preview.inputFiles(), kept));
 }
 

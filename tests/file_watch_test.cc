@@ -67,6 +67,7 @@ struct Case {
   const char* what;
   std::function<std::string(const TempDir&)> setUp;  ///< the description's path
   std::function<std::vector<Step>(const TempDir&)> steps;
+  bool startsWithError = false;
 };
 
 bool SaysMissing(const PagePreview& preview) {
@@ -179,6 +180,16 @@ const Case kCases[] = {
             [&d] { d.Write("shared/part.vek", Part("R 0 0 1 1\nN 9\nR 0 0 1 1\n")); }, 9},
        };
      }},
+    {"an included file that is not there at first",
+     [](const TempDir& d) { return d.Write("book/crane.vek", Description(1, "../later/part")); },
+     [](const TempDir& d) {
+       return std::vector<Step>{
+           {"its folder made", [&d] { fs::create_directories(d.path() + "/later"); }, 1, true},
+           {"the part written",
+            [&d] { d.Write("later/part.vek", Part("N 30\nR 0 0 1 1\n")); }, 30},
+       };
+     },
+     true},
 };
 
 TEST(FileWatch, ThePreviewFollowsTheFileWhereverItGoes) {
@@ -191,7 +202,7 @@ TEST(FileWatch, ThePreviewFollowsTheFileWhereverItGoes) {
     ASSERT_TRUE(watch.active());
     preview.Reload();
     WatchConversion(watch, preview, path);
-    ASSERT_TRUE(preview.bannerErrors().empty()) << preview.bannerErrors().front().text;
+    ASSERT_EQ(preview.bannerErrors().empty(), !test.startsWithError);
     for (const Step& step : test.steps(dir)) {
       SCOPED_TRACE(step.what);
       OneStepWindow window(step.act);
