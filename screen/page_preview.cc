@@ -41,6 +41,7 @@ PagePreview::PagePreview(DocumentSource source) : source_(std::move(source)) {}
 
 void PagePreview::Reload() {
   RenderedDocument fresh = source_();
+  notice_.clear();
   banner_.clear();
   errors_.clear();
   for (const Diagnostic& d : fresh.diagnostics) {

@@ -63,7 +63,7 @@ class PagePreview {
   /// Every error of the latest conversion.
   const std::vector<Diagnostic>& errors() const { return errors_; }
   /// A message of the preview's own in the banner, below the errors, until
-  /// the next one ("" takes it away).
+  /// the next one or the next conversion ("" takes it away).
   void SetNotice(std::string text) { notice_ = std::move(text); }
   const std::string& notice() const { return notice_; }
   /// Every file the shown conversion read, for watching.

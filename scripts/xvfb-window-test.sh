@@ -207,7 +207,22 @@ quit_viewer "$window" q beep
 
 echo "--- the page preview"
 (cd "$work" && "$vektops" crane >/dev/null) || fail "vektops did not convert crane"
-start_viewer preview -preview crane
+cp "$work/crane.vek" "$work/good.vek"
+sed '1s/.*/VekFiel/' "$work/good.vek" >"$work/bad.vek"
+# The editor of the preview: it records its arguments and its process,
+# saves the description with an error a moment later, as editors save, and
+# stays open.
+cat >"$work/editor" <<EDITOR
+#!/bin/sh
+echo "\$@" >"$work/editor.args"
+echo \$\$ >"$work/editor.pid"
+sleep 0.5
+cp "$work/bad.vek" "$work/.crane.vek.edit"
+mv "$work/.crane.vek.edit" "$work/crane.vek"
+exec sleep 20 >/dev/null 2>&1
+EDITOR
+chmod +x "$work/editor"
+VISUAL="$work/editor" start_viewer preview -preview crane
 window=$(find_window '^crane\.vek — page 1 of [0-9]+ — 100%$')
 [ -n "$window" ] || fail "no window titled 'crane.vek — page 1 of N — 100%'"
 echo "title: $(xdotool getwindowname "$window")"
@@ -294,11 +309,17 @@ save() {
   cp "$1" "$work/.crane.vek.new"
   mv "$work/.crane.vek.new" "$work/crane.vek"
 }
-cp "$work/crane.vek" "$work/good.vek"
-sed '1s/.*/VekFiel/' "$work/good.vek" >"$work/bad.vek"
-save "$work/bad.vek"
-took=$(wait_banner banner) || fail "no error banner after saving with an error"
-echo "saved with an error: the banner seen $took after the save (screenshots included)"
+# E starts the editor and the preview goes on: the editor's save with an
+# error shows its banner while the editor still runs.
+xdotool windowfocus --sync "$window"
+xdotool key e
+for _ in $(seq 50); do [ -s "$work/editor.pid" ] && break; sleep 0.1; done
+[ -s "$work/editor.pid" ] || fail "E did not start the editor"
+[ "$(cat "$work/editor.args")" = "+1 crane.vek" ] || fail "the editor's arguments: $(cat "$work/editor.args")"
+took=$(wait_banner banner) || fail "no error banner after the editor saved with an error"
+kill -0 "$(cat "$work/editor.pid")" 2>/dev/null || fail "the editor ended before its save was shown"
+echo "the editor saved with an error: the banner seen $took later, the editor still running"
+kill "$(cat "$work/editor.pid")"
 save "$work/good.vek"
 took=$(wait_banner clear) || fail "the banner stayed after the fix"
 echo "saved fixed: the banner gone $took after the save"
