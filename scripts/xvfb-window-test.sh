@@ -14,9 +14,10 @@
 # The page preview: it opens titled with the file, the page and the zoom,
 # shows the page where the fitted layout puts it and as Ghostscript renders
 # the same page of the converted document, follows a resize of the window,
-# does not wake while nothing happens, and, while it keeps running, redraws
-# by itself after the description is saved with an error (the banner) and
-# again after it is saved fixed (the same page as before).
+# does not wake while nothing happens, shows the zoom in its title, starts
+# the editor on E without waiting for it, and, while both keep running,
+# redraws by itself after the editor saved the description with an error
+# (the banner) and again after it is saved fixed (the same page as before).
 #
 # Usage: scripts/xvfb-window-test.sh [build directory]   (default build/normal)
 # The X server runs on display :99; XVFB_DISPLAY (":101" or "101") overrides
