@@ -1,10 +1,14 @@
 // The page preview's conversion: the converter's run in memory, its console
 // text captured, its drawing kept for the pages to be recorded from.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "export/cairo_painter.h"
 #include "export/conversion.h"
@@ -16,13 +20,43 @@ namespace vek {
 
 namespace {
 
-// The console text's last non-empty line: what a fatal stop said.
+// The console text's last non-empty line: what a fatal stop said. The
+// beeps (BEL) the console got are no part of it.
 std::string LastLine(const std::string& text) {
-  const size_t end = text.find_last_not_of("\r\n ");
+  const size_t end = text.find_last_not_of("\r\n \a");
   if (end == std::string::npos) return "";
   const size_t newline = text.find_last_of("\r\n", end);
   const size_t start = newline == std::string::npos ? 0 : newline + 1;
-  return text.substr(start, end + 1 - start);
+  std::string line = text.substr(start, end + 1 - start);
+  line.erase(std::remove(line.begin(), line.end(), '\a'), line.end());
+  return line;
+}
+
+// The "FILE:LINE:COLUMN: error: TEXT" lines of the console text: the
+// header's faults are reported so, with their lines, and not to the device.
+std::vector<Diagnostic> ErrorLinesOf(const std::string& text) {
+  std::vector<Diagnostic> found;
+  constexpr const char* kMark = ": error: ";
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    // A beep may stand in front of the line.
+    line.erase(std::remove(line.begin(), line.end(), '\a'), line.end());
+    const size_t mark = line.find(kMark);
+    if (mark == std::string::npos) continue;
+    const size_t columnAt = line.rfind(':', mark - 1);
+    if (columnAt == std::string::npos || columnAt == 0) continue;
+    const size_t lineAt = line.rfind(':', columnAt - 1);
+    if (lineAt == std::string::npos) continue;
+    const long number = std::strtol(line.c_str() + lineAt + 1, nullptr, 10);
+    const long column = std::strtol(line.c_str() + columnAt + 1, nullptr, 10);
+    found.push_back(Diagnostic{line.substr(0, lineAt), number, static_cast<int>(column),
+                               line.substr(mark + std::strlen(kMark)), false});
+  }
+  return found;
 }
 
 // The pages of a conversion as they came, kept beyond the run for their
@@ -64,6 +98,17 @@ class KeptPages : public IgnoringPainter {
   int PageCount() const { return static_cast<int>(pages_.size()); }
   double PageWidth() const { return page_setup::PaperWidth(info_.paperSize); }
   double PageHeight() const { return page_setup::PaperHeight(info_.paperSize); }
+
+  /// The numbers of the diagrams on each page, in the page's order.
+  std::vector<std::vector<int>> DiagramNumbers() const {
+    std::vector<std::vector<int>> numbers(pages_.size());
+    for (size_t page = 0; page < pages_.size(); ++page) {
+      for (const Item& item : pages_[page]) {
+        if (item.drawing != nullptr) numbers[page].push_back(item.diagram.number);
+      }
+    }
+    return numbers;
+  }
 
   /// Page `index` painted onto a recording surface in points.
   SurfacePtr Record(int index) const {
@@ -146,6 +191,9 @@ RenderedDocument RenderDocument(const std::string& path, const std::vector<std::
     if (console != nullptr) std::fflush(console);
     const std::string said = text != nullptr ? std::string(text, size) : "";
     if (document.exitStatus != 0 && document.diagnostics.empty()) {
+      document.diagnostics = ErrorLinesOf(said);
+    }
+    if (document.exitStatus != 0 && document.diagnostics.empty()) {
       document.diagnostics.push_back(Diagnostic{path, 0, 0, LastLine(said), false});
     }
     document.inputFiles.push_back(run.c.files.mainFile.name.c_str());
@@ -156,6 +204,7 @@ RenderedDocument RenderDocument(const std::string& path, const std::vector<std::
     document.pageHeight = kept->PageHeight();
     if (document.exitStatus == 0) {
       document.SetPages(kept->PageCount(), [kept](int index) { return kept->Record(index); });
+      document.pageDiagrams = kept->DiagramNumbers();
     }
   }
   if (console != nullptr) std::fclose(console);

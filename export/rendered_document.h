@@ -29,6 +29,9 @@ struct RenderedDocument {
   std::vector<Diagnostic> diagnostics;  ///< in the order they were reported
   std::vector<std::string> inputFiles;  ///< the description and every file it included
   int exitStatus = 0;                   ///< the status vektops would end with
+  /// The numbers of the diagrams on each page (0 for one without a number);
+  /// empty for a document made otherwise.
+  std::vector<std::vector<int>> pageDiagrams;
 
   /// `count` pages, each recorded by `record` when it is first asked for.
   void SetPages(int count, PageRecorder record);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "device/error_lines.h"
 #include "device/status_dump.h"
 #include "diagram/line_styles.h"
 #include "state/coordinates.h"
@@ -412,17 +413,18 @@ void PageDevice::ShowTextLine(const char* text) {
 
 void PageDevice::ReportError(const char* message) {
   Trace("ReportError");
-  const SourcePosition& at = c_.reader.source;
-  diagnostics_.push_back(
-      Diagnostic{at.fileName.c_str(), at.lineNumber, at.position, message, false});
+  // Where an editor opens for it: the column counted as editors count, a
+  // macro's line traced back to the file it was recorded from.
+  const EditorPosition at = EditorPositionOf(c_);
+  diagnostics_.push_back(Diagnostic{at.fileName, at.line, at.column, message, false});
   LastError.Set(&c_.io, message);
   if (!LastError.empty()) ShowVekErrorMessage(LastError.c_str());
 }
 
 void PageDevice::ReportWarning(const char* message) {
   Trace("ReportWarning");
-  const SourcePosition& at = c_.reader.source;
-  diagnostics_.push_back(Diagnostic{at.fileName.c_str(), at.lineNumber, 0, message, true});
+  const EditorPosition at = EditorPositionOf(c_);
+  diagnostics_.push_back(Diagnostic{at.fileName, at.line, 0, message, true});
   // The progress line is blanked out first, as for an error.
   std::fprintf(c_.io.out, "\r%70s\r", "");
   Device::ReportWarning(message);

@@ -44,7 +44,9 @@ class ScreenBackend {
 /// Headless back end. The script is a text of keys: every character is one
 /// key, except the escapes \n (Enter), \e (Esc), \b (Backspace), \x (an
 /// extended key), \\ (a backslash) and \p, which writes the screen as
-/// `<snapshotPrefix><n>.png` (n counting from 1) and is not a key. When the
+/// `<snapshotPrefix><n>.png` (n counting from 1) and is not a key, and \w,
+/// which in the page preview waits up to five seconds for the file watch
+/// (or another wake source of the preview) and is no key either. When the
 /// script runs out, every further wait returns key::kEnd. The page preview
 /// draws a picture of pictureWidth x pictureHeight pixels; in it \p writes
 /// that picture.

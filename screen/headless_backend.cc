@@ -13,6 +13,7 @@
 #include "screen/png_writer.h"
 #include "screen/preview_window.h"
 #include "screen/raster.h"
+#include "screen/wake_sources.h"
 
 namespace vek {
 
@@ -34,7 +35,9 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
   bool KeyPressed() override { return false; }
 
   int WaitKey(const Raster& raster) override {
-    return NextKey([&] { Snapshot(raster); });
+    int next = kWoken;
+    while (next == kWoken) next = NextKey([&] { Snapshot(raster); });
+    return next;
   }
 
   void Beep(int, int) override {}
@@ -45,15 +48,31 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
   int PictureHeight() override { return pictureHeight_; }
   void ShowPicture(cairo_surface_t* picture, const std::string&) override { picture_ = picture; }
 
-  PreviewInput WaitInput(int) override {
+  PreviewInput WaitInput(int) override { return NextInput(nullptr); }
+
+  PreviewInput WaitInputOrWake(int, const WakeSources& wake) override {
+    return NextInput(&wake);
+  }
+
+ private:
+  /// The script's \w: "wait for a wake source", not a key.
+  static constexpr int kWoken = -2;
+  /// How long a \w waits at most for a wake source.
+  static constexpr int kWakeWaitMilliseconds = 5000;
+
+  PreviewInput NextInput(const WakeSources* wake) {
     PreviewInput input;
     input.key = NextKey([&] { SnapshotPicture(); });
+    if (input.key == kWoken) {
+      if (wake != nullptr) wake->Wait(kWakeWaitMilliseconds);
+      return {};
+    }
     input.kind = input.key == key::kEnd ? PreviewInput::Kind::kClosed : PreviewInput::Kind::kKey;
     return input;
   }
 
- private:
-  // The next key of the script; `snapshot` answers each \p on the way.
+  // The next key of the script; `snapshot` answers each \p on the way; a
+  // \w gives kWoken.
   template <typename Snap>
   int NextKey(Snap snapshot) {
     while (next_ < script_.size()) {
@@ -73,6 +92,8 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
         case 'p':
           snapshot();
           break;
+        case 'w':
+          return kWoken;
         default:
           // Not an escape: the backslash is a key of its own.
           --next_;

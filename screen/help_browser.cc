@@ -44,7 +44,7 @@ HelpBrowser::HelpBrowser(Context& c, ScreenDevice& screen) : c_(c), screen_(scre
   CheckVekUpdate(c_, kModuleDate);
 }
 
-void HelpBrowser::ShowVekDrawHelp(const char* info, const char* fileName) {
+void HelpBrowser::ShowVekDrawHelp(const char* info, const char* fileName, const char* firstTopic) {
   c_.io.Trace(kModule, "ShowVekDrawHelp", 1, kLevel, "%s", fileName);
   pageLines_ = (c_.screen.DeviceMaxY + 1) / kTextLinePitch - 2;
   menuStep_ = pageLines_ - 2;
@@ -87,6 +87,14 @@ void HelpBrowser::ShowVekDrawHelp(const char* info, const char* fileName) {
   // After topic k the menu proposes k + 1, after the last one topic 1 again.
   const int count = static_cast<int>(topics_.size());
   int choice = count;
+  if (firstTopic != nullptr) {
+    const auto topic = std::find(topics_.begin(), topics_.end(), std::string(firstTopic));
+    if (topic != topics_.end()) {
+      helpInfo_ = info;
+      ShowVekDrawHelpPart(file, *topic);
+      choice = static_cast<int>(topic - topics_.begin()) + 1;
+    }
+  }
   while (choice > 0) {
     helpInfo_ = info;
     std::string title;

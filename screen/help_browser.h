@@ -16,8 +16,10 @@ class HelpBrowser {
   HelpBrowser(Context& c, ScreenDevice& screen);
 
   /// The browser on fileName (looked up as given, then in the program's
-  /// directory); returns when the user leaves the menu.
-  void ShowVekDrawHelp(const char* info, const char* fileName);
+  /// directory); returns when the user leaves the menu. With `firstTopic`
+  /// (a topic's title) that topic is shown first, then the menu.
+  void ShowVekDrawHelp(const char* info, const char* fileName,
+                       const char* firstTopic = nullptr);
 
  private:
   int HelpMenu(int defaultChoice, std::string& title);

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "screen/preview_banner.h"
 
 namespace vek {
 
@@ -14,8 +17,9 @@ namespace {
 constexpr double kMargin = 16;
 constexpr double kHintHeight = 24;
 constexpr double kHintFontSize = 13;
-constexpr double kBannerFontSize = 14;
-constexpr double kBannerLinePitch = 20;
+/// Pixels of the page a pan leaves in view at least (the whole page when
+/// it is smaller).
+constexpr double kPageKeptInView = 48;
 /// How many errors the banner shows.
 constexpr size_t kBannerErrors = 3;
 constexpr double kZoomStep = 1.25;
@@ -23,12 +27,12 @@ constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 64;
 // Short enough for the 640-pixel window.
 constexpr const char* kHint =
-    "Space/Backspace page   Home End   + - 0 zoom   wheel, drag   E edit   P steps   Q quit";
+    "Space/Backspace page  Home End  + - 0 zoom  wheel, drag  E edit  P steps  H help  Q quit";
 
-std::string ErrorLine(const Diagnostic& error) {
-  std::string line = error.file;
-  if (error.line > 0) line += ":" + std::to_string(error.line);
-  return line + ": " + error.text;
+// The part of [start, start + length] that must stay within [0, view].
+double KeptWithin(double start, double length, double view) {
+  const double keep = std::min(length, kPageKeptInView);
+  return std::clamp(start, keep - length, view - keep);
 }
 
 }  // namespace
@@ -37,8 +41,11 @@ PagePreview::PagePreview(DocumentSource source) : source_(std::move(source)) {}
 
 void PagePreview::Reload() {
   RenderedDocument fresh = source_();
+  notice_.clear();
   banner_.clear();
+  errors_.clear();
   for (const Diagnostic& d : fresh.diagnostics) {
+    if (!d.warning) errors_.push_back(d);
     if (!d.warning && banner_.size() < kBannerErrors) banner_.push_back(d);
   }
   const bool failed = !banner_.empty() || fresh.exitStatus != 0;
@@ -92,6 +99,7 @@ void PagePreview::ZoomAt(double factor, double x, double y) {
   const double newScale = Scale();
   panX_ = x - u * newScale - width_ / 2.0 + shown_.pageWidth * newScale / 2;
   panY_ = y - v * newScale - AreaCentreY() + shown_.pageHeight * newScale / 2;
+  KeepPageInView();
 }
 
 void PagePreview::ZoomIn() { ZoomAt(kZoomStep, width_ / 2.0, AreaCentreY()); }
@@ -106,13 +114,33 @@ void PagePreview::Fit() {
 void PagePreview::Pan(double dx, double dy) {
   panX_ += dx;
   panY_ += dy;
+  KeepPageInView();
+}
+
+void PagePreview::KeepPageInView() {
+  const double w = shown_.pageWidth * Scale();
+  const double h = shown_.pageHeight * Scale();
+  if (w <= 0 || h <= 0) return;
+  panX_ += KeptWithin(PageLeft(), w, width_) - PageLeft();
+  panY_ += KeptWithin(PageTop(), h, height_ - kHintHeight) - PageTop();
+}
+
+bool PagePreview::ShowDiagram(int number) {
+  for (size_t page = 0; page < shown_.pageDiagrams.size(); ++page) {
+    const std::vector<int>& numbers = shown_.pageDiagrams[page];
+    if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) {
+      page_ = std::min(static_cast<int>(page), std::max(0, pageCount() - 1));
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string PagePreview::Title(const std::string& path) const {
   const std::string name = std::filesystem::path(path).filename().string();
   if (pageCount() == 0) return name + " \u2014 no pages";
   return name + " \u2014 page " + std::to_string(page_ + 1) + " of " +
-         std::to_string(pageCount());
+         std::to_string(pageCount()) + " \u2014 " + std::to_string(std::lround(zoom_ * 100)) + "%";
 }
 
 void PagePreview::Draw(cairo_surface_t* picture) const {
@@ -150,18 +178,10 @@ void PagePreview::Draw(cairo_surface_t* picture) const {
   }
 
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  if (!banner_.empty()) {
-    const double bannerHeight = kBannerLinePitch * static_cast<double>(banner_.size()) + 8;
-    cairo_rectangle(cr, 0, 0, width_, bannerHeight);
-    cairo_set_source_rgba(cr, 0.60, 0.05, 0.05, 0.92);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_font_size(cr, kBannerFontSize);
-    for (size_t i = 0; i < banner_.size(); ++i) {
-      cairo_move_to(cr, 8, kBannerLinePitch * static_cast<double>(i + 1));
-      cairo_show_text(cr, ErrorLine(banner_[i]).c_str());
-    }
-  }
+  std::vector<BannerLine> banner;
+  for (const Diagnostic& error : banner_) banner.push_back({ErrorText(error), true});
+  if (!notice_.empty()) banner.push_back({notice_, false});
+  DrawBanner(cr, width_, banner);
   cairo_rectangle(cr, 0, height_ - kHintHeight, width_, kHintHeight);
   cairo_set_source_rgb(cr, 0.20, 0.21, 0.23);
   cairo_fill(cr);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/rendered_document.h"
@@ -45,8 +46,12 @@ class PagePreview {
   void ZoomOut();  ///< at the view's centre
   /// The whole page fitted to the view, centred.
   void Fit();
-  /// Moves the page by (dx, dy) view pixels.
+  /// Moves the page by (dx, dy) view pixels, as far as a part of the page
+  /// stays in view.
   void Pan(double dx, double dy);
+  /// Turns to the page that holds diagram `number`; false when no page of
+  /// the shown conversion does.
+  bool ShowDiagram(int number);
   /// View pixels per point of the page as drawn now.
   double Scale() const;
   /// Where the page's top left corner stands, in view pixels.
@@ -55,9 +60,16 @@ class PagePreview {
 
   /// The errors the banner shows (the first few of the latest conversion).
   const std::vector<Diagnostic>& bannerErrors() const { return banner_; }
+  /// Every error of the latest conversion.
+  const std::vector<Diagnostic>& errors() const { return errors_; }
+  /// A message of the preview's own in the banner, below the errors, until
+  /// the next one or the next conversion ("" takes it away).
+  void SetNotice(std::string text) { notice_ = std::move(text); }
+  const std::string& notice() const { return notice_; }
   /// Every file the shown conversion read, for watching.
   const std::vector<std::string>& inputFiles() const { return inputFiles_; }
-  /// "crane.vek — page 2 of 3" for the description `path`.
+  /// "crane.vek — page 2 of 3 — 100%" for the description `path`; the
+  /// zoom in percent of the page fitted to the view.
   std::string Title(const std::string& path) const;
 
   /// Draws the view onto an image surface of width() x height(). The page
@@ -71,10 +83,14 @@ class PagePreview {
   /// The area the page is fitted into (the view less margins and hint line).
   double FitScale() const;
   double AreaCentreY() const;
+  /// Pans back as far as needed for a part of the page to stay in view.
+  void KeepPageInView();
 
   DocumentSource source_;
   RenderedDocument shown_;
   std::vector<Diagnostic> banner_;
+  std::vector<Diagnostic> errors_;
+  std::string notice_;
   std::vector<std::string> inputFiles_;
   /// Counts the conversions shown, so that a new one is rendered anew.
   uint64_t document_ = 0;

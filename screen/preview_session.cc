@@ -1,10 +1,17 @@
 #include "screen/preview_session.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +19,7 @@
 #include "screen/backend.h"
 #include "screen/screen_device.h"
 #include "state/state.h"
+#include "support/string_editing.h"
 
 namespace vek {
 
@@ -19,8 +27,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// How long the loop waits for input before it looks at the file watch.
-constexpr int kWatchMilliseconds = 20;
+/// The loop waits without end: the window's events and the watch wake it.
+constexpr int kWaitWithoutEnd = -1;
+/// The help topic of the preview in the viewer's help file.
+constexpr const char* kHelpTopic = "The page preview";
 /// A file written whole may be one of several that a save writes at once:
 /// the conversion waits until the folders were quiet this long.
 constexpr int kQuietMilliseconds = 5;
@@ -101,6 +111,9 @@ PreviewAction ActionForKey(int key) {
       return PreviewAction::kZoomOut;
     case '0':
       return PreviewAction::kFit;
+    case '?':
+    case preview_key::kF1:
+      return PreviewAction::kHelp;
     case key::kEscape:
       return PreviewAction::kQuit;
     default:
@@ -112,6 +125,8 @@ PreviewAction ActionForKey(int key) {
       return PreviewAction::kEdit;
     case 'P':
       return PreviewAction::kStepView;
+    case 'H':
+      return PreviewAction::kHelp;
     case 'Q':
       return PreviewAction::kQuit;
     default:
@@ -120,7 +135,7 @@ PreviewAction ActionForKey(int key) {
 }
 
 PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::string& path,
-                       FileWatch& watch) {
+                       FileWatch& watch, PreviewLoopExtras* extras) {
   SurfacePtr picture;
   bool dirty = true;
   for (;;) {
@@ -137,7 +152,10 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
       window.ShowPicture(picture.get(), preview.Title(path));
       dirty = false;
     }
-    const PreviewInput input = window.WaitInput(kWatchMilliseconds);
+    // Built anew each time: a handler may have added or removed a source.
+    WakeSources wake = extras != nullptr ? extras->wake : WakeSources();
+    wake.Add(watch.descriptor());
+    const PreviewInput input = window.WaitInputOrWake(kWaitWithoutEnd, wake);
     switch (input.kind) {
       case PreviewInput::Kind::kClosed:
         return PreviewExit::kQuit;
@@ -157,20 +175,90 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
         if (action == PreviewAction::kQuit) return PreviewExit::kQuit;
         if (action == PreviewAction::kStepView) return PreviewExit::kStepView;
         if (action == PreviewAction::kEdit) return PreviewExit::kEdit;
+        if (action == PreviewAction::kHelp) return PreviewExit::kHelp;
         dirty = ApplyAction(action, preview) || dirty;
         break;
       }
       case PreviewInput::Kind::kNone:
         break;
     }
+    if (extras != nullptr && extras->wake.Dispatch()) dirty = true;
     if (const FileChange change = watch.Changes(); change != FileChange::kNone) {
       AwaitWholeSave(watch, change);
       // The new current page is drawn and shown before the next input.
       preview.Reload();
-      watch.Watch(preview.inputFiles());
+      WatchConversion(watch, preview, path);
+      if (extras != nullptr && extras->afterReload) extras->afterReload();
       dirty = true;
     }
   }
+}
+
+std::vector<std::string> FilesToWatch(const std::string& path,
+                                      const std::vector<std::string>& inputFiles,
+                                      const std::vector<std::string>& kept) {
+  std::vector<std::string> files{path};
+  for (const std::vector<std::string>* list : {&inputFiles, &kept}) {
+    for (const std::string& file : *list) {
+      if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+    }
+  }
+  return files;
+}
+
+// The files an include names that were not found ("File <parts/x.vek> not
+// found"): the conversion read nothing of them, and the watch must see
+// them come.
+std::vector<std::string> MissingIncludes(const std::vector<Diagnostic>& errors) {
+  constexpr const char* kFront = "File <";
+  constexpr const char* kBack = "> not found";
+  std::vector<std::string> names;
+  for (const Diagnostic& error : errors) {
+    const std::string& text = error.text;
+    const size_t back = text.rfind(kBack);
+    if (text.rfind(kFront, 0) != 0 || back == std::string::npos ||
+        back + std::strlen(kBack) != text.size()) {
+      continue;
+    }
+    names.push_back(text.substr(std::strlen(kFront), back - std::strlen(kFront)));
+  }
+  return names;
+}
+
+void WatchConversion(FileWatch& watch, const PagePreview& preview, const std::string& path) {
+  std::vector<std::string> kept;
+  if (!preview.errors().empty()) {
+    kept = watch.files();
+    for (const std::string& missing : MissingIncludes(preview.errors())) kept.push_back(missing);
+  }
+  watch.Watch(FilesToWatch(path, preview.inputFiles(), kept));
+}
+
+RenderedDocument ConvertDescription(const std::string& path,
+                                    const std::vector<std::string>& switches) {
+  std::error_code error;
+  // Follows links: a link to nothing is as missing as no file.
+  if (!std::filesystem::exists(path, error)) {
+    RenderedDocument missing;
+    missing.diagnostics.push_back(
+        {path, 0, 0,
+         "File " + path +
+             " is missing (removed or renamed away); it is shown again as soon as it is back",
+         false});
+    missing.inputFiles = {path};
+    missing.exitStatus = 1;
+    return missing;
+  }
+  return RenderDocument(path, switches);
+}
+
+void WriteErrorLines(std::FILE* out, const std::vector<Diagnostic>& errors) {
+  for (const Diagnostic& error : errors) {
+    std::fprintf(out, "%s:%ld:%d: error: %s\n", EscapeControlBytes(error.file).c_str(),
+                 std::max(1L, error.line), std::max(1, error.column),
+                 EscapeControlBytes(error.text).c_str());
+  }
+  std::fflush(out);
 }
 
 PreviewMode::PreviewMode(Context& c, ScreenDevice& screen, PreviewWindow& window,
@@ -179,12 +267,21 @@ PreviewMode::PreviewMode(Context& c, ScreenDevice& screen, PreviewWindow& window
       screen_(screen),
       window_(window),
       path_(std::move(path)),
-      preview_(std::move(source)) {}
+      preview_(std::move(source)) {
+  extras_.afterReload = [this] { ReportErrors(); };
+}
 
 void PreviewMode::Reload() {
   watch_.Forget();  // saves made while the step view or the editor ran
   preview_.Reload();
-  watch_.Watch(preview_.inputFiles());
+  WatchConversion(watch_, preview_, path_);
+  ReportErrors();
+}
+
+void PreviewMode::ReportErrors() {
+  editors_.Reap();
+  WriteErrorLines(c_.io.err, preview_.errors());
+  screen_.viewer().previewHadErrors = !preview_.errors().empty();
 }
 
 void PreviewMode::Edit() {
@@ -195,25 +292,41 @@ void PreviewMode::Edit() {
   if (!preview_.bannerErrors().empty()) {
     const Diagnostic& error = preview_.bannerErrors().front();
     if (!error.file.empty()) file = error.file;
-    if (error.line > 0 && error.line <= INT16_MAX) line = error.line;
+    if (error.line > 0) line = std::min<long>(error.line, INT32_MAX);
   }
-  SourcePosition& position = screen_.viewer().editPosition;
-  position.fileName.Set(&c_.io, file.c_str());
-  position.lineNumber = static_cast<int16_t>(line);
-  screen_.dialogue().EditVekFile();
-  Reload();
+  const std::vector<std::string> command = EditorCommand(c_, file.c_str(), static_cast<int>(line));
+  std::string notice;
+  if (command.empty()) {
+    notice = std::string("No editor: put ") + kEditorProgram +
+             " beside VekDraw or on PATH, or set VISUAL or EDITOR";
+  } else {
+    const EditorStart start = PlanEditorStart(
+        command, SplitWords(c_.io.GetSymbol(kTerminalVariable)), isatty(STDIN_FILENO) != 0);
+    std::fprintf(c_.io.out, "Command:<%s>\n", JoinWords(start.argv).c_str());
+    const std::string failure = editors_.Start(start);
+    notice = failure.empty() ? "Editor started: " + JoinWords(start.argv) +
+                                   " (every save is shown here)"
+                             : failure;
+  }
+  std::fprintf(c_.io.out, "%s\n", notice.c_str());
+  std::fflush(c_.io.out);
+  preview_.SetNotice(notice);
 }
 
-bool PreviewMode::Show() {
+bool PreviewMode::Show(int diagram) {
   Reload();
+  if (diagram > 0) preview_.ShowDiagram(diagram);
   for (;;) {
-    switch (RunPreview(window_, preview_, path_, watch_)) {
+    switch (RunPreview(window_, preview_, path_, watch_, &extras_)) {
       case PreviewExit::kQuit:
         return false;
       case PreviewExit::kStepView:
         return true;
       case PreviewExit::kEdit:
         Edit();
+        break;
+      case PreviewExit::kHelp:
+        screen_.dialogue().ShowHelpTopic(kHelpTopic);
         break;
     }
   }
@@ -228,10 +341,11 @@ void InstallPagePreview(Context& c, ScreenDevice& screen, std::vector<std::strin
                                  mode]() mutable {
     if (!mode) {
       const std::string path = c.files.mainFile.name.c_str();
-      mode = std::make_shared<PreviewMode>(
-          c, screen, *window, path, [path, switches] { return RenderDocument(path, switches); });
+      mode = std::make_shared<PreviewMode>(c, screen, *window, path, [path, switches] {
+        return ConvertDescription(path, switches);
+      });
     }
-    return mode->Show();
+    return mode->Show(std::abs(static_cast<int>(c.diagrams.DiagramNumber)));
   };
 }
 

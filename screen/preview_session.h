@@ -2,12 +2,16 @@
 // the live reload, and the hand-offs to the step view and the editor.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "screen/editor_launch.h"
 #include "screen/file_watch.h"
 #include "screen/page_preview.h"
 #include "screen/preview_window.h"
+#include "screen/wake_sources.h"
 
 namespace vek {
 
@@ -15,20 +19,51 @@ struct Context;
 class ScreenDevice;
 
 enum class PreviewAction {
-  kNone, kNext, kPrevious, kFirst, kLast, kZoomIn, kZoomOut, kFit, kEdit, kStepView, kQuit
+  kNone, kNext, kPrevious, kFirst, kLast, kZoomIn, kZoomOut, kFit, kEdit, kStepView, kHelp,
+  kQuit
 };
 
 /// What a key does in the preview (characters in either case).
 PreviewAction ActionForKey(int key);
 
-enum class PreviewExit { kQuit, kStepView, kEdit };
+enum class PreviewExit { kQuit, kStepView, kEdit, kHelp };
+
+/// What the preview's loop does besides showing pages and following the
+/// watch; by default nothing.
+struct PreviewLoopExtras {
+  /// Further descriptors the loop waits on with the window and the watch;
+  /// the handler of each readable one runs, and a true answer redraws.
+  WakeSources wake;
+  /// After every conversion the loop made on a save.
+  std::function<void()> afterReload;
+};
 
 /// Shows `preview` in the window until a key leaves it: redraws after every
 /// change of page, zoom or window size, and converts again (same page and
-/// zoom) as soon as `watch` reports a saved file whole, looking at it fifty
-/// times a second. The title names `path` and the page.
+/// zoom) as soon as `watch` reports a saved file whole. Between inputs it
+/// waits on the window's events, the watch and the extras' descriptors
+/// together, without a timeout. The title names `path`, the page and zoom.
 PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::string& path,
-                       FileWatch& watch);
+                       FileWatch& watch, PreviewLoopExtras* extras = nullptr);
+
+/// The files to watch for a conversion of `path`: `path` itself first (the
+/// name the user gave, whatever the conversion made of a missing one),
+/// then every file the conversion read, then those of `kept` not among
+/// them (after a failed conversion the files watched before: an include
+/// that was not found is read again when it is back).
+std::vector<std::string> FilesToWatch(const std::string& path,
+                                      const std::vector<std::string>& inputFiles,
+                                      const std::vector<std::string>& kept = {});
+/// Watches the files of the conversion `preview` shows of `path`.
+void WatchConversion(FileWatch& watch, const PagePreview& preview, const std::string& path);
+
+/// The description at `path` converted, or while it is missing (removed,
+/// renamed away, a link to nothing) a document that says so in its error.
+RenderedDocument ConvertDescription(const std::string& path,
+                                    const std::vector<std::string>& switches);
+
+/// The error lines "FILE:LINE:COLUMN: error: TEXT" of `errors` to `out`.
+void WriteErrorLines(std::FILE* out, const std::vector<Diagnostic>& errors);
 
 /// The viewer's preview of one description, kept between visits so that
 /// page and zoom stay when the user goes to the step view and back.
@@ -36,14 +71,21 @@ class PreviewMode {
  public:
   PreviewMode(Context& c, ScreenDevice& screen, PreviewWindow& window, std::string path,
               DocumentSource source);
-  /// Converts the description again and shows it; E runs the editor at the
-  /// first error (the description's first line when there is none) and
-  /// comes back. True when the user asked for the step view, false on quit.
-  bool Show();
+  /// Converts the description again and shows it, at the page of diagram
+  /// `diagram` when that is above 0; E starts the editor at the first error
+  /// (the description's first line when there is none) and goes on. True
+  /// when the user asked for the step view, false on quit.
+  bool Show(int diagram = 0);
+
+  /// What the loop waits on besides the window and the watch.
+  PreviewLoopExtras& extras() { return extras_; }
 
  private:
   void Reload();
-  /// The editor at the first error, then the file converted again.
+  /// The errors of the latest conversion to standard error, and whether
+  /// there were any for the program's exit.
+  void ReportErrors();
+  /// The editor started at the first error, not waited for.
   void Edit();
 
   Context& c_;
@@ -52,6 +94,8 @@ class PreviewMode {
   std::string path_;
   PagePreview preview_;
   FileWatch watch_;
+  EditorLauncher editors_;
+  PreviewLoopExtras extras_;
 };
 
 /// Gives the viewer its preview (key P, and the start in it when

@@ -10,6 +10,8 @@
 
 namespace vek {
 
+class WakeSources;
+
 /// Keys the preview tells apart beyond characters, Enter, Esc and Backspace.
 namespace preview_key {
 constexpr int kHome = 0x201;
@@ -18,6 +20,7 @@ constexpr int kPageUp = 0x203;
 constexpr int kPageDown = 0x204;
 constexpr int kLeft = 0x205;
 constexpr int kRight = 0x206;
+constexpr int kF1 = 0x207;
 }  // namespace preview_key
 
 struct PreviewInput {
@@ -38,6 +41,14 @@ class PreviewWindow {
   virtual void ShowPicture(cairo_surface_t* picture, const std::string& title) = 0;
   /// Waits up to `milliseconds` for input; kNone when none came.
   virtual PreviewInput WaitInput(int milliseconds) = 0;
+  /// Waits for input or until one of `wake`'s descriptors is readable, up
+  /// to `milliseconds` (-1: without end); kNone after a wake or when the
+  /// time ran out. A window that cannot wait on descriptors with its events
+  /// keeps this default, which looks at them between waits for input of
+  /// kInputStepMilliseconds.
+  virtual PreviewInput WaitInputOrWake(int milliseconds, const WakeSources& wake);
+
+  static constexpr int kInputStepMilliseconds = 20;
 };
 
 }  // namespace vek

@@ -5,22 +5,29 @@
 // window at the first showing, audio at the first beep.
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "screen/backend.h"
 #include "screen/preview_window.h"
 #include "screen/raster.h"
+#include "screen/wake_sources.h"
 #include "screen/window_fit.h"
 #include "support/prog_io.h"
 
@@ -30,6 +37,11 @@ namespace {
 
 constexpr int kSampleRate = 22050;
 constexpr int16_t kToneAmplitude = 6000;
+/// The audio device stays open this long after a tone has sounded, for the
+/// next beep of a quick run of them; then it is closed, and its thread with it.
+constexpr int kAudioGraceMilliseconds = 1500;
+
+using Clock = std::chrono::steady_clock;
 
 /// Video drivers that show nothing anybody can see.
 bool IsInvisibleDriver(const char* driver) {
@@ -110,11 +122,51 @@ void SetWindowTitleInUtf8(SDL_Window* window, const std::string& title) {
   if (switched) std::setlocale(LC_CTYPE, saved.c_str());
 }
 
-int ScaleThatFits() {
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  return WindowScaleFor(usable.w, usable.h);
+WindowArea UsableArea() {
+  SDL_Rect usable{0, 0, Raster::kWidth, Raster::kHeight + kWindowFrameAllowance};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    SDL_GetDisplayBounds(0, &usable);
+  }
+  return {usable.x, usable.y, usable.w, usable.h};
 }
+
+// A thread that waits on descriptors while the window's loop waits on its
+// events, and wakes that wait with an event of `type` as soon as one is
+// readable. It ends when the object does.
+class DescriptorWaker {
+ public:
+  DescriptorWaker(const std::vector<int>& descriptors, Uint32 type) {
+    if (descriptors.empty() || type == static_cast<Uint32>(-1)) return;
+    if (pipe2(stop_, O_CLOEXEC) != 0) return;
+    std::vector<pollfd> set{{stop_[0], POLLIN, 0}};
+    for (int fd : descriptors) set.push_back({fd, POLLIN, 0});
+    thread_ = std::thread([set, type]() mutable {
+      while (poll(set.data(), set.size(), -1) < 0) {
+      }
+      if (set[0].revents != 0) return;
+      SDL_Event wake{};
+      wake.type = type;
+      SDL_PushEvent(&wake);
+    });
+  }
+  ~DescriptorWaker() {
+    if (thread_.joinable()) {
+      const char stop = 1;
+      while (write(stop_[1], &stop, 1) < 0 && errno == EINTR) {
+      }
+      thread_.join();
+    }
+    for (int fd : stop_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  DescriptorWaker(const DescriptorWaker&) = delete;
+  DescriptorWaker& operator=(const DescriptorWaker&) = delete;
+
+ private:
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+};
 
 int PreviewKeyOf(SDL_Keycode code) {
   switch (code) {
@@ -130,6 +182,8 @@ int PreviewKeyOf(SDL_Keycode code) {
       return preview_key::kLeft;
     case SDLK_RIGHT:
       return preview_key::kRight;
+    case SDLK_F1:
+      return preview_key::kF1;
     case SDLK_ESCAPE:
       return key::kEscape;
     case SDLK_BACKSPACE:
@@ -147,12 +201,12 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
   SdlBackend(int scale, std::string title) : scale_(scale), title_(std::move(title)) {}
 
   ~SdlBackend() override {
-    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    CloseAudio();
     if (picture_ != nullptr) SDL_DestroyTexture(picture_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    if (videoStarted_ || audioTried_) SDL_Quit();
+    if (videoStarted_ || audioUsed_) SDL_Quit();
   }
 
   SdlBackend(const SdlBackend&) = delete;
@@ -184,7 +238,7 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
     Present(raster);
     SDL_Event event;
     while (keys_.empty() && !closed_) {
-      if (SDL_WaitEvent(&event) == 0) {
+      if (!WaitEvent(event, -1)) {
         closed_ = true;
         break;
       }
@@ -214,6 +268,8 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
     // A new beep replaces one still sounding instead of queueing behind it.
     SDL_ClearQueuedAudio(audio_);
     SDL_QueueAudio(audio_, tone.data(), static_cast<Uint32>(tone.size() * sizeof(int16_t)));
+    audioIdleAt_ =
+        Clock::now() + std::chrono::milliseconds(milliseconds + kAudioGraceMilliseconds);
   }
 
   void Leave() override {
@@ -263,10 +319,32 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
   PreviewInput WaitInput(int milliseconds) override {
     Open();
     SDL_Event event;
-    if (inputs_.empty() && !closed_ && SDL_WaitEventTimeout(&event, milliseconds) != 0) {
+    if (inputs_.empty() && !closed_ && WaitEvent(event, milliseconds)) {
       Handle(event);
       while (SDL_PollEvent(&event) != 0) Handle(event);
     }
+    return NextInput();
+  }
+
+  // The wait ends at input, at a wake event of the descriptors' thread, or
+  // when the time is up; with no time it blocks until then, never waking
+  // by itself.
+  PreviewInput WaitInputOrWake(int milliseconds, const WakeSources& wake) override {
+    Open();
+    if (inputs_.empty() && !closed_) {
+      SDL_Event event;
+      if (wake.Wait(0)) return NextInput();
+      const DescriptorWaker waker(wake.descriptors(), wakeEvent_);
+      if (WaitEvent(event, milliseconds)) {
+        Handle(event);
+        while (SDL_PollEvent(&event) != 0) Handle(event);
+      }
+    }
+    return NextInput();
+  }
+
+ private:
+  PreviewInput NextInput() {
     PreviewInput input;
     if (!inputs_.empty()) {
       input = inputs_.front();
@@ -277,7 +355,45 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
     return input;
   }
 
- private:
+  // Waits for an event up to `milliseconds` (-1: without end); false when
+  // none came (or SDL failed). While the audio device is open the wait
+  // stops when its last tone has sounded, to close it.
+  bool WaitEvent(SDL_Event& event, int milliseconds) {
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+      int timeout = milliseconds;
+      if (milliseconds >= 0) {
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        timeout = static_cast<int>(std::max<long long>(0, milliseconds - spent));
+      }
+      bool forAudio = false;
+      if (audio_ != 0) {
+        const auto left = std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(audioIdleAt_ - Clock::now())
+                   .count());
+        if (timeout < 0 || left < timeout) {
+          timeout = static_cast<int>(left);
+          forAudio = true;
+        }
+      }
+      const int got = timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout);
+      if (got != 0) return true;
+      if (!forAudio) return false;
+      if (Clock::now() >= audioIdleAt_) CloseAudio();
+    }
+  }
+
+  // The device and its subsystem (whose threads watch for new devices);
+  // the next beep opens them again.
+  void CloseAudio() {
+    if (audio_ == 0) return;
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioTried_ = false;
+  }
+
   // The window, or the driver line and status 1 when there can be none.
   void Open() {
     if (window_ != nullptr) return;
@@ -304,15 +420,21 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
       reason = std::string("no display (SDL video driver ") + (driver ? driver : "none") + ")";
       return false;
     }
-    const int scale = scale_ > 0 ? std::min(scale_, kMaxWindowScale) : ScaleThatFits();
+    std::string refusal;
+    const std::optional<WindowArea> area = WindowAreaFor(UsableArea(), scale_, refusal);
+    if (!area) {
+      std::fprintf(stderr, "vekdraw: %s\n", refusal.c_str());
+      throw ProgramExit{1};
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               Raster::kWidth * scale, Raster::kHeight * scale,
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    // Hidden until it is titled, so that its first frame is named right.
+    window_ = SDL_CreateWindow("", area->x, area->y, area->width, area->height,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
       reason = SDL_GetError();
       return false;
     }
+    wakeEvent_ = SDL_RegisterEvents(1);
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ != nullptr) {
@@ -326,6 +448,11 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
       return false;
     }
     SDL_StartTextInput();
+    // Only now does a title reach the window in UTF-8 (_NET_WM_NAME): the
+    // input method that text input opens sets up the locale's text
+    // conversion. The window shows itself titled so.
+    SetWindowTitleInUtf8(window_, title_);
+    SDL_ShowWindow(window_);
     return true;
   }
 
@@ -346,6 +473,7 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
   void OpenAudio() {
     if (audioTried_) return;
     audioTried_ = true;
+    audioUsed_ = true;
     SilenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec wanted{};
@@ -355,7 +483,12 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
     wanted.samples = 512;
     SDL_AudioSpec obtained{};
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
+    if (audio_ != 0) {
+      SDL_PauseAudioDevice(audio_, 0);
+    } else {
+      // No device: no beeps in this run, and no subsystem left running.
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
   }
 
   void Handle(const SDL_Event& event) {
@@ -473,10 +606,13 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;
   SDL_AudioDeviceID audio_ = 0;
+  Clock::time_point audioIdleAt_;
+  Uint32 wakeEvent_ = static_cast<Uint32>(-1);
   std::deque<int> keys_;
   std::deque<PreviewInput> inputs_;
   bool videoStarted_ = false;
   bool audioTried_ = false;
+  bool audioUsed_ = false;
   bool closed_ = false;
   bool hidden_ = false;
   bool pictureMode_ = false;

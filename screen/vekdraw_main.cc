@@ -5,17 +5,21 @@
 // sees the command line:
 //   -headless         no window: keys come from -keys, the screen goes to PNG
 //   -keys=<script>    the keys of a headless run (\n Enter, \e Esc,
-//                     \b Backspace, \x an extended key, \p a snapshot)
+//                     \b Backspace, \x an extended key, \p a snapshot,
+//                     \w a wait for a save in the preview)
 //   -snap=<prefix>    file name prefix of the snapshots (default "vekdraw-")
-//   -scale=<n>        whole enlargement of the 640 x 480 screen in the window
-//                     (default: the largest that fits the display)
+//   -scale=<n>        whole enlargement of the 640 x 480 screen in the window,
+//                     1 to 8, refused when it does not fit the display
+//                     (default: as large as the display allows)
 //   -preview          start in the page preview instead of the step view
-//   -size=<w>x<h>     the headless preview's picture (default 1280x960)
+//   -size=<w>x<h>     the headless preview's picture (default 1280x960), each
+//                     side 1 to 16384
 //   --help, --version answered at once, before anything else
 // No window opens before the arguments were read and the file was found.
 // Exit status 0 after the user quit, 1 when a file was not created, the
-// header prompt or the number prompt was left, or no screen could be
-// opened, 255 from the fatal stop.
+// header prompt or the number prompt was left, no screen could be opened,
+// a switch's value was refused, or a headless preview was left with errors
+// in the description, 255 from the fatal stop.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +33,7 @@
 #include "screen/preview_session.h"
 #include "screen/screen_device.h"
 #include "screen/viewer.h"
+#include "screen/window_fit.h"
 #include "support/info_switches.h"
 #include "support/prog_io.h"
 #include "support/temporary_paths.h"
@@ -61,11 +66,14 @@ constexpr const char* kHelpHead =
     "  -dumpatend            write the state dump vekdraw_.dmp at the end\n"
     "  -headless             no window: keys from -keys, screens to PNG files\n"
     "  -keys=SCRIPT          keys of a headless run (\\n Enter, \\e Esc, \\b Backspace,\n"
-    "                        \\x an extended key, \\p a snapshot)\n"
+    "                        \\x an extended key, \\p a snapshot, \\w in the preview\n"
+    "                        a wait of up to 5 s for a save)\n"
     "  -snap=PREFIX          snapshot files PREFIXN.png (default vekdraw-)\n"
-    "  -size=WxH             the headless page preview's picture (default 1280x960)\n"
-    "  -scale=N              whole enlargement of the 640 x 480 screen in the window\n"
-    "                        (default: the largest that fits the display)\n"
+    "  -size=WxH             the headless page preview's picture (default 1280x960;\n"
+    "                        each side 1 to 16384)\n"
+    "  -scale=N              whole enlargement (1 to 8) of the 640 x 480 screen in the\n"
+    "                        window; refused when it does not fit the display\n"
+    "                        (default: as large as the display allows)\n"
     "  -preview              start in the page preview (key P switches views)\n"
     "  -testmode             start in test mode (key T switches it)\n";
 
@@ -79,13 +87,16 @@ constexpr const char* kHelpTail =
     "Pages (S): any key shows the next page, then the menu returns.\n"
     "P: the page preview. There Space, PgDn, Right next page; Backspace, PgUp,\n"
     "Left previous; Home, End; + - 0 zoom and fit; the wheel zooms, dragging\n"
-    "pans; E edit at the first error; P back; Q or Esc quit. It converts the\n"
-    "file again whenever it or a file it includes is saved.\n"
+    "pans; E starts the editor at the first error and goes on; H, ? or F1 help;\n"
+    "P back; Q or Esc quit. It converts the file again whenever it or a file it\n"
+    "includes is saved. The title shows the page and the zoom.\n"
     "\n"
     "Exit status: 0 after the user quit; 1 the file was not created, the header\n"
-    "or number prompt was left, or no screen could be opened; 255 a fatal stop.\n"
+    "or number prompt was left, no screen could be opened, a switch's value was\n"
+    "refused, or a headless preview ended with errors in the file; 255 a fatal stop.\n"
     "\n"
-    "Environment: VISUAL, EDITOR (editor when no vekedit is found), TRACEFILE,\n"
+    "Environment: VISUAL, EDITOR (editor when no vekedit is found), VEK_TERMINAL\n"
+    "(the preview runs the editor in this terminal, e.g. \"xterm -e\"), TRACEFILE,\n"
     "BATCH=yes, TMPDIR (macro files), DISPLAY (the X server of the window).\n"
     "\n"
     "See vekdraw(1) and the language reference vek(5).\n";
@@ -97,15 +108,34 @@ bool TakeValue(const char* argument, const char* option, std::string& value) {
   return true;
 }
 
-/// "800x600"; a size that does not read so leaves the default.
-void TakeSize(const std::string& value, ScreenOptions& options) {
+/// A whole number from `low` to `high`, all of `text`; false otherwise.
+bool ReadWholeNumber(const std::string& text, int low, int high, int& number) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  number = std::atoi(text.c_str());
+  return number >= low && number <= high;
+}
+
+/// "800x600"; false for a size that does not read so or is too large.
+bool TakeSize(const std::string& value, ScreenOptions& options) {
+  const size_t by = value.find_first_of("xX");
+  if (by == std::string::npos) return false;
   int width = 0;
   int height = 0;
-  if (std::sscanf(value.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0 &&
-      width <= kMaxPictureSide && height <= kMaxPictureSide) {
-    options.previewWidth = width;
-    options.previewHeight = height;
+  if (!ReadWholeNumber(value.substr(0, by), 1, kMaxPictureSide, width) ||
+      !ReadWholeNumber(value.substr(by + 1), 1, kMaxPictureSide, height)) {
+    return false;
   }
+  options.previewWidth = width;
+  options.previewHeight = height;
+  return true;
+}
+
+/// A switch's value that cannot be taken: the message, and false.
+bool Refuse(const char* argument, const std::string& why) {
+  std::fprintf(stderr, "vekdraw: %s: %s\n", argument, why.c_str());
+  return false;
 }
 
 /// The interpreter's switches that a conversion shares (keywords such as
@@ -126,9 +156,12 @@ std::vector<std::string> ConversionSwitches(const std::vector<const char*>& args
 }
 
 /// Removes the screen options from the command line; the rest is the
-/// interpreter's.
-std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions& options) {
+/// interpreter's. `valid` is false after a value that cannot be taken (its
+/// message on standard error).
+std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions& options,
+                                           bool& valid) {
   std::vector<const char*> rest;
+  valid = true;
   bool onlyNames = false;
   for (int i = 0; i < argc; ++i) {
     const char* argument = argv[i];
@@ -146,11 +179,17 @@ std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions&
     } else if (TakeValue(argument, "-snap=", value)) {
       options.snapshotPrefix = value;
     } else if (TakeValue(argument, "-scale=", value)) {
-      options.scale = std::atoi(value.c_str());
+      if (!ReadWholeNumber(value, 1, vek::kMaxWindowScale, options.scale)) {
+        valid = Refuse(argument, "the enlargement is a whole number from 1 to " +
+                                     std::to_string(vek::kMaxWindowScale));
+      }
     } else if (std::strcmp(argument, "-preview") == 0) {
       options.preview = true;
     } else if (TakeValue(argument, "-size=", value)) {
-      TakeSize(value, options);
+      if (!TakeSize(value, options)) {
+        valid = Refuse(argument, "the picture's size is WIDTHxHEIGHT in pixels, each from 1 to " +
+                                     std::to_string(kMaxPictureSide));
+      }
     } else {
       rest.push_back(argument);
     }
@@ -163,7 +202,9 @@ std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions&
 // fatal stop as well.
 int StartAndRun(int argc, char** argv) {
   ScreenOptions options;
-  std::vector<const char*> args = TakeScreenOptions(argc, argv, options);
+  bool valid = true;
+  std::vector<const char*> args = TakeScreenOptions(argc, argv, options, valid);
+  if (!valid) return 1;
   const int argCount = static_cast<int>(args.size()) - 1;
 
   std::string reason;
@@ -180,7 +221,10 @@ int StartAndRun(int argc, char** argv) {
   auto screen = std::make_unique<vek::ScreenDevice>(*c, std::move(backend));
   screen->viewer().startInPreview = options.preview;
   vek::InstallPagePreview(*c, *screen, ConversionSwitches(args));
-  return vek::RunVekDrawToTheEnd(*c, *screen, argCount, args.data());
+  const int status = vek::RunVekDrawToTheEnd(*c, *screen, argCount, args.data());
+  // As vektops -strict: a script that checks a description sees its errors.
+  if (status == 0 && options.headless && screen->viewer().previewHadErrors) return 1;
+  return status;
 }
 
 }  // namespace

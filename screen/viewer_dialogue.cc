@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "state/state.h"
+#include "screen/editor_launch.h"
 #include "screen/help_browser.h"
 #include "screen/screen_device.h"
 #include "support/conversions.h"
@@ -36,76 +37,6 @@ constexpr int kNumberFieldX = 280;
 constexpr int kMaxDigits = 6;
 /// An editor that comes back sooner than this was not really started.
 constexpr double kMinimumEditorSeconds = 2.0;
-/// The editor program the user may put beside the viewer or on PATH; it
-/// gets the description file and the line number.
-constexpr const char* kEditorProgram = "vekedit";
-
-bool IsExecutable(const std::string& path) {
-  return !path.empty() && access(path.c_str(), X_OK) == 0;
-}
-
-/// The editor program in the viewer's own directory, else on PATH; "" when
-/// there is none.
-std::string FindEditorProgram(Context& c) {
-  std::string own = std::string(c.program.ProgramDirectory.c_str()) + kEditorProgram;
-  if (!c.program.ProgramDirectory.empty() && IsExecutable(own)) return own;
-  const std::string path = c.io.GetSymbol("PATH");
-  std::string::size_type start = 0;
-  while (start <= path.size()) {
-    std::string::size_type end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string directory = path.substr(start, end - start);
-    if (directory.empty()) directory = ".";
-    const std::string candidate = directory + "/" + kEditorProgram;
-    if (IsExecutable(candidate)) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
-/// The words of a variable like EDITOR="emacs -nw": split on blanks, no
-/// shell quoting.
-std::vector<std::string> SplitWords(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char ch : text) {
-    if (std::isspace(static_cast<unsigned char>(ch))) {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += ch;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
-/// The editor command for a file and line: the editor program with both
-/// as arguments, or the user's $VISUAL / $EDITOR with "+line" and the file.
-/// Empty when none is known.
-std::vector<std::string> EditorCommand(Context& c, const char* name, int line) {
-  // An included file's name comes from the description; one that begins
-  // with "-" must not reach the editor as an option.
-  const std::string fileName = name[0] == '-' ? std::string("./") + name : std::string(name);
-  const std::string program = FindEditorProgram(c);
-  if (!program.empty()) return {program, fileName, std::to_string(line)};
-  std::vector<std::string> words = SplitWords(c.io.GetSymbol("VISUAL"));
-  if (words.empty()) words = SplitWords(c.io.GetSymbol("EDITOR"));
-  if (words.empty()) return {};
-  words.push_back("+" + std::to_string(line));
-  words.push_back(fileName);
-  return words;
-}
-
-std::string JoinWords(const std::vector<std::string>& words) {
-  std::string joined;
-  for (const std::string& word : words) {
-    if (!joined.empty()) joined += ' ';
-    joined += word;
-  }
-  return joined;
-}
-
 /// Runs the command (no shell) and waits for it; its exit status, 127 when
 /// it could not be started, 128 + the signal that ended it.
 int RunCommand(Context& c, const std::vector<std::string>& words) {
@@ -295,6 +226,12 @@ void ViewerDialogue::ShowHelp() {
   c_.io.Trace(kModule, "ShowHelp", 1, kLevel);
   if (!help_) help_ = std::make_unique<HelpBrowser>(c_, screen_);
   help_->ShowVekDrawHelp(c_.program.ProgramName.c_str(), state_.helpFile.c_str());
+}
+
+void ViewerDialogue::ShowHelpTopic(const char* topic) {
+  c_.io.Trace(kModule, "ShowHelpTopic", 1, kLevel, "%s", topic);
+  if (!help_) help_ = std::make_unique<HelpBrowser>(c_, screen_);
+  help_->ShowVekDrawHelp(c_.program.ProgramName.c_str(), state_.helpFile.c_str(), topic);
 }
 
 void ViewerDialogue::ShowHelpNow() {

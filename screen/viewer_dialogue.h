@@ -34,6 +34,8 @@ struct ViewerState {
   std::function<bool()> showPreview;
   /// The program starts in the preview (after the file was found).
   bool startInPreview = false;
+  /// The preview's latest conversion, when the user left it, had errors.
+  bool previewHadErrors = false;
 };
 
 class ViewerDialogue {
@@ -51,6 +53,8 @@ class ViewerDialogue {
   /// The prompt for the diagram to skip to.
   void AskNewNumber();
   void ShowHelp();
+  /// Help opened at the topic titled `topic`, then its menu.
+  void ShowHelpTopic(const char* topic);
   /// Help in the middle of a run, then how to get the diagram back.
   void ShowHelpNow();
   void ShowLastError();

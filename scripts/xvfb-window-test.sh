@@ -2,24 +2,27 @@
 # Runs vekdraw in real SDL2 windows on a virtual X server with a laptop's
 # 1366 x 768 screen.
 #
-# The step view: the window opens at the largest whole factor that fits
-# (1 here, the whole window on the screen), titled with the file and the
-# diagram, shows the first diagram of the bundled crane, resized shows the
-# whole screen scaled with bars at the sides, goes to the page preview and
-# back on P, beeps at an error without a word on stderr (no sound card
-# here), and quits on Q.
+# The step view: the window opens as high as the screen allows at 4 : 3
+# (no whole factor fills most of this screen), wholly on the screen, titled
+# in UTF-8 (_NET_WM_NAME) with the file and the diagram from its first frame,
+# shows the first diagram of the bundled crane, resized shows the whole
+# screen scaled with bars at the sides, goes to the page preview and back on
+# P, beeps at an error without a word on stderr (no sound card here), and
+# quits on Q. -scale=1 opens at 640 x 480; -scale=2 does not fit and is
+# refused with a message.
 #
-# The page preview: it opens titled with the file and the page, shows the
-# page where the fitted layout puts it and as Ghostscript renders the same
-# page of the converted document, follows a resize of the window, and, while
-# it keeps running, redraws by itself after the description is saved with an
-# error (the banner) and again after it is saved fixed (the same page as
-# before).
+# The page preview: it opens titled with the file, the page and the zoom,
+# shows the page where the fitted layout puts it and as Ghostscript renders
+# the same page of the converted document, follows a resize of the window,
+# does not wake while nothing happens, shows the zoom in its title, starts
+# the editor on E without waiting for it, and, while both keep running,
+# redraws by itself after the editor saved the description with an error
+# (the banner) and again after it is saved fixed (the same page as before).
 #
 # Usage: scripts/xvfb-window-test.sh [build directory]   (default build/normal)
 # The X server runs on display :99; XVFB_DISPLAY (":101" or "101") overrides
 # it. Debian packages: xvfb (Xvfb), xdotool (keys, window search), x11-apps
-# (xwd), netpbm (xwdtopnm, pamcut, pamdepth, ppmtopgm, pgmhist), ghostscript, python3;
+# (xwd), x11-utils (xprop), netpbm (xwdtopnm, pamcut, pamdepth, ppmtopgm, pgmhist), ghostscript, python3;
 # vekdraw itself is built with libsdl2-dev and libcairo2-dev.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +30,7 @@ build=${1:-build/normal}
 vekdraw=$(realpath "$build/vekdraw")
 vektops=$(realpath "$build/vektops")
 picture="python3 $(realpath scripts/page-picture.py)"
-for tool in Xvfb xdotool xwd xwdtopnm pamcut pamdepth ppmtopgm pgmhist gs python3; do
+for tool in Xvfb xdotool xprop xwd xwdtopnm pamcut pamdepth ppmtopgm pgmhist gs python3; do
   command -v "$tool" >/dev/null || { echo "xvfb-window-test: $tool is missing" >&2; exit 1; }
 done
 
@@ -127,8 +130,25 @@ grey_counts() {
          END { print total + 0, white + 0, dark + 0 }'
 }
 
+# The window's title as the window manager reads it: _NET_WM_NAME in UTF-8.
+net_wm_name() {
+  xprop -id "$1" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'
+}
+
+# The voluntary context switches of all the viewer's threads so far.
+wake_ups() {
+  cat /proc/"$viewer_pid"/task/*/status 2>/dev/null |
+    awk '/^voluntary_ctxt_switches/ { sum += $2 } END { print sum + 0 }'
+}
+
 echo "--- the step view"
 start_viewer step crane
+window=$(timeout 10 xdotool search --sync --onlyvisible --classname '^vekdraw$' | head -n 1 || true)
+[ -n "$window" ] || fail "no window"
+# The title of the window's first frame, before any redraw could set it again.
+first_title=$(net_wm_name "$window")
+echo "first title: $first_title"
+[ "$first_title" = "crane.vek — diagram 1" ] || fail "the first title is not 'crane.vek — diagram 1' in UTF-8"
 window=$(find_window '^crane\.vek — diagram 1$')
 [ -n "$window" ] || fail "no window titled 'crane.vek — diagram 1'"
 total=0 white=0 dark=0
@@ -140,7 +160,8 @@ for _ in $(seq 50); do
 done
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $window at $X,$Y, $WIDTH x $HEIGHT: $white white, $dark dark"
-[ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 480 ] || fail "the window is not 640 x 480 on 1366 x 768"
+# The usable height less the allowance for a frame, at 4 : 3.
+[ "$WIDTH" -eq 970 ] && [ "$HEIGHT" -eq 728 ] || fail "the window is not 970 x 728 on 1366 x 768"
 [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1366 ] && [ $((Y + HEIGHT)) -le 768 ] ||
   fail "the window is not wholly on the screen"
 [ $((white * 100)) -ge $((total * 70)) ] || fail "the window is not mostly white"
@@ -159,10 +180,24 @@ echo "resized to $WIDTH x $HEIGHT: $white white, $dark dark"
 # P shows the page preview in the same window, P again the same diagram.
 xdotool windowfocus --sync "$window"
 xdotool key p
-[ -n "$(find_window '^crane\.vek — page 1 of [0-9]+$')" ] || fail "P did not show the preview"
+[ -n "$(find_window '^crane\.vek — page 1 of [0-9]+ — 100%$')" ] || fail "P did not show the preview"
 xdotool key p
 [ -n "$(find_window '^crane\.vek — diagram 1$')" ] || fail "P did not come back to diagram 1"
 quit_viewer "$window" q step
+
+echo "--- the window's size asked for"
+start_viewer scale1 -scale=1 crane
+window=$(find_window '^crane\.vek — diagram 1$')
+[ -n "$window" ] || fail "-scale=1: no window"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 480 ] || fail "-scale=1: the window is not 640 x 480"
+quit_viewer "$window" q scale1
+status=0
+(cd "$work" && "$vekdraw" -scale=2 crane >"$work/scale2.out" 2>"$work/scale2.err") || status=$?
+[ "$status" -eq 1 ] || fail "-scale=2 on 1366 x 768 ended with status $status"
+grep -q '^vekdraw: -scale=2: a window of 1280 x 960 does not fit the usable 1366 x 768 of the screen (at most -scale=1)$' \
+  "$work/scale2.err" || fail "-scale=2: no refusal on stderr"
+echo "-scale=2 refused: $(cat "$work/scale2.err")"
 
 echo "--- a beep without a sound card"
 start_viewer beep error
@@ -173,10 +208,26 @@ quit_viewer "$window" q beep
 
 echo "--- the page preview"
 (cd "$work" && "$vektops" crane >/dev/null) || fail "vektops did not convert crane"
-start_viewer preview -preview crane
-window=$(find_window '^crane\.vek — page 1 of [0-9]+$')
-[ -n "$window" ] || fail "no window titled 'crane.vek — page 1 of N'"
+cp "$work/crane.vek" "$work/good.vek"
+sed '1s/.*/VekFiel/' "$work/good.vek" >"$work/bad.vek"
+# The editor of the preview: it records its arguments and its process,
+# saves the description with an error a moment later, as editors save, and
+# stays open.
+cat >"$work/editor" <<EDITOR
+#!/bin/sh
+echo "\$@" >"$work/editor.args"
+echo \$\$ >"$work/editor.pid"
+sleep 0.5
+cp "$work/bad.vek" "$work/.crane.vek.edit"
+mv "$work/.crane.vek.edit" "$work/crane.vek"
+exec sleep 20 >/dev/null 2>&1
+EDITOR
+chmod +x "$work/editor"
+VISUAL="$work/editor" start_viewer preview -preview crane
+window=$(find_window '^crane\.vek — page 1 of [0-9]+ — 100%$')
+[ -n "$window" ] || fail "no window titled 'crane.vek — page 1 of N — 100%'"
 echo "title: $(xdotool getwindowname "$window")"
+[[ "$(net_wm_name "$window")" =~ ^crane\.vek\ —\ page\ 1\ of ]] || fail "no UTF-8 title"
 
 # Shows the page at the window's present size: where the layout puts it,
 # and as Ghostscript renders it at the same size.
@@ -208,6 +259,21 @@ check_page() {
     fail "$what: the preview differs from Ghostscript's page"
 }
 check_page "at start"
+
+# Idle, the viewer sleeps: its threads wake a few times at most in two
+# seconds (a poll of 20 ms would be a hundred).
+sleep 2  # the beep of the start has sounded and the sound is closed
+before=$(wake_ups)
+sleep 2
+idle=$(( $(wake_ups) - before ))
+echo "idle: $idle wake-ups in 2 s"
+[ "$idle" -le 10 ] || fail "the idle preview woke $idle times in 2 s"
+# The zoom stands in the title.
+xdotool windowfocus --sync "$window"
+xdotool key plus
+[ -n "$(find_window '^crane\.vek — page 1 of [0-9]+ — 125%$')" ] || fail "no zoom in the title"
+xdotool key 0
+[ -n "$(find_window '^crane\.vek — page 1 of [0-9]+ — 100%$')" ] || fail "0 did not fit again"
 
 xdotool windowmove "$window" 0 0
 xdotool windowsize --sync "$window" 1000 740
@@ -244,11 +310,17 @@ save() {
   cp "$1" "$work/.crane.vek.new"
   mv "$work/.crane.vek.new" "$work/crane.vek"
 }
-cp "$work/crane.vek" "$work/good.vek"
-sed '1s/.*/VekFiel/' "$work/good.vek" >"$work/bad.vek"
-save "$work/bad.vek"
-took=$(wait_banner banner) || fail "no error banner after saving with an error"
-echo "saved with an error: the banner seen $took after the save (screenshots included)"
+# E starts the editor and the preview goes on: the editor's save with an
+# error shows its banner while the editor still runs.
+xdotool windowfocus --sync "$window"
+xdotool key e
+for _ in $(seq 50); do [ -s "$work/editor.pid" ] && break; sleep 0.1; done
+[ -s "$work/editor.pid" ] || fail "E did not start the editor"
+[ "$(cat "$work/editor.args")" = "+1 crane.vek" ] || fail "the editor's arguments: $(cat "$work/editor.args")"
+took=$(wait_banner banner) || fail "no error banner after the editor saved with an error"
+kill -0 "$(cat "$work/editor.pid")" 2>/dev/null || fail "the editor ended before its save was shown"
+echo "the editor saved with an error: the banner seen $took later, the editor still running"
+kill "$(cat "$work/editor.pid")"
 save "$work/good.vek"
 took=$(wait_banner clear) || fail "the banner stayed after the fix"
 echo "saved fixed: the banner gone $took after the save"

@@ -5,6 +5,7 @@
 #include "screen/page_preview.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -21,6 +22,7 @@
 
 #include "screen/backend.h"
 #include "screen/file_watch.h"
+#include "screen/preview_banner.h"
 #include "screen/preview_session.h"
 #include "tests/support/interpreter_fixture.h"
 
@@ -133,7 +135,9 @@ TEST(PagePreview, TurnsPagesWithinTheDocumentAndTitlesThem) {
     EXPECT_EQ(ShadeAt(picture, LeftHalfX(preview), MiddleY(preview)), steps[i].page)
         << "step " << i;
   }
-  EXPECT_EQ(preview.Title("/home/a/crane.vek"), "crane.vek \u2014 page 3 of 3");
+  EXPECT_EQ(preview.Title("/home/a/crane.vek"), "crane.vek \u2014 page 3 of 3 \u2014 100%");
+  preview.ZoomIn();
+  EXPECT_EQ(preview.Title("crane.vek"), "crane.vek \u2014 page 3 of 3 \u2014 125%") << "the zoom";
 }
 
 TEST(PagePreview, FitsTheWholePageCentredAndZoomsAtThePointer) {
@@ -327,6 +331,10 @@ TEST(PreviewKeys, EachKeyHasItsAction) {
       {'e', PreviewAction::kEdit},
       {'E', PreviewAction::kEdit},
       {'p', PreviewAction::kStepView},
+      {'h', PreviewAction::kHelp},
+      {'H', PreviewAction::kHelp},
+      {'?', PreviewAction::kHelp},
+      {preview_key::kF1, PreviewAction::kHelp},
       {'q', PreviewAction::kQuit},
       {'Q', PreviewAction::kQuit},
       {key::kEscape, PreviewAction::kQuit},
@@ -401,8 +409,8 @@ TEST(PreviewLoop, RedrawsOnKeysAndResizeAndReloadsWhenAFileIsSavedByRename) {
   EXPECT_EQ(RunPreview(window, preview, description, watch), PreviewExit::kQuit);
   EXPECT_EQ(queue.calls, 2) << "one reload, for the included file only";
   const std::vector<std::string> titles = {
-      "crane.vek \u2014 page 1 of 1", "crane.vek \u2014 page 1 of 1",
-      "crane.vek \u2014 page 1 of 1", "crane.vek \u2014 page 1 of 2"};
+      "crane.vek \u2014 page 1 of 1 \u2014 100%", "crane.vek \u2014 page 1 of 1 \u2014 100%",
+      "crane.vek \u2014 page 1 of 1 \u2014 100%", "crane.vek \u2014 page 1 of 2 \u2014 100%"};
   EXPECT_EQ(window.titles, titles);
   ASSERT_EQ(window.sizes.size(), 4u);
   EXPECT_EQ(window.sizes[2], std::make_pair(640, 240));
@@ -412,7 +420,7 @@ TEST(PreviewLoop, RedrawsOnKeysAndResizeAndReloadsWhenAFileIsSavedByRename) {
                   {nullptr, Key('P')}};
   EXPECT_EQ(RunPreview(window, preview, description, watch), PreviewExit::kStepView);
   EXPECT_EQ(queue.calls, 3);
-  EXPECT_EQ(window.titles.back(), "crane.vek \u2014 page 1 of 3");
+  EXPECT_EQ(window.titles.back(), "crane.vek \u2014 page 1 of 3 \u2014 100%");
 }
 
 TEST(PreviewLoop, WheelZoomsAtThePointerAndDraggingPans) {
@@ -529,6 +537,124 @@ TEST(PreviewLoop, ConvertsAFileRemovedAndWrittenAnewOnlyWhenItIsWhole) {
   EXPECT_EQ(RunPreview(window, preview, description, watch), PreviewExit::kQuit);
   editor.join();
   EXPECT_EQ(read, (std::vector<std::string>{"old\n", "new, whole\n"}));
+}
+
+// However far the page is dragged or zoomed away, a part of it stays in
+// the view.
+TEST(PagePreview, APanKeepsPartOfThePageInView) {
+  PagePreview preview([] { return MakeDocument(1); });
+  preview.Resize(320, 240);
+  preview.Reload();
+  const std::pair<double, double> drags[] = {{5000, 0}, {-5000, 0}, {0, 5000}, {0, -5000},
+                                             {-9000, 9000}};
+  for (const auto& [dx, dy] : drags) {
+    preview.Fit();
+    preview.ZoomIn();
+    preview.Pan(dx, dy);
+    SCOPED_TRACE(std::to_string(dx) + ", " + std::to_string(dy));
+    const double w = kPageWidth * preview.Scale();
+    const double h = kPageHeight * preview.Scale();
+    EXPECT_GE(preview.PageLeft() + w, 40) << "a part at the left edge at least";
+    EXPECT_LE(preview.PageLeft(), 320 - 40);
+    EXPECT_GE(preview.PageTop() + h, 40);
+    EXPECT_LE(preview.PageTop(), 240 - 40);
+    const Picture picture(preview);
+    int paper = 0;
+    for (int y = 0; y < 240; y += 2) {
+      for (int x = 0; x < 320; x += 2) {
+        const Rgb c = picture.At(x, y);
+        paper += (c.b == 255 && c.r == 0) || (c.g == 0 && c.b == 0 && c.r >= 100);
+      }
+    }
+    EXPECT_GT(paper, 100) << "page pixels in the picture";
+  }
+}
+
+// The banner gives the whole message, wrapped to the view, file, line and
+// column first; a notice of the preview stands below on blue.
+TEST(PagePreview, TheBannerHoldsTheWholeMessageAndTheNotice) {
+  const std::string text =
+      "a long message that goes on and on well past the width of a small window, to its end";
+  PagePreview preview([&] {
+    RenderedDocument d = MakeFailure("crane.vek", 12, text);
+    d.diagnostics.front().column = 5;
+    return d;
+  });
+  preview.Resize(240, 200);
+  preview.Reload();
+  auto rowsOf = [](const Picture& picture, auto colour) {
+    int rows = 0;
+    for (int y = 0; y < 200; ++y) rows += colour(picture.At(2, y)) ? 1 : 0;
+    return rows;
+  };
+  auto red = [](Rgb c) { return c.r > 120 && c.g < 60 && c.b < 60; };
+  auto blue = [](Rgb c) { return c.b > 100 && c.r < 60; };
+  const Picture errors(preview);
+  const int errorRows = rowsOf(errors, red);
+  EXPECT_GT(errorRows, 3 * 20) << "wrapped to several lines";
+  EXPECT_EQ(rowsOf(errors, blue), 0);
+  EXPECT_EQ(ErrorText(preview.bannerErrors().front()), "crane.vek:12:5: " + text);
+  preview.SetNotice("Editor started: gvim +12 crane.vek");
+  const Picture noticed(preview);
+  EXPECT_GE(rowsOf(noticed, red), errorRows - 8) << "the errors stay (less their last padding)";
+  EXPECT_GE(rowsOf(noticed, blue), 16);
+}
+
+// The loop waits on further descriptors with the window and the watch: a
+// pipe that becomes readable runs its handler, whose answer redraws.
+TEST(PreviewLoop, WakesForAnotherDescriptorAndRunsItsHandler) {
+  PagePreview preview([] { return MakeDocument(2); });
+  preview.Reload();
+  FileWatch watch;
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  PreviewLoopExtras extras;
+  std::string received;
+  extras.wake.Add(pipeEnds[0], [&] {
+    char buffer[16];
+    const ssize_t length = read(pipeEnds[0], buffer, sizeof buffer);
+    if (length > 0) received.append(buffer, static_cast<size_t>(length));
+    preview.NextPage();
+    return true;
+  });
+  ScriptedWindow window;
+  window.steps = {{[&] { ASSERT_EQ(write(pipeEnds[1], "go", 2), 2); }, {PreviewInput::Kind::kNone}}};
+  EXPECT_EQ(RunPreview(window, preview, "crane.vek", watch, &extras), PreviewExit::kQuit);
+  EXPECT_EQ(received, "go");
+  ASSERT_EQ(window.titles.size(), 2u) << "drawn again after the handler";
+  EXPECT_EQ(window.titles.back(), "crane.vek \u2014 page 2 of 2 \u2014 100%");
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+}
+
+// Through the real conversion: the page of each diagram, and the header's
+// faults with their own message and line, without the console's beep.
+TEST(PagePreview, KnowsThePageOfEachDiagramAndTheHeadersFaults) {
+  const std::string crane = std::string(VEK_SOURCE_DIR) + "/examples/crane.vek";
+  PagePreview preview([&] { return RenderDocument(crane, {}); });
+  preview.Reload();
+  ASSERT_GE(preview.pageCount(), 2);
+  EXPECT_TRUE(preview.ShowDiagram(12));
+  EXPECT_EQ(preview.page(), 1) << "diagram 12 stands on page 2";
+  EXPECT_TRUE(preview.ShowDiagram(1));
+  EXPECT_EQ(preview.page(), 0);
+  EXPECT_FALSE(preview.ShowDiagram(999));
+  EXPECT_EQ(preview.page(), 0);
+
+  TempDir dir;
+  const struct {
+    const char* text;
+    long line;
+  } headers[] = {{"", 1}, {"VekFile\nLevel=2\nModel=* M\nAuthor=A\nDate=20261231\n", 2}};
+  for (const auto& header : headers) {
+    const std::string path = dir.Write("h.vek", header.text);
+    const RenderedDocument document = RenderDocument(path, {});
+    ASSERT_EQ(document.diagnostics.size(), 1u) << header.text;
+    const Diagnostic& error = document.diagnostics.front();
+    EXPECT_EQ(error.text, "File " + path + " is not a correct level 3 .VEK file.");
+    EXPECT_EQ(error.file, path);
+    EXPECT_EQ(error.line, header.line);
+  }
 }
 
 // Through the real conversion: whatever draws the pages, a bundled example

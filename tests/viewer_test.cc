@@ -5,11 +5,13 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "state/state.h"
@@ -449,7 +451,7 @@ TEST_F(Viewer, StartsQuietlyAndRefusesWithoutADisplay) {
   };
   const std::string driverLine = "Driver=0   Mode=0      ";
   const Case cases[] = {
-      {"--help", {"--help"}, {}, 0, "  -scale=N              whole enlargement of the 640 x 480"},
+      {"--help", {"--help"}, {}, 0, "  -scale=N              whole enlargement (1 to 8) of the 640 x 480"},
       {"--help beside a file", {"t", "--help"}, {{"DISPLAY", ":4711"}}, 0, "Usage: vekdraw"},
       {"--version", {"--version"}, {}, 0, "vekdraw (vek) "},
       {"no display named", {"t"}, {}, 1,
@@ -539,7 +541,191 @@ TEST_F(Viewer, PagePreviewHeadless) {
   const ViewerRun edit =
       RunViewer(dir, {"-preview", "t"}, "Eq", "", {{"PATH", dir.path() + "/bin"}});
   EXPECT_EQ(edit.status, 0) << edit.console;
+  // The preview does not wait for its editor: the record may come later.
+  for (int wait = 0; wait < 100 && ReadWholeFile(record).empty(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   EXPECT_EQ(ReadWholeFile(record), "t.vek 1\n");
+}
+
+// E in the preview starts the editor and goes on. The editor (a script that
+// records its arguments, saves the file with an error and stays) still runs
+// when the preview, woken by that save (\w), has converted the file again:
+// the error reaches standard error as an editor's line, and the headless
+// run, left with the error, ends with status 1.
+TEST_F(Viewer, ThePreviewGoesOnWhileTheEditorRuns) {
+  WriteDescription(kSquares);
+  const std::string record = dir.path() + "/edits.txt";
+  const std::string broken = std::string(kHeader) + "N 1\nLX 0 0 1 1\n";
+  const std::string vekedit = dir.Write(
+      "bin/vekedit", "#!/bin/sh\necho \"$@\" > '" + record + "'\nprintf '" +
+                         [&] {
+                           std::string escaped;
+                           for (char ch : broken) escaped += ch == '\n' ? std::string("\\n") : std::string(1, ch);
+                           return escaped;
+                         }() +
+                         "' > t.vek\nexec sleep 4 >/dev/null 2>&1\n");
+  chmod(vekedit.c_str(), 0755);
+  const auto start = std::chrono::steady_clock::now();
+  const ViewerRun run =
+      RunViewer(dir, {"-preview", "t"}, "E\\w\\pq", "", {{"PATH", dir.path() + "/bin:/usr/bin:/bin"}});
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 3.0) << "the preview did not wait for the editor";
+  EXPECT_EQ(ReadWholeFile(record), "t.vek 1\n");
+  EXPECT_EQ(run.status, 1) << run.console;
+  EXPECT_EQ(run.errors, "t.vek:8:12: error: Line style (X)  not permitted\n");
+  EXPECT_NE(run.console.find("Editor started: "), std::string::npos) << run.console;
+  EXPECT_EQ(run.console.find("Press <ENTER>"), std::string::npos) << run.console;
+  const Image shot = Snapshot(dir, 1);
+  ASSERT_FALSE(shot.rgb.empty());
+  const uint8_t* top = &shot.rgb[3 * 200];
+  EXPECT_TRUE(top[0] > 120 && top[1] < 60 && top[2] < 60) << "the error banner";
+}
+
+// The preview's editor lives apart from the viewer: in a session of its own
+// with its input from /dev/null, inside the terminal window of VEK_TERMINAL
+// when that is set (its words first, then the editor's command).
+TEST_F(Viewer, ThePreviewStartsTheEditorApartOrInTheTerminalWindow) {
+  WriteDescription(kSquares);
+  const std::string record = dir.path() + "/started.txt";
+  // Records its arguments, whether it leads its own session, its input.
+  const std::string recorder =
+      "#!/bin/sh\nread -r pid name state parent group session rest < /proc/$$/stat\n"
+      "[ \"$session\" = \"$$\" ] && own=own-session || own=shared-session\n"
+      "echo \"$(basename \"$0\") $* $own $(readlink /proc/$$/fd/0)\" >> '" +
+      record + "'\n";
+  for (const char* name : {"bin/vekedit", "bin/term"}) {
+    chmod(dir.Write(name, recorder).c_str(), 0755);
+  }
+  const std::string bin = dir.path() + "/bin";
+  const struct {
+    const char* what;
+    std::string terminal;
+    std::string started;
+  } cases[] = {
+      {"detached", "", "vekedit t.vek 1 own-session /dev/null\n"},
+      {"in a terminal window", bin + "/term -e",
+       "term -e " + bin + "/vekedit t.vek 1 own-session /dev/null\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::filesystem::remove(record);
+    std::map<std::string, std::string> env = {{"PATH", bin + ":/usr/bin:/bin"}};
+    if (!test.terminal.empty()) env["VEK_TERMINAL"] = test.terminal;
+    const ViewerRun run = RunViewer(dir, {"-preview", "t"}, "Eq", "", env);
+    EXPECT_EQ(run.status, 0) << run.console;
+    for (int wait = 0; wait < 100 && ReadWholeFile(record).empty(); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(ReadWholeFile(record), test.started);
+  }
+}
+
+// H in the preview opens the help at the preview's topic, on the viewer's
+// screen; leaving the help comes back to the preview.
+TEST_F(Viewer, HelpInThePreviewOpensItsTopic) {
+  WriteDescription(kSquares);
+  dir.Write("vekdraw.hlp", "About\n  the first topic\n*** Keys while viewing\n  keys\n"
+                           "*** The page preview\n  THE PREVIEW TOPIC\n*** Later\n  later\n");
+  const ViewerRun run =
+      RunViewer(dir, {"-preview", "-size=400x300", "-trace5", "t"}, "H\\p q\\pq");
+  EXPECT_EQ(run.status, 0) << run.console;
+  const Image help = Snapshot(dir, 1);
+  const Image back = Snapshot(dir, 2);
+  EXPECT_EQ(help.width, 640) << "the viewer's screen";
+  EXPECT_EQ(back.width, 400) << "the preview again";
+  const std::string trace = ReadWholeFile(dir.path() + "/trace.tmp");
+  EXPECT_NE(trace.find("ShowVekDrawHelpPart The page preview"), std::string::npos) << trace;
+}
+
+// Without an editor the preview says so in its window and goes on; no
+// question waits on the terminal.
+TEST_F(Viewer, ThePreviewSaysInItsWindowThatThereIsNoEditor) {
+  WriteDescription(kSquares);
+  dir.Write("empty/.keep", "");
+  const ViewerRun run = RunViewer(dir, {"-preview", "-size=400x300", "t"}, "E\\pq", "",
+                                  {{"PATH", dir.path() + "/empty"}});
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_NE(run.console.find("No editor: put vekedit beside VekDraw or on PATH"),
+            std::string::npos);
+  EXPECT_EQ(run.console.find("Press <ENTER>"), std::string::npos) << run.console;
+  const Image shot = Snapshot(dir, 1);
+  ASSERT_FALSE(shot.rgb.empty());
+  const uint8_t* top = &shot.rgb[3 * 200];
+  EXPECT_TRUE(top[2] > 100 && top[0] < 60) << "a notice (blue) at the top";
+}
+
+// A headless preview of a broken file ends with status 1, its errors on
+// standard error as FILE:LINE:COLUMN lines; the header's faults among them,
+// with their own message and line.
+TEST_F(Viewer, AHeadlessPreviewEndsWithItsErrors) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"an empty file", "", "t.vek:1:1: error: File t.vek is not a correct level 3 .VEK file.\n"},
+      {"level 2", "VekFile\nLevel=2\nModel=* M\nAuthor=A\nDate=20261231\nEndOfHeader\n",
+       "t.vek:2:1: error: File t.vek is not a correct level 3 .VEK file.\n"},
+      {"a command's error", std::string(kHeader) + "N 1\nR 0 0\nR 0 0 2 2\n", ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    dir.Write("t.vek", test.text);
+    const ViewerRun run = RunViewer(dir, {"-preview", "-size=300x200", "t"}, "q");
+    EXPECT_EQ(run.status, 1) << run.console;
+    if (!test.errors.empty()) {
+      EXPECT_EQ(run.errors, test.errors);
+    } else {
+      EXPECT_NE(run.errors.find("t.vek:8:"), std::string::npos) << run.errors;
+    }
+    EXPECT_EQ(run.console.find('\a'), std::string::npos) << "no bell from the preview";
+  }
+  WriteDescription(kSquares);
+  EXPECT_EQ(RunViewer(dir, {"-preview", "t"}, "q").status, 0) << "a good file: status 0";
+}
+
+// -scale and -size that are no numbers or too large are refused before
+// anything starts.
+TEST_F(Viewer, RefusesScalesAndSizesThatCannotBe) {
+  WriteDescription(kSquares);
+  const std::string scaleWhy = ": the enlargement is a whole number from 1 to 8\n";
+  const std::string sizeWhy =
+      ": the picture's size is WIDTHxHEIGHT in pixels, each from 1 to 16384\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"-scale=abc", scaleWhy}, {"-scale=0", scaleWhy},          {"-scale=9", scaleWhy},
+      {"-scale=2x", scaleWhy},  {"-size=abc", sizeWhy},          {"-size=20000x20000", sizeWhy},
+      {"-size=0x300", sizeWhy}, {"-size=400x300x2", sizeWhy},    {"-size=-4x300", sizeWhy},
+  };
+  for (const auto& [argument, why] : cases) {
+    SCOPED_TRACE(argument);
+    const ViewerRun run = RunVekDraw(dir, {argument, "-headless", "t"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "vekdraw: " + argument + why);
+    EXPECT_EQ(run.console.find("Open file"), std::string::npos) << run.console;
+  }
+  EXPECT_EQ(RunViewer(dir, {"-size=400x300", "-scale=3", "t"}, "\\n\\n\\n\\n\\nq").status, 0);
+}
+
+// P from a diagram opens the page that holds it: diagram 12 of the crane
+// stands on page 2, which the preview started at page 1 reaches by Space.
+TEST(BundledExamples, PShowsThePageOfTheDiagram) {
+  TempDir copy;
+  std::filesystem::copy(std::string(VEK_SOURCE_DIR) + "/examples", copy.path(),
+                        std::filesystem::copy_options::recursive);
+  const ViewerRun fromStep = RunViewer(copy, {"-size=300x200", "crane"}, "S12\\nP\\pq");
+  EXPECT_EQ(fromStep.status, 0) << fromStep.console;
+  const ViewerRun turned = RunViewer(copy, {"-preview", "-size=300x200", "-snap=p-", "crane"},
+                                     "\\p \\pq");
+  EXPECT_EQ(turned.status, 0) << turned.console;
+  const Image fromDiagram = Snapshot(copy, 1);
+  const Image first = ReadPng(copy.path() + "/p-1.png");
+  const Image second = ReadPng(copy.path() + "/p-2.png");
+  ASSERT_FALSE(fromDiagram.rgb.empty());
+  EXPECT_NE(first.rgb, second.rgb);
+  EXPECT_EQ(fromDiagram.rgb, second.rgb) << "page 2";
 }
 
 // The step view shows page units one to one on its 640 x 480 screen: every
