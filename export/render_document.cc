@@ -54,9 +54,11 @@ class KeptPages : public IgnoringPainter {
     item.drawing = std::make_shared<PageRecording>(folder_, SIZE_MAX);
     drawing.Replay(*item.drawing);
     fontSize_ = kPageFontSize;
+    diagrams_.push_back(PlaceOnPage(placed, info_.paperSize, PageCount() - 1));
   }
 
   int PageCount() const { return static_cast<int>(pages_.size()); }
+  std::vector<DiagramOnPage>& diagrams() { return diagrams_; }
   double PageWidth() const { return page_setup::PaperWidth(info_.paperSize); }
   double PageHeight() const { return page_setup::PaperHeight(info_.paperSize); }
 
@@ -100,6 +102,7 @@ class KeptPages : public IgnoringPainter {
   std::string folder_;
   DocumentInfo info_;
   std::vector<std::vector<Item>> pages_;
+  std::vector<DiagramOnPage> diagrams_;
   double fontSize_ = kPageFontSize;
 };
 
@@ -148,6 +151,7 @@ RenderedDocument RenderDocument(const std::string& path, const std::vector<std::
     }
     document.pageWidth = kept->PageWidth();
     document.pageHeight = kept->PageHeight();
+    document.diagrams = std::move(kept->diagrams());
     if (document.exitStatus == 0) {
       document.SetPages(kept->PageCount(), [kept](int index) { return kept->Record(index); });
     }

@@ -18,6 +18,9 @@ namespace vek {
 
 namespace {
 
+/// What NextKey gives for a click of the script (no key has this code).
+constexpr int kClickMark = -2;
+
 class HeadlessBackend : public ScreenBackend, public PreviewWindow {
  public:
   HeadlessBackend(std::string script, std::string snapshotPrefix, int pictureWidth,
@@ -34,7 +37,10 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
   bool KeyPressed() override { return false; }
 
   int WaitKey(const Raster& raster) override {
-    return NextKey([&] { Snapshot(raster); });
+    // The step view has no pointer: a click of the script is passed over.
+    int code = kClickMark;
+    while (code == kClickMark) code = NextKey([&] { Snapshot(raster); });
+    return code;
   }
 
   void Beep(int, int) override {}
@@ -48,6 +54,13 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
   PreviewInput WaitInput(int) override {
     PreviewInput input;
     input.key = NextKey([&] { SnapshotPicture(); });
+    if (input.key == kClickMark) {
+      input.kind = PreviewInput::Kind::kClick;
+      input.key = 0;
+      input.x = clickX_;
+      input.y = clickY_;
+      return input;
+    }
     input.kind = input.key == key::kEnd ? PreviewInput::Kind::kClosed : PreviewInput::Kind::kKey;
     return input;
   }
@@ -73,6 +86,10 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
         case 'p':
           snapshot();
           break;
+        case 'c':
+          if (TakeClick()) return kClickMark;
+          --next_;
+          return '\\';
         default:
           // Not an escape: the backslash is a key of its own.
           --next_;
@@ -80,6 +97,22 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
       }
     }
     return key::kEnd;
+  }
+
+  // "X,Y;" after \c: the click's picture pixel. Anything else leaves the
+  // script where it was.
+  bool TakeClick() {
+    int x = 0;
+    int y = 0;
+    int length = 0;
+    if (std::sscanf(script_.c_str() + next_, "%5d,%5d;%n", &x, &y, &length) != 2 || length == 0 ||
+        x < 0 || y < 0) {
+      return false;
+    }
+    clickX_ = x;
+    clickY_ = y;
+    next_ += static_cast<size_t>(length);
+    return true;
   }
 
   std::string NextSnapshotPath() { return prefix_ + std::to_string(++snapshots_) + ".png"; }
@@ -107,6 +140,8 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
   int pictureHeight_;
   cairo_surface_t* picture_ = nullptr;  // owned by the preview's loop
   size_t next_ = 0;
+  double clickX_ = 0;
+  double clickY_ = 0;
   int snapshots_ = 0;
 };
 

@@ -23,7 +23,7 @@ constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 64;
 // Short enough for the 640-pixel window.
 constexpr const char* kHint =
-    "Space/Backspace page   Home End   + - 0 zoom   wheel, drag   E edit   P steps   Q quit";
+    "Space/Bksp page  Home End  + - 0 zoom  wheel, drag  D diagram  E edit  P steps  Q quit";
 
 std::string ErrorLine(const Diagnostic& error) {
   std::string line = error.file;
@@ -64,6 +64,7 @@ void PagePreview::NextPage() { page_ = std::min(page_ + 1, std::max(0, pageCount
 void PagePreview::PreviousPage() { page_ = std::max(page_ - 1, 0); }
 void PagePreview::FirstPage() { page_ = 0; }
 void PagePreview::LastPage() { page_ = std::max(0, pageCount() - 1); }
+void PagePreview::GoToPage(int index) { page_ = std::clamp(index, 0, std::max(0, pageCount() - 1)); }
 
 double PagePreview::FitScale() const {
   if (shown_.pageWidth <= 0 || shown_.pageHeight <= 0) return 1;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -112,6 +113,8 @@ PreviewAction ActionForKey(int key) {
       return PreviewAction::kEdit;
     case 'P':
       return PreviewAction::kStepView;
+    case 'D':
+      return PreviewAction::kDiagramView;
     case 'Q':
       return PreviewAction::kQuit;
     default:
@@ -121,6 +124,12 @@ PreviewAction ActionForKey(int key) {
 
 PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::string& path,
                        FileWatch& watch) {
+  SourceLink link;
+  return RunPreview(window, preview, path, watch, link);
+}
+
+PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::string& path,
+                       FileWatch& watch, SourceLink& link) {
   SurfacePtr picture;
   bool dirty = true;
   for (;;) {
@@ -133,8 +142,8 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
       dirty = true;
     }
     if (dirty) {
-      preview.Draw(picture.get());
-      window.ShowPicture(picture.get(), preview.Title(path));
+      link.Draw(picture.get(), preview);
+      window.ShowPicture(picture.get(), link.Title(preview, path));
       dirty = false;
     }
     const PreviewInput input = window.WaitInput(kWatchMilliseconds);
@@ -152,7 +161,14 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
         preview.Pan(input.dx, input.dy);
         dirty = true;
         break;
+      case PreviewInput::Kind::kClick:
+        if (link.Click(preview, input.x, input.y)) return PreviewExit::kEdit;
+        break;
       case PreviewInput::Kind::kKey: {
+        if (link.HandleKey(input.key, preview)) {
+          dirty = true;
+          break;
+        }
         const PreviewAction action = ActionForKey(input.key);
         if (action == PreviewAction::kQuit) return PreviewExit::kQuit;
         if (action == PreviewAction::kStepView) return PreviewExit::kStepView;
@@ -163,10 +179,12 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
       case PreviewInput::Kind::kNone:
         break;
     }
+    if (link.ShowChannelLines(preview)) dirty = true;
     if (const FileChange change = watch.Changes(); change != FileChange::kNone) {
       AwaitWholeSave(watch, change);
       // The new current page is drawn and shown before the next input.
       preview.Reload();
+      link.Reloaded(preview);
       watch.Watch(preview.inputFiles());
       dirty = true;
     }
@@ -174,17 +192,28 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
 }
 
 PreviewMode::PreviewMode(Context& c, ScreenDevice& screen, PreviewWindow& window,
-                         std::string path, DocumentSource source)
+                         std::string path, DocumentSource source, long startLine)
     : c_(c),
       screen_(screen),
       window_(window),
       path_(std::move(path)),
-      preview_(std::move(source)) {}
+      preview_(std::move(source)),
+      startLine_(startLine) {}
 
 void PreviewMode::Reload() {
   watch_.Forget();  // saves made while the step view or the editor ran
   preview_.Reload();
+  link_.Reloaded(preview_);
   watch_.Watch(preview_.inputFiles());
+}
+
+void PreviewMode::OpenChannel() {
+  std::string reason;
+  if (!link_.OpenChannel(path_, c_.io.Environment("XDG_RUNTIME_DIR"), c_.io.Environment("TMPDIR"),
+                         reason)) {
+    // The preview works without; only an editor cannot lead it.
+    std::fprintf(stderr, "vekdraw: no line channel: %s\n", reason.c_str());
+  }
 }
 
 void PreviewMode::Edit() {
@@ -192,22 +221,32 @@ void PreviewMode::Edit() {
   // there is no error or it names no line.
   std::string file = path_;
   long line = 1;
-  if (!preview_.bannerErrors().empty()) {
+  if (link_.TakeEditTarget(file, line)) {
+    // The diagram clicked on.
+  } else if (!preview_.bannerErrors().empty()) {
     const Diagnostic& error = preview_.bannerErrors().front();
     if (!error.file.empty()) file = error.file;
     if (error.line > 0 && error.line <= INT16_MAX) line = error.line;
   }
   SourcePosition& position = screen_.viewer().editPosition;
   position.fileName.Set(&c_.io, file.c_str());
-  position.lineNumber = static_cast<int16_t>(line);
+  position.lineNumber = static_cast<int32_t>(line);
   screen_.dialogue().EditVekFile();
   Reload();
 }
 
 bool PreviewMode::Show() {
   Reload();
+  if (!visited_) {
+    visited_ = true;
+    OpenChannel();
+    if (startLine_ > 0 && !link_.ShowLine(preview_, path_, startLine_)) {
+      std::fprintf(stderr, "vekdraw: -line=%ld: %s has no diagram to show\n", startLine_,
+                   path_.c_str());
+    }
+  }
   for (;;) {
-    switch (RunPreview(window_, preview_, path_, watch_)) {
+    switch (RunPreview(window_, preview_, path_, watch_, link_)) {
       case PreviewExit::kQuit:
         return false;
       case PreviewExit::kStepView:
@@ -219,17 +258,19 @@ bool PreviewMode::Show() {
   }
 }
 
-void InstallPagePreview(Context& c, ScreenDevice& screen, std::vector<std::string> switches) {
+void InstallPagePreview(Context& c, ScreenDevice& screen, std::vector<std::string> switches,
+                        long startLine) {
   PreviewWindow* window = screen.backend().previewWindow();
   if (window == nullptr) return;
   // Made at the first visit: only then is the description's name final.
   std::shared_ptr<PreviewMode> mode;
-  screen.viewer().showPreview = [&c, &screen, window, switches = std::move(switches),
-                                 mode]() mutable {
+  screen.viewer().showPreview = [&c, &screen, window, switches = std::move(switches), mode,
+                                 startLine]() mutable {
     if (!mode) {
       const std::string path = c.files.mainFile.name.c_str();
       mode = std::make_shared<PreviewMode>(
-          c, screen, *window, path, [path, switches] { return RenderDocument(path, switches); });
+          c, screen, *window, path, [path, switches] { return RenderDocument(path, switches); },
+          startLine);
     }
     return mode->Show();
   };

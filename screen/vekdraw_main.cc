@@ -10,6 +10,7 @@
 //   -scale=<n>        whole enlargement of the 640 x 480 screen in the window
 //                     (default: the largest that fits the display)
 //   -preview          start in the page preview instead of the step view
+//   -line=<n>         the preview shows first the page of line n's diagram
 //   -size=<w>x<h>     the headless preview's picture (default 1280x960)
 //   --help, --version answered at once, before anything else
 // No window opens before the arguments were read and the file was found.
@@ -43,6 +44,9 @@ struct ScreenOptions {
   bool preview = false;
   int previewWidth = 1280;
   int previewHeight = 960;
+  long startLine = 0;  // none
+  bool lineRefused = false;  // -line= was given something else than a line number
+  std::string refusedLine;
 };
 
 constexpr int kMaxPictureSide = 16384;
@@ -67,6 +71,7 @@ constexpr const char* kHelpHead =
     "  -scale=N              whole enlargement of the 640 x 480 screen in the window\n"
     "                        (default: the largest that fits the display)\n"
     "  -preview              start in the page preview (key P switches views)\n"
+    "  -line=N               the preview shows the page of line N's diagram, outlined\n"
     "  -testmode             start in test mode (key T switches it)\n";
 
 // After the switches both programs share.
@@ -79,8 +84,10 @@ constexpr const char* kHelpTail =
     "Pages (S): any key shows the next page, then the menu returns.\n"
     "P: the page preview. There Space, PgDn, Right next page; Backspace, PgUp,\n"
     "Left previous; Home, End; + - 0 zoom and fit; the wheel zooms, dragging\n"
-    "pans; E edit at the first error; P back; Q or Esc quit. It converts the\n"
-    "file again whenever it or a file it includes is saved.\n"
+    "pans; a click on a diagram edits its N line; D the diagram alone (Space,\n"
+    "Backspace, Home, End step diagrams, D or Esc back); E edit at the first\n"
+    "error; P back; Q or Esc quit. It converts the file again whenever it or a\n"
+    "file it includes is saved, and shows the line an editor sends it.\n"
     "\n"
     "Exit status: 0 after the user quit; 1 the file was not created, the header\n"
     "or number prompt was left, or no screen could be opened; 255 a fatal stop.\n"
@@ -105,6 +112,18 @@ void TakeSize(const std::string& value, ScreenOptions& options) {
       width <= kMaxPictureSide && height <= kMaxPictureSide) {
     options.previewWidth = width;
     options.previewHeight = height;
+  }
+}
+
+/// "42": a line number from 1 to 999999999, digits only.
+void TakeLine(const std::string& value, ScreenOptions& options) {
+  const bool digits = !value.empty() && value.size() <= 9 && value[0] != '0' &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) {
+    options.startLine = std::stol(value);
+  } else {
+    options.lineRefused = true;
+    options.refusedLine = value;
   }
 }
 
@@ -151,6 +170,8 @@ std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions&
       options.preview = true;
     } else if (TakeValue(argument, "-size=", value)) {
       TakeSize(value, options);
+    } else if (TakeValue(argument, "-line=", value)) {
+      TakeLine(value, options);
     } else {
       rest.push_back(argument);
     }
@@ -165,6 +186,11 @@ int StartAndRun(int argc, char** argv) {
   ScreenOptions options;
   std::vector<const char*> args = TakeScreenOptions(argc, argv, options);
   const int argCount = static_cast<int>(args.size()) - 1;
+  if (options.lineRefused) {
+    std::fprintf(stderr, "vekdraw: -line=%s: not a line number (1 to 999999999)\n",
+                 options.refusedLine.c_str());
+    return 1;
+  }
 
   std::string reason;
   std::unique_ptr<vek::ScreenBackend> backend =
@@ -179,7 +205,7 @@ int StartAndRun(int argc, char** argv) {
   auto c = std::make_unique<vek::Context>();
   auto screen = std::make_unique<vek::ScreenDevice>(*c, std::move(backend));
   screen->viewer().startInPreview = options.preview;
-  vek::InstallPagePreview(*c, *screen, ConversionSwitches(args));
+  vek::InstallPagePreview(*c, *screen, ConversionSwitches(args), options.startLine);
   return vek::RunVekDrawToTheEnd(*c, *screen, argCount, args.data());
 }
 
