@@ -43,7 +43,8 @@ DiagramOnPage PlaceOnPage(const PlacedDiagram& placed, int paperSize, int page) 
   diagram.file = placed.sourceFile;
   diagram.line = placed.sourceLine;
   const DiagramPlacement& at = placed.at;
-  diagram.box = box(at.x, at.y - at.frameHeight, at.x + at.frameWidth, at.y);
+  diagram.drawing = box(at.x, at.y - at.frameHeight, at.x + at.frameWidth, at.y);
+  diagram.box = diagram.drawing;
   const double em = kPageFontSize * page_setup::kFontFactor;
   for (size_t i = 0; i < placed.labels.size(); ++i) {
     const PlacedText& label = placed.labels[i];
@@ -61,14 +62,21 @@ DiagramOnPage PlaceOnPage(const PlacedDiagram& placed, int paperSize, int page) 
 
 const DiagramOnPage* DiagramAt(const std::vector<DiagramOnPage>& diagrams, int page, double x,
                                double y) {
-  const DiagramOnPage* found = nullptr;
+  // A long caption line may reach under the next diagram of its row: the
+  // drawing under the point comes first, then the caption line.
+  const auto onCaption = [x, y](const DiagramOnPage& diagram) {
+    return std::any_of(diagram.captions.begin(), diagram.captions.end(),
+                       [x, y](const DiagramOnPage::Caption& c) { return c.box.Contains(x, y); });
+  };
+  const DiagramOnPage* inBox = nullptr;
+  const DiagramOnPage* onLine = nullptr;
   for (const DiagramOnPage& diagram : diagrams) {
     if (diagram.page != page || !diagram.box.Contains(x, y)) continue;
-    // Where estimated caption boxes overlap the next diagram, its own
-    // drawing wins: the one whose drawing begins nearer the point.
-    if (found == nullptr || diagram.box.left > found->box.left) found = &diagram;
+    if (diagram.drawing.Contains(x, y)) return &diagram;
+    if (onLine == nullptr && onCaption(diagram)) onLine = &diagram;
+    if (inBox == nullptr) inBox = &diagram;
   }
-  return found;
+  return onLine != nullptr ? onLine : inBox;
 }
 
 int LineAt(const DiagramOnPage& diagram, double x, double y) {

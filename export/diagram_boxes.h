@@ -27,7 +27,8 @@ struct DiagramOnPage {
   /// The N command: its file as the interpreter opened it, and its line.
   std::string file;
   int line = 0;
-  /// The drawing with its number and caption lines.
+  /// The drawing alone, and with its number and caption lines.
+  PageBox drawing;
   PageBox box;
   /// Each caption line and the description line it comes from.
   struct Caption {
@@ -41,8 +42,9 @@ struct DiagramOnPage {
 /// 1 A5), its labels as wide as the interpreter measured them.
 DiagramOnPage PlaceOnPage(const PlacedDiagram& placed, int paperSize, int page);
 
-/// The diagram of page `page` whose box holds the point (x, y) in points;
-/// null when none does.
+/// The diagram of page `page` at the point (x, y) in points: the one whose
+/// drawing holds it, else whose caption line, else whose box; null when
+/// none does.
 const DiagramOnPage* DiagramAt(const std::vector<DiagramOnPage>& diagrams, int page, double x,
                                double y);
 

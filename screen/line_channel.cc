@@ -54,7 +54,7 @@ bool LineChannel::Listen(const std::string& socketPath, std::string& reason) {
     return false;
   }
   // The folder is private already; the socket is too, from its making on.
-  const mode_t mask = umask(077);
+  const mode_t mask = umask(0177);
   const int bound = bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   const int bindError = errno;
   umask(mask);
