@@ -423,6 +423,7 @@ void LanguageServer::DidOpen(const json& params) {
   const std::string uri = item.at("uri").get<std::string>();
   Document doc;
   doc.uri = uri;
+  lastCursorUri_ = uri;
   doc.path = Normalized(PathOfUri(uri));
   doc.version = VersionOf(item, 0);
   const std::string text = item.at("text").get<std::string>();
@@ -478,6 +479,7 @@ void LanguageServer::DidClose(const json& params) {
   const std::string path = found->second.path;
   texts_.erase(path);
   documents_.erase(found);
+  if (lastCursorUri_ == uri) lastCursorUri_.clear();
   Notify("textDocument/publishDiagnostics", json{{"uri", uri}, {"diagnostics", json::array()}});
   // Those that include it read it from the disk again.
   ScheduleIncluders(path, Clock::now());
@@ -494,6 +496,7 @@ void LanguageServer::CursorMoved(const json& params) {
   const long shown = line.get<long>() + 1;
   if (auto found = documents_.find(uri); found != documents_.end()) {
     found->second.cursorLine = shown;
+    lastCursorUri_ = uri;
   }
   // Nobody may be listening: the preview is not running. That is no error.
   preview_.TellLine(path, shown);
@@ -503,6 +506,11 @@ json LanguageServer::ExecuteCommand(const json& params) {
   const std::string command = params.at("command").get<std::string>();
   if (command != kOpenPreviewCommand) throw std::out_of_range("unknown command " + command);
   const json arguments = params.value("arguments", json::array());
+  // Without arguments (an editor's generic command prompt): the document
+  // whose cursor moved or that was opened last.
+  if (arguments.is_array() && arguments.empty() && !lastCursorUri_.empty()) {
+    return ExecuteCommand({{"command", command}, {"arguments", {lastCursorUri_}}});
+  }
   if (!arguments.is_array() || arguments.empty() || !arguments[0].is_string()) {
     throw std::out_of_range(std::string(kOpenPreviewCommand) + " takes [uri] or [uri, line]");
   }

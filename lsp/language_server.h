@@ -116,6 +116,7 @@ class LanguageServer {
   std::map<std::string, Document> documents_;  // by uri
   std::map<std::string, std::string> texts_;   // by path: what the analyses read
   PreviewLink preview_;
+  std::string lastCursorUri_;  ///< the open document whose cursor moved, or opened, last
 };
 
 /// The path of a file: URI; empty for another scheme.

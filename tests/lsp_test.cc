@@ -490,9 +490,17 @@ TEST(LspPreviewLink, TheCursorLineReachesThePreviewAndTheCommandStartsOne) {
   }
   EXPECT_EQ(ReadWholeFile(record), "-preview\n-line=1\n--\n" + absolute + "\n");
 
+  // Without arguments: the document whose cursor moved last, at its line.
+  std::filesystem::remove(record);
+  s.Send(Request(33, "workspace/executeCommand", {{"command", "vek.openPreview"}}));
+  for (int i = 0; i < 500 && ReadWholeFile(record).find(absolute) == std::string::npos; ++i) {
+    usleep(10000);
+  }
+  EXPECT_EQ(ReadWholeFile(record), "-preview\n-line=7\n--\n" + absolute + "\n");
+
   const std::vector<json> refused = {
       {{"command", "vek.other"}, {"arguments", {uri}}},
-      {{"command", "vek.openPreview"}, {"arguments", json::array()}},
+      {{"command", "vek.openPreview"}, {"arguments", json::object()}},
       {{"command", "vek.openPreview"}, {"arguments", {"http://x/y.vek"}}},
       {{"command", "vek.openPreview"}, {"arguments", {uri, "x"}}},
   };
