@@ -151,8 +151,8 @@ RenderedDocument RenderDocument(const std::string& path, const std::vector<std::
     }
     document.pageWidth = kept->PageWidth();
     document.pageHeight = kept->PageHeight();
-    document.diagrams = std::move(kept->diagrams());
     if (document.exitStatus == 0) {
+      document.diagrams = std::move(kept->diagrams());
       document.SetPages(kept->PageCount(), [kept](int index) { return kept->Record(index); });
     }
   }

@@ -30,7 +30,7 @@ struct RenderedDocument {
   std::vector<Diagnostic> diagnostics;  ///< in the order they were reported
   std::vector<std::string> inputFiles;  ///< the description and every file it included
   int exitStatus = 0;                   ///< the status vektops would end with
-  std::vector<DiagramOnPage> diagrams;  ///< every diagram placed, in order
+  std::vector<DiagramOnPage> diagrams;  ///< every diagram of the pages, in order
 
   /// `count` pages, each recorded by `record` when it is first asked for.
   void SetPages(int count, PageRecorder record);

@@ -624,6 +624,46 @@ TEST(PreviewLoop, ALineFromTheChannelShowsItsPageWithTheDiagramOutlined) {
   EXPECT_EQ(link.channel().refused(), 0);
 }
 
+// A line leads to the diagram it belongs to in its own file: the main
+// description's lines to its diagrams, an included file's to the diagrams
+// whose N command stands there; a file without diagrams to none.
+TEST(SourceLink, ALineLeadsToItsDiagramInItsOwnFile) {
+  TempDir dir;
+  const std::string header =
+      "VekFile\nLevel=3\nModel=* Parts\nAuthor=T\nDate=20261231\nEndOfHeader\n";
+  const std::string main =
+      dir.Write("main.vek", header + "N 1\nR 0 0 2 2\n>part\nN 4\nR 0 0 2 2\n");
+  const std::string part = dir.Write("part.vek", header + "N 2\nR 0 0 1 1\n\nN 3\nR 0 0 3 3\n");
+  const std::string notes = dir.Write("notes.vek", "nothing\n");
+  PagePreview preview([&] { return RenderDocument(main, {}); });
+  preview.Reload();
+  ASSERT_TRUE(preview.bannerErrors().empty()) << preview.bannerErrors().front().text;
+  const std::vector<DiagramOnPage>& diagrams = preview.document().diagrams;
+  ASSERT_EQ(diagrams.size(), 4u);
+  struct Case {
+    std::string file;
+    long line;
+    int number;  // of the diagram outlined; 0: none
+  };
+  const std::vector<Case> cases = {
+      {main, 7, 1}, {main, 9, 1}, {main, 10, 4}, {main, 1, 1}, {part, 1, 2},
+      {part, 9, 2}, {part, 10, 3}, {part, 99, 3}, {notes, 1, 0}, {dir.path() + "/absent.vek", 1, 0},
+      // The same file by another name.
+      {dir.path() + "/./part.vek", 10, 3},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.file + ":" + std::to_string(test.line));
+    SourceLink link;
+    EXPECT_EQ(link.ShowLine(preview, test.file, test.line), test.number != 0);
+    if (test.number == 0) {
+      EXPECT_EQ(link.outlined(), -1);
+      continue;
+    }
+    ASSERT_GE(link.outlined(), 0);
+    EXPECT_EQ(diagrams[static_cast<size_t>(link.outlined())].number, test.number);
+  }
+}
+
 TEST(PagePreview, ShowsABundledExampleThroughTheRealConversion) {
   const std::string path = std::string(VEK_SOURCE_DIR) + "/examples/crane.vek";
   PagePreview preview([&] { return RenderDocument(path, {}); });
