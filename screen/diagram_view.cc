@@ -46,8 +46,7 @@ void DiagramView::Keep(int count) {
   if (index_ >= count) index_ = count - 1;
 }
 
-DiagramView::Fit DiagramView::FitTo(const RenderedDocument& document, int width,
-                                    int height) const {
+DiagramView::Fit DiagramView::FitTo(const RenderedDocument& document, int width, int height) const {
   Fit fit;
   const PageBox& box = document.diagrams.at(static_cast<size_t>(index_)).box;
   fit.box = PageBox{box.left - kPaperMargin, box.top - kPaperMargin, box.right + kPaperMargin,

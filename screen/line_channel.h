@@ -1,6 +1,6 @@
 // The listening end of the preview's line channel (support/preview_channel
 // has its path rule and message): a Unix domain socket private to the user
-// through which an editor's helper tells the preview a line of the
+// through which an editor's plugin tells the preview a line of the
 // description. It never blocks: the preview's loop waits on Fds() with its
 // other inputs and calls Poll() when one is readable.
 #pragma once

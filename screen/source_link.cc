@@ -20,8 +20,8 @@ constexpr double kOutlineGap = 3;
 
 }  // namespace
 
-bool SourceLink::OpenChannel(const std::string& path, const char* runtimeDir,
-                             const char* tmpDir, std::string& reason) {
+bool SourceLink::OpenChannel(const std::string& path, const char* runtimeDir, const char* tmpDir,
+                             std::string& reason) {
   const std::string folder = ChannelFolder(runtimeDir, tmpDir, true, reason);
   if (folder.empty()) return false;
   return channel_.Listen(ChannelSocketPath(folder, ChannelDescriptionPath(path)), reason);
@@ -154,8 +154,7 @@ void SourceLink::Draw(cairo_surface_t* picture, const PagePreview& preview) cons
   const double left = std::round(preview.PageLeft() + diagram.box.left * scale - kOutlineGap);
   const double top = std::round(preview.PageTop() + diagram.box.top * scale - kOutlineGap);
   const double right = std::round(preview.PageLeft() + diagram.box.right * scale + kOutlineGap);
-  const double bottom =
-      std::round(preview.PageTop() + diagram.box.bottom * scale + kOutlineGap);
+  const double bottom = std::round(preview.PageTop() + diagram.box.bottom * scale + kOutlineGap);
   cairo_t* cr = cairo_create(picture);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_source_rgb(cr, kOutlineRed, kOutlineGreen, kOutlineBlue);

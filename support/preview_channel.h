@@ -1,6 +1,6 @@
 // The page preview's line channel, as both of its ends see it: where the
 // socket of a description's preview lives, the one message it takes, and
-// the sending end for an editor's helper (the language server). The
+// the sending end for an editor's plugin (the language server). The
 // preview listens (screen/line_channel); anyone of the same user may tell
 // it a line of its description, and it shows the page holding that line.
 //

@@ -546,7 +546,9 @@ class RecordingWindow : public ScriptedWindow {
     const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(picture));
     const int stride = cairo_image_surface_get_stride(picture) / 4;
     std::vector<uint32_t>& copy = pictures.emplace_back();
-    for (int y = 0; y < height; ++y) copy.insert(copy.end(), data + y * stride, data + y * stride + width);
+    for (int y = 0; y < height; ++y) {
+      copy.insert(copy.end(), data + y * stride, data + y * stride + width);
+    }
   }
   // The outline's pixels (its exact orange) and the box around them.
   int OutlinePixels(size_t shown, int box[4]) const {
@@ -554,7 +556,8 @@ class RecordingWindow : public ScriptedWindow {
     int count = 0;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        if ((pictures.at(shown)[static_cast<size_t>(y * width + x)] & 0xFFFFFF) != 0xFF8000) continue;
+        const uint32_t pixel = pictures.at(shown)[static_cast<size_t>(y * width + x)];
+        if ((pixel & 0xFFFFFF) != 0xFF8000) continue;
         ++count;
         box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
         box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
