@@ -11,7 +11,11 @@ if ! command -v nvim >/dev/null; then
 fi
 work=$(mktemp -d)
 listener_pid=""
-trap '[ -n "$listener_pid" ] && kill "$listener_pid" 2>/dev/null; rm -rf "$work"' EXIT
+cleanup() {
+  if [ -n "$listener_pid" ]; then kill "$listener_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 export VEK_NVIM_FILE=$work/crane.vek VEK_NVIM_RESULT=$work/result HOME=$work XDG_CONFIG_HOME=$work
 cat >"$VEK_NVIM_FILE" <<'VEK'
 VekFile
@@ -70,6 +74,7 @@ grep -qx 'diagnostic 10:10 Point Q not (yet) defined' "$VEK_NVIM_RESULT" \
 grep -q '^hover \*\*Point A\*\* = (0, 0)  Defined on line 8' "$VEK_NVIM_RESULT" \
   || { echo "FAIL: the hover"; exit 1; }
 wait "$listener_pid" 2>/dev/null || true
+listener_pid=""
 told="line $(realpath "$VEK_NVIM_FILE") 8"
 [ "$(cat "$VEK_NVIM_TOLD" 2>/dev/null)" = "$told" ] \
   || { echo "FAIL: the preview was told '$(cat "$VEK_NVIM_TOLD" 2>/dev/null)', not '$told'"; exit 1; }
