@@ -89,6 +89,7 @@ class KeptPages : public IgnoringPainter {
     item.drawing = std::make_shared<PageRecording>(folder_, SIZE_MAX);
     drawing.Replay(*item.drawing);
     fontSize_ = kPageFontSize;
+    diagrams_.push_back(PlaceOnPage(placed, info_.paperSize, PageCount() - 1));
   }
 
   // The preview paints with the exports' fonts: its captions are laid
@@ -96,19 +97,9 @@ class KeptPages : public IgnoringPainter {
   const CharacterWidths* DrawnWidths() const override { return &widths_; }
 
   int PageCount() const { return static_cast<int>(pages_.size()); }
+  std::vector<DiagramOnPage>& diagrams() { return diagrams_; }
   double PageWidth() const { return page_setup::PaperWidth(info_.paperSize); }
   double PageHeight() const { return page_setup::PaperHeight(info_.paperSize); }
-
-  /// The numbers of the diagrams on each page, in the page's order.
-  std::vector<std::vector<int>> DiagramNumbers() const {
-    std::vector<std::vector<int>> numbers(pages_.size());
-    for (size_t page = 0; page < pages_.size(); ++page) {
-      for (const Item& item : pages_[page]) {
-        if (item.drawing != nullptr) numbers[page].push_back(item.diagram.number);
-      }
-    }
-    return numbers;
-  }
 
   /// Page `index` painted onto a recording surface in points.
   SurfacePtr Record(int index) const {
@@ -151,6 +142,7 @@ class KeptPages : public IgnoringPainter {
   DocumentInfo info_;
   std::vector<std::vector<Item>> pages_;
   FontWidths widths_;
+  std::vector<DiagramOnPage> diagrams_;
   double fontSize_ = kPageFontSize;
 };
 
@@ -203,8 +195,8 @@ RenderedDocument RenderDocument(const std::string& path, const std::vector<std::
     document.pageWidth = kept->PageWidth();
     document.pageHeight = kept->PageHeight();
     if (document.exitStatus == 0) {
+      document.diagrams = std::move(kept->diagrams());
       document.SetPages(kept->PageCount(), [kept](int index) { return kept->Record(index); });
-      document.pageDiagrams = kept->DiagramNumbers();
     }
   }
   if (console != nullptr) std::fclose(console);

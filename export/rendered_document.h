@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export/cairo_painter.h"
+#include "export/diagram_boxes.h"
 #include "page/diagnostic.h"
 
 namespace vek {
@@ -29,9 +30,7 @@ struct RenderedDocument {
   std::vector<Diagnostic> diagnostics;  ///< in the order they were reported
   std::vector<std::string> inputFiles;  ///< the description and every file it included
   int exitStatus = 0;                   ///< the status vektops would end with
-  /// The numbers of the diagrams on each page (0 for one without a number);
-  /// empty for a document made otherwise.
-  std::vector<std::vector<int>> pageDiagrams;
+  std::vector<DiagramOnPage> diagrams;  ///< every diagram of the pages, in order
 
   /// `count` pages, each recorded by `record` when it is first asked for.
   void SetPages(int count, PageRecorder record);

@@ -24,6 +24,12 @@ constexpr int kInvalidParams = -32602;
 constexpr int kInternalError = -32603;
 constexpr int kServerNotInitialized = -32002;
 constexpr int kRequestCancelled = -32800;
+/// The notification an editor set-up sends when the cursor moves:
+/// {"textDocument": {"uri"}, "position": {"line"}}, as a position request.
+constexpr const char* kCursorLineMethod = "vek/cursorLine";
+/// The command that starts the page preview: arguments [uri] or [uri, line]
+/// (line 0-based, as positions are; without it the cursor's last line).
+constexpr const char* kOpenPreviewCommand = "vek.openPreview";
 
 // LSP's enumerations, by the names the protocol gives them.
 constexpr int kSeverityError = 1;
@@ -310,6 +316,8 @@ void LanguageServer::Dispatch(const json& message) {
       DidChange(params);
     } else if (method == "textDocument/didClose") {
       DidClose(params);
+    } else if (method == kCursorLineMethod) {
+      CursorMoved(params);
     }
     // Other notifications ($/cancelRequest, initialized, didSave) need nothing.
     return;
@@ -331,6 +339,12 @@ void LanguageServer::Dispatch(const json& message) {
     Respond(id, DocumentSymbols(params));
   } else if (method == "textDocument/foldingRange") {
     Respond(id, FoldingRanges(params));
+  } else if (method == "textDocument/documentHighlight") {
+    // Asked as the cursor moves: the preview follows; no highlights.
+    CursorMoved(params);
+    Respond(id, nullptr);
+  } else if (method == "workspace/executeCommand") {
+    Respond(id, ExecuteCommand(params));
   } else {
     RespondError(id, kMethodNotFound, "unknown method " + method);
   }
@@ -350,7 +364,9 @@ json LanguageServer::Initialize(const json& params) {
                 {"referencesProvider", true},
                 {"completionProvider", {{"triggerCharacters", {".", "#", "?"}}}},
                 {"documentSymbolProvider", true},
-                {"foldingRangeProvider", true}}},
+                {"foldingRangeProvider", true},
+                {"documentHighlightProvider", true},
+                {"executeCommandProvider", {{"commands", {kOpenPreviewCommand}}}}}},
               {"serverInfo", {{"name", "vek-lsp"}, {"version", ProjectVersion()}}}};
 }
 
@@ -407,6 +423,7 @@ void LanguageServer::DidOpen(const json& params) {
   const std::string uri = item.at("uri").get<std::string>();
   Document doc;
   doc.uri = uri;
+  lastCursorUri_ = uri;
   doc.path = Normalized(PathOfUri(uri));
   doc.version = VersionOf(item, 0);
   const std::string text = item.at("text").get<std::string>();
@@ -462,9 +479,56 @@ void LanguageServer::DidClose(const json& params) {
   const std::string path = found->second.path;
   texts_.erase(path);
   documents_.erase(found);
+  if (lastCursorUri_ == uri) lastCursorUri_.clear();
   Notify("textDocument/publishDiagnostics", json{{"uri", uri}, {"diagnostics", json::array()}});
   // Those that include it read it from the disk again.
   ScheduleIncluders(path, Clock::now());
+}
+
+void LanguageServer::CursorMoved(const json& params) {
+  const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+  const json& line = params.at("position").at("line");
+  if (!line.is_number_integer() || line.get<long>() < 0) {
+    throw std::out_of_range("position.line is not a line");
+  }
+  const std::string path = PathOfUri(uri);
+  if (path.empty()) return;
+  const long shown = line.get<long>() + 1;
+  if (auto found = documents_.find(uri); found != documents_.end()) {
+    found->second.cursorLine = shown;
+    lastCursorUri_ = uri;
+  }
+  // Nobody may be listening: the preview is not running. That is no error.
+  preview_.TellLine(path, shown);
+}
+
+json LanguageServer::ExecuteCommand(const json& params) {
+  const std::string command = params.at("command").get<std::string>();
+  if (command != kOpenPreviewCommand) throw std::out_of_range("unknown command " + command);
+  const json arguments = params.value("arguments", json::array());
+  // Without arguments (an editor's generic command prompt): the document
+  // whose cursor moved or that was opened last.
+  if (arguments.is_array() && arguments.empty() && !lastCursorUri_.empty()) {
+    return ExecuteCommand({{"command", command}, {"arguments", {lastCursorUri_}}});
+  }
+  if (!arguments.is_array() || arguments.empty() || !arguments[0].is_string()) {
+    throw std::out_of_range(std::string(kOpenPreviewCommand) + " takes [uri] or [uri, line]");
+  }
+  const std::string uri = arguments[0].get<std::string>();
+  const std::string path = PathOfUri(uri);
+  if (path.empty()) throw std::out_of_range("not a file: URI: " + uri);
+  long line = 0;
+  if (arguments.size() > 1) {
+    if (!arguments[1].is_number_integer() || arguments[1].get<long>() < 0) {
+      throw std::out_of_range("the line is not a line number");
+    }
+    line = arguments[1].get<long>() + 1;
+  } else if (auto found = documents_.find(uri); found != documents_.end()) {
+    line = found->second.cursorLine;
+  }
+  std::string reason;
+  if (!preview_.OpenPreview(path, line, reason)) throw std::runtime_error(reason);
+  return nullptr;
 }
 
 void LanguageServer::ScheduleIncluders(const std::string& path, Clock::time_point when) {

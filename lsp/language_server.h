@@ -16,6 +16,7 @@
 
 #include "lsp/analysis.h"
 #include "lsp/document_index.h"
+#include "lsp/preview_link.h"
 
 namespace vek::lsp {
 
@@ -43,6 +44,9 @@ class LanguageServer {
   /// Runs the analyses due at `now` and publishes their diagnostics.
   void RunDue(Clock::time_point now);
 
+  /// How the server reaches the page preview (tests give their own).
+  void SetPreviewLink(PreviewLink link) { preview_ = std::move(link); }
+
   /// After the exit notification: the process's exit status (0 when a
   /// shutdown came first, 1 otherwise).
   bool Exited() const { return exited_; }
@@ -59,6 +63,8 @@ class LanguageServer {
     bool indexStale = false;
     Analysis analysis;
     std::optional<Clock::time_point> due;
+    /// The cursor's line as last reported (1-based; 0: none yet).
+    long cursorLine = 0;
   };
 
   void Dispatch(const nlohmann::json& message);
@@ -76,6 +82,10 @@ class LanguageServer {
   nlohmann::json Completion(const nlohmann::json& params);
   nlohmann::json DocumentSymbols(const nlohmann::json& params);
   nlohmann::json FoldingRanges(const nlohmann::json& params);
+  /// The cursor of a document moved (vek/cursorLine, or the highlight
+  /// request editors send as it moves): its line goes to the preview.
+  void CursorMoved(const nlohmann::json& params);
+  nlohmann::json ExecuteCommand(const nlohmann::json& params);
 
   /// The open document of a request's textDocument, with its index made
   /// when `indexed`; throws when it is not open.
@@ -105,6 +115,8 @@ class LanguageServer {
   std::set<std::string> cancelled_;
   std::map<std::string, Document> documents_;  // by uri
   std::map<std::string, std::string> texts_;   // by path: what the analyses read
+  PreviewLink preview_;
+  std::string lastCursorUri_;  ///< the open document whose cursor moved, or opened, last
 };
 
 /// The path of a file: URI; empty for another scheme.

@@ -88,6 +88,11 @@ int main(int argc, char** argv) {
   std::FILE* protocol = stdout;
   vek::lsp::LanguageServer server(
       [protocol](const std::string& body) { vek::lsp::WriteFrame(protocol, body); });
+  // The preview of the same installation, else the one on PATH.
+  const std::string beside = vek::ExecutableDirectory() + "vekdraw";
+  server.SetPreviewLink(vek::lsp::PreviewLink(
+      !vek::ExecutableDirectory().empty() && access(beside.c_str(), X_OK) == 0 ? beside
+                                                                              : "vekdraw"));
   // The reader may still wait in its read when main returns: what it uses
   // is never destroyed.
   static Inbox* const shared = new Inbox;

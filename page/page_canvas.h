@@ -139,6 +139,14 @@ struct PlacedDiagram {
   /// The diagram number; 0 for a diagram without one.
   int number = 0;
   std::vector<PlacedText> labels;
+  /// Each label's width in page units as the interpreter measures caption
+  /// lines (0: not measured), for finding the diagram on its page.
+  std::vector<double> labelWidths;
+  /// Where the diagram's N command stands: the file as the interpreter
+  /// opened it and its line (0: unknown), so that a viewer can lead from
+  /// the picture to the source.
+  std::string sourceFile;
+  int sourceLine = 0;
 };
 
 /// What a document needs to know before its first page.

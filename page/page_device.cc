@@ -57,6 +57,9 @@ constexpr double kTitleFontSize = 14;
 /// right.
 constexpr int kNumberOffset = 25;
 constexpr int kCaptionOffset = 75;
+/// Page units per unit of MeasureTextLength, as the caption checks of the
+/// command loop measure a caption line on paper.
+constexpr double kLabelWidthScale = 39;
 
 int16_t MirroredTenths(int axis, int value) {
   return static_cast<int16_t>(std::clamp(axis - value, INT16_MIN + 0, INT16_MAX + 0));
@@ -355,11 +358,18 @@ void PageDevice::FormFeed() {
   canvas_->StartPage(c_.paper.PageNumber);
 }
 
+double PageDevice::LabelWidth(const char* text) {
+  double widest = 0;
+  return kLabelWidthScale * MeasureTextLength(c_, widest, text);
+}
+
 void PageDevice::CloseDiagramSpecialToProgram(int pitch, int width, int height) {
   Trace("CloseDiagramSpecialToProgram");
   PlacedDiagram placed;
   placed.at = PlaceDiagram(c_, width, height);
   placed.number = c_.diagrams.DiagramNumber;
+  placed.sourceFile = diagramFile_;
+  placed.sourceLine = diagramLine_;
   if (c_.diagrams.DiagramNumber != 0) {
     if (c_.diagrams.DiagramNumber > 0) {
       char label[16];
@@ -368,6 +378,7 @@ void PageDevice::CloseDiagramSpecialToProgram(int pitch, int width, int height) 
       const Point at{static_cast<double>(c_.paper.PaperX - kNumberOffset),
                      static_cast<double>(c_.paper.PaperY + 2 * pitch)};
       placed.labels.push_back(CleanPageText(c_.io, at, label));
+      placed.labelWidths.push_back(LabelWidth(label));
     }
     const int count = std::clamp<int>(c_.captions.CaptionLineCount, 0, kCaptionLineCount);
     for (int i = 1; i <= count; ++i) {
@@ -375,6 +386,7 @@ void PageDevice::CloseDiagramSpecialToProgram(int pitch, int width, int height) 
                      static_cast<double>(c_.paper.PaperY + (i + 1) * pitch)};
       placed.labels.push_back(CleanPageText(c_.io, at, c_.captions.CaptionLines[i].c_str(),
                                             c_.captions.CaptionLineNumbers[i]));
+      placed.labelWidths.push_back(LabelWidth(c_.captions.CaptionLines[i].c_str()));
     }
     if (c_.captions.CaptionLineCount > c_.paper.RowCaptionLines) {
       c_.paper.RowCaptionLines = c_.captions.CaptionLineCount;
@@ -392,6 +404,9 @@ void PageDevice::CloseDiagramSpecialToProgram(int pitch, int width, int height) 
 
 void PageDevice::ShowNumberInDiagram() {
   Trace("ShowNumberInDiagram");
+  // The diagram's N command is the line being read.
+  diagramFile_ = c_.reader.source.fileName.c_str();
+  diagramLine_ = c_.reader.source.lineNumber;
   std::fprintf(c_.io.out, "\r%5d%c\r", c_.diagrams.DiagramNumber,
                SuffixOrBlank(c_.diagrams.DiagramSuffix));
   std::fflush(c_.io.out);

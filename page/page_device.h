@@ -111,6 +111,8 @@ class PageDevice : public Device {
   void CheckPenWidth();
   /// Page 1's heading.
   void WriteFirstPage();
+  /// A label's width in page units, measured as the caption checks do.
+  double LabelWidth(const char* text);
 
   PageCanvas* canvas_;
   PagePath path_;
@@ -119,6 +121,9 @@ class PageDevice : public Device {
   double lineWidth_ = 25.0;
   double canvasLineWidth_ = -1.0;
   std::vector<Diagnostic> diagnostics_;
+  /// The N command of the open diagram, for its placement.
+  std::string diagramFile_;
+  int diagramLine_ = 0;
 };
 
 }  // namespace vek

@@ -43,10 +43,12 @@ class ScreenBackend {
 
 /// Headless back end. The script is a text of keys: every character is one
 /// key, except the escapes \n (Enter), \e (Esc), \b (Backspace), \x (an
-/// extended key), \\ (a backslash) and \p, which writes the screen as
-/// `<snapshotPrefix><n>.png` (n counting from 1) and is not a key, and \w,
+/// extended key), \\ (a backslash), \p, which writes the screen as
+/// `<snapshotPrefix><n>.png` (n counting from 1) and is not a key, \w,
 /// which in the page preview waits up to five seconds for the file watch
-/// (or another wake source of the preview) and is no key either. When the
+/// (or another wake source of the preview) and is no key either, and
+/// \cX,Y; a click of the page preview at picture pixel (X, Y), which the
+/// step view passes over. When the
 /// script runs out, every further wait returns key::kEnd. The page preview
 /// draws a picture of pictureWidth x pictureHeight pixels; in it \p writes
 /// that picture.

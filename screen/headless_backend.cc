@@ -19,6 +19,11 @@ namespace vek {
 
 namespace {
 
+/// What NextKey gives for a click of the script (no key has this code).
+constexpr int kClickMark = -2;
+/// What NextKey gives for the script's \w: "wait for a wake source", not a key.
+constexpr int kWoken = -3;
+
 class HeadlessBackend : public ScreenBackend, public PreviewWindow {
  public:
   HeadlessBackend(std::string script, std::string snapshotPrefix, int pictureWidth,
@@ -35,9 +40,11 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
   bool KeyPressed() override { return false; }
 
   int WaitKey(const Raster& raster) override {
-    int next = kWoken;
-    while (next == kWoken) next = NextKey([&] { Snapshot(raster); });
-    return next;
+    // The step view has no pointer and no wake sources: a click or a wait
+    // of the script is passed over.
+    int code = kClickMark;
+    while (code == kClickMark || code == kWoken) code = NextKey([&] { Snapshot(raster); });
+    return code;
   }
 
   void Beep(int, int) override {}
@@ -55,8 +62,6 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
   }
 
  private:
-  /// The script's \w: "wait for a wake source", not a key.
-  static constexpr int kWoken = -2;
   /// How long a \w waits at most for a wake source.
   static constexpr int kWakeWaitMilliseconds = 5000;
 
@@ -66,6 +71,13 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
     if (input.key == kWoken) {
       if (wake != nullptr) wake->Wait(kWakeWaitMilliseconds);
       return {};
+    }
+    if (input.key == kClickMark) {
+      input.kind = PreviewInput::Kind::kClick;
+      input.key = 0;
+      input.x = clickX_;
+      input.y = clickY_;
+      return input;
     }
     input.kind = input.key == key::kEnd ? PreviewInput::Kind::kClosed : PreviewInput::Kind::kKey;
     return input;
@@ -94,6 +106,10 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
           break;
         case 'w':
           return kWoken;
+        case 'c':
+          if (TakeClick()) return kClickMark;
+          --next_;
+          return '\\';
         default:
           // Not an escape: the backslash is a key of its own.
           --next_;
@@ -101,6 +117,22 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
       }
     }
     return key::kEnd;
+  }
+
+  // "X,Y;" after \c: the click's picture pixel. Anything else leaves the
+  // script where it was.
+  bool TakeClick() {
+    int x = 0;
+    int y = 0;
+    int length = 0;
+    if (std::sscanf(script_.c_str() + next_, "%5d,%5d;%n", &x, &y, &length) != 2 || length == 0 ||
+        x < 0 || y < 0) {
+      return false;
+    }
+    clickX_ = x;
+    clickY_ = y;
+    next_ += static_cast<size_t>(length);
+    return true;
   }
 
   std::string NextSnapshotPath() { return prefix_ + std::to_string(++snapshots_) + ".png"; }
@@ -128,6 +160,8 @@ class HeadlessBackend : public ScreenBackend, public PreviewWindow {
   int pictureHeight_;
   cairo_surface_t* picture_ = nullptr;  // owned by the preview's loop
   size_t next_ = 0;
+  double clickX_ = 0;
+  double clickY_ = 0;
   int snapshots_ = 0;
 };
 

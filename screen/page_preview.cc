@@ -27,7 +27,7 @@ constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 64;
 // Short enough for the 640-pixel window.
 constexpr const char* kHint =
-    "Space/Backspace page  Home End  + - 0 zoom  wheel, drag  E edit  P steps  H help  Q quit";
+    "Space/Bksp page  Home End  + - 0 zoom  wheel, drag  D diagram  E edit  P steps  H help  Q quit";
 
 // The part of [start, start + length] that must stay within [0, view].
 double KeptWithin(double start, double length, double view) {
@@ -71,6 +71,7 @@ void PagePreview::NextPage() { page_ = std::min(page_ + 1, std::max(0, pageCount
 void PagePreview::PreviousPage() { page_ = std::max(page_ - 1, 0); }
 void PagePreview::FirstPage() { page_ = 0; }
 void PagePreview::LastPage() { page_ = std::max(0, pageCount() - 1); }
+void PagePreview::GoToPage(int index) { page_ = std::clamp(index, 0, std::max(0, pageCount() - 1)); }
 
 double PagePreview::FitScale() const {
   if (shown_.pageWidth <= 0 || shown_.pageHeight <= 0) return 1;
@@ -126,10 +127,9 @@ void PagePreview::KeepPageInView() {
 }
 
 bool PagePreview::ShowDiagram(int number) {
-  for (size_t page = 0; page < shown_.pageDiagrams.size(); ++page) {
-    const std::vector<int>& numbers = shown_.pageDiagrams[page];
-    if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) {
-      page_ = std::min(static_cast<int>(page), std::max(0, pageCount() - 1));
+  for (const DiagramOnPage& diagram : shown_.diagrams) {
+    if (diagram.number == number) {
+      page_ = std::min(diagram.page, std::max(0, pageCount() - 1));
       return true;
     }
   }

@@ -37,6 +37,8 @@ class PagePreview {
   void PreviousPage();
   void FirstPage();
   void LastPage();
+  /// Page `index` (0-based, kept within the document).
+  void GoToPage(int index);
   int page() const { return page_; }  ///< 0-based
   int pageCount() const { return shown_.PageCount(); }
 
@@ -58,6 +60,8 @@ class PagePreview {
   double PageLeft() const;
   double PageTop() const;
 
+  /// The conversion shown (the last one without errors).
+  const RenderedDocument& document() const { return shown_; }
   /// The errors the banner shows (the first few of the latest conversion).
   const std::vector<Diagnostic>& bannerErrors() const { return banner_; }
   /// Every error of the latest conversion.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,8 @@ PreviewAction ActionForKey(int key) {
       return PreviewAction::kEdit;
     case 'P':
       return PreviewAction::kStepView;
+    case 'D':
+      return PreviewAction::kDiagramView;
     case 'H':
       return PreviewAction::kHelp;
     case 'Q':
@@ -136,6 +139,8 @@ PreviewAction ActionForKey(int key) {
 
 PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::string& path,
                        FileWatch& watch, PreviewLoopExtras* extras) {
+  SourceLink ownLink;
+  SourceLink& link = extras != nullptr && extras->link != nullptr ? *extras->link : ownLink;
   SurfacePtr picture;
   bool dirty = true;
   for (;;) {
@@ -148,13 +153,16 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
       dirty = true;
     }
     if (dirty) {
-      preview.Draw(picture.get());
-      window.ShowPicture(picture.get(), preview.Title(path));
+      link.Draw(picture.get(), preview);
+      window.ShowPicture(picture.get(), link.Title(preview, path));
       dirty = false;
     }
     // Built anew each time: a handler may have added or removed a source.
     WakeSources wake = extras != nullptr ? extras->wake : WakeSources();
     wake.Add(watch.descriptor());
+    // The listening socket and its open connections: they change as the
+    // channel accepts and closes.
+    for (const int fd : link.channel().Fds()) wake.Add(fd);
     const PreviewInput input = window.WaitInputOrWake(kWaitWithoutEnd, wake);
     switch (input.kind) {
       case PreviewInput::Kind::kClosed:
@@ -170,7 +178,14 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
         preview.Pan(input.dx, input.dy);
         dirty = true;
         break;
+      case PreviewInput::Kind::kClick:
+        if (link.Click(preview, input.x, input.y)) return PreviewExit::kEdit;
+        break;
       case PreviewInput::Kind::kKey: {
+        if (link.HandleKey(input.key, preview)) {
+          dirty = true;
+          break;
+        }
         const PreviewAction action = ActionForKey(input.key);
         if (action == PreviewAction::kQuit) return PreviewExit::kQuit;
         if (action == PreviewAction::kStepView) return PreviewExit::kStepView;
@@ -183,15 +198,24 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
         break;
     }
     if (extras != nullptr && extras->wake.Dispatch()) dirty = true;
+    if (link.ShowChannelLines(preview)) dirty = true;
     if (const FileChange change = watch.Changes(); change != FileChange::kNone) {
       AwaitWholeSave(watch, change);
       // The new current page is drawn and shown before the next input.
       preview.Reload();
+      link.Reloaded(preview);
       WatchConversion(watch, preview, path);
       if (extras != nullptr && extras->afterReload) extras->afterReload();
       dirty = true;
     }
   }
+}
+
+PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::string& path,
+                       FileWatch& watch, SourceLink& link) {
+  PreviewLoopExtras extras;
+  extras.link = &link;
+  return RunPreview(window, preview, path, watch, &extras);
 }
 
 std::vector<std::string> FilesToWatch(const std::string& path,
@@ -262,20 +286,32 @@ void WriteErrorLines(std::FILE* out, const std::vector<Diagnostic>& errors) {
 }
 
 PreviewMode::PreviewMode(Context& c, ScreenDevice& screen, PreviewWindow& window,
-                         std::string path, DocumentSource source)
+                         std::string path, DocumentSource source, long startLine)
     : c_(c),
       screen_(screen),
       window_(window),
       path_(std::move(path)),
-      preview_(std::move(source)) {
+      preview_(std::move(source)),
+      startLine_(startLine) {
   extras_.afterReload = [this] { ReportErrors(); };
+  extras_.link = &link_;
 }
 
 void PreviewMode::Reload() {
   watch_.Forget();  // saves made while the step view or the editor ran
   preview_.Reload();
+  link_.Reloaded(preview_);
   WatchConversion(watch_, preview_, path_);
   ReportErrors();
+}
+
+void PreviewMode::OpenChannel() {
+  std::string reason;
+  if (!link_.OpenChannel(path_, c_.io.Environment("XDG_RUNTIME_DIR"), c_.io.Environment("TMPDIR"),
+                         reason)) {
+    // The preview works without; only an editor cannot lead it.
+    std::fprintf(c_.io.err, "vekdraw: no line channel: %s\n", reason.c_str());
+  }
 }
 
 void PreviewMode::ReportErrors() {
@@ -289,7 +325,9 @@ void PreviewMode::Edit() {
   // there is no error or it names no line.
   std::string file = path_;
   long line = 1;
-  if (!preview_.bannerErrors().empty()) {
+  if (link_.TakeEditTarget(file, line)) {
+    // The diagram clicked on.
+  } else if (!preview_.bannerErrors().empty()) {
     const Diagnostic& error = preview_.bannerErrors().front();
     if (!error.file.empty()) file = error.file;
     if (error.line > 0) line = std::min<long>(error.line, INT32_MAX);
@@ -316,6 +354,14 @@ void PreviewMode::Edit() {
 bool PreviewMode::Show(int diagram) {
   Reload();
   if (diagram > 0) preview_.ShowDiagram(diagram);
+  if (!visited_) {
+    visited_ = true;
+    OpenChannel();
+    if (startLine_ > 0 && !link_.ShowLine(preview_, path_, startLine_)) {
+      std::fprintf(c_.io.err, "vekdraw: -line=%ld: %s has no diagram to show\n", startLine_,
+                   path_.c_str());
+    }
+  }
   for (;;) {
     switch (RunPreview(window_, preview_, path_, watch_, &extras_)) {
       case PreviewExit::kQuit:
@@ -332,18 +378,19 @@ bool PreviewMode::Show(int diagram) {
   }
 }
 
-void InstallPagePreview(Context& c, ScreenDevice& screen, std::vector<std::string> switches) {
+void InstallPagePreview(Context& c, ScreenDevice& screen, std::vector<std::string> switches,
+                        long startLine) {
   PreviewWindow* window = screen.backend().previewWindow();
   if (window == nullptr) return;
   // Made at the first visit: only then is the description's name final.
   std::shared_ptr<PreviewMode> mode;
-  screen.viewer().showPreview = [&c, &screen, window, switches = std::move(switches),
-                                 mode]() mutable {
+  screen.viewer().showPreview = [&c, &screen, window, switches = std::move(switches), mode,
+                                 startLine]() mutable {
     if (!mode) {
       const std::string path = c.files.mainFile.name.c_str();
       mode = std::make_shared<PreviewMode>(c, screen, *window, path, [path, switches] {
         return ConvertDescription(path, switches);
-      });
+      }, startLine);
     }
     return mode->Show(std::abs(static_cast<int>(c.diagrams.DiagramNumber)));
   };

@@ -11,6 +11,7 @@
 #include "screen/file_watch.h"
 #include "screen/page_preview.h"
 #include "screen/preview_window.h"
+#include "screen/source_link.h"
 #include "screen/wake_sources.h"
 
 namespace vek {
@@ -20,7 +21,7 @@ class ScreenDevice;
 
 enum class PreviewAction {
   kNone, kNext, kPrevious, kFirst, kLast, kZoomIn, kZoomOut, kFit, kEdit, kStepView, kHelp,
-  kQuit
+  kQuit, kDiagramView
 };
 
 /// What a key does in the preview (characters in either case).
@@ -36,6 +37,12 @@ struct PreviewLoopExtras {
   WakeSources wake;
   /// After every conversion the loop made on a save.
   std::function<void()> afterReload;
+  /// The links between picture and source: it draws the view (the
+  /// outline, the diagram view), takes D and the diagram view's keys and
+  /// the lines of its channel; a click on a diagram ends the loop with
+  /// kEdit and the place in link->TakeEditTarget. Null: a link of the
+  /// loop's own, without a channel.
+  SourceLink* link = nullptr;
 };
 
 /// Shows `preview` in the window until a key leaves it: redraws after every
@@ -45,6 +52,9 @@ struct PreviewLoopExtras {
 /// together, without a timeout. The title names `path`, the page and zoom.
 PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::string& path,
                        FileWatch& watch, PreviewLoopExtras* extras = nullptr);
+/// The same with `link` and no further extras.
+PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::string& path,
+                       FileWatch& watch, SourceLink& link);
 
 /// The files to watch for a conversion of `path`: `path` itself first (the
 /// name the user gave, whatever the conversion made of a missing one),
@@ -70,9 +80,10 @@ void WriteErrorLines(std::FILE* out, const std::vector<Diagnostic>& errors);
 class PreviewMode {
  public:
   PreviewMode(Context& c, ScreenDevice& screen, PreviewWindow& window, std::string path,
-              DocumentSource source);
+              DocumentSource source, long startLine = 0);
+  /// `startLine` (0: none) is shown, outlined, at the first visit.
   /// Converts the description again and shows it, at the page of diagram
-  /// `diagram` when that is above 0; E starts the editor at the first error
+  /// `diagram` when that is above 0; a click on a diagram or E starts the editor at the first error
   /// (the description's first line when there is none) and goes on. True
   /// when the user asked for the step view, false on quit.
   bool Show(int diagram = 0);
@@ -85,8 +96,11 @@ class PreviewMode {
   /// The errors of the latest conversion to standard error, and whether
   /// there were any for the program's exit.
   void ReportErrors();
-  /// The editor started at the first error, not waited for.
+  /// The editor started at the place a click chose, else at the first
+  /// error, not waited for.
   void Edit();
+  /// Listens on the description's line channel (at the first visit).
+  void OpenChannel();
 
   Context& c_;
   ScreenDevice& screen_;
@@ -96,12 +110,18 @@ class PreviewMode {
   FileWatch watch_;
   EditorLauncher editors_;
   PreviewLoopExtras extras_;
+  SourceLink link_;
+  long startLine_ = 0;
+  bool visited_ = false;
 };
 
 /// Gives the viewer its preview (key P, and the start in it when
 /// screen.viewer().startInPreview is set): the description is converted
 /// with the vektops `switches` each time it is shown and saved. Nothing
-/// happens on a screen without a preview window.
-void InstallPagePreview(Context& c, ScreenDevice& screen, std::vector<std::string> switches);
+/// happens on a screen without a preview window. `startLine` (0: none)
+/// is the line of the description the preview shows first, its diagram
+/// outlined.
+void InstallPagePreview(Context& c, ScreenDevice& screen, std::vector<std::string> switches,
+                        long startLine = 0);
 
 }  // namespace vek

@@ -1,7 +1,7 @@
 // The page preview's side of the viewer's screen: a picture of any size in
 // true colour instead of the 640 x 480 palette raster, and input that keeps
 // what the preview needs (named cursor keys, the wheel with the pointer's
-// position, dragging, a new window size).
+// position, dragging, a click, a new window size).
 #pragma once
 
 #include <cairo.h>
@@ -24,10 +24,10 @@ constexpr int kF1 = 0x207;
 }  // namespace preview_key
 
 struct PreviewInput {
-  enum class Kind { kNone, kKey, kWheel, kDrag, kResized, kClosed };
+  enum class Kind { kNone, kKey, kWheel, kDrag, kResized, kClosed, kClick };
   Kind kind = Kind::kNone;
   int key = 0;            ///< kKey: a character, key::kEnter, ... or a preview_key
-  double x = 0, y = 0;    ///< kWheel: the pointer, in picture pixels
+  double x = 0, y = 0;    ///< kWheel, kClick: the pointer, in picture pixels
   double dx = 0, dy = 0;  ///< kDrag: the move in pixels; kWheel: dy steps, up positive
 };
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +43,10 @@ constexpr int16_t kToneAmplitude = 6000;
 constexpr int kAudioGraceMilliseconds = 1500;
 
 using Clock = std::chrono::steady_clock;
+
+/// How far (window units, summed) the pointer may move between press and
+/// release for a click rather than a pan.
+constexpr int kClickSlop = 4;
 
 /// Video drivers that show nothing anybody can see.
 bool IsInvisibleDriver(const char* driver) {
@@ -522,7 +527,23 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
       case SDL_MOUSEWHEEL:
         if (pictureMode_) AddWheel(event.wheel);
         break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) dragged_ = 0;
+        break;
+      case SDL_MOUSEBUTTONUP:
+        // A press and release that hardly moved is a click, not a pan.
+        if (pictureMode_ && event.button.button == SDL_BUTTON_LEFT && dragged_ <= kClickSlop) {
+          const double ratio = PixelsPerWindowUnit();
+          PreviewInput click{PreviewInput::Kind::kClick};
+          click.x = event.button.x * ratio;
+          click.y = event.button.y * ratio;
+          AddInput(click);
+        }
+        break;
       case SDL_MOUSEMOTION:
+        if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
+          dragged_ += std::abs(event.motion.xrel) + std::abs(event.motion.yrel);
+        }
         if (pictureMode_ && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
           const double ratio = PixelsPerWindowUnit();
           PreviewInput drag{PreviewInput::Kind::kDrag};
@@ -614,6 +635,7 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
   bool audioTried_ = false;
   bool audioUsed_ = false;
   bool closed_ = false;
+  int dragged_ = 0;  // pointer movement since the left button went down
   bool hidden_ = false;
   bool pictureMode_ = false;
 };

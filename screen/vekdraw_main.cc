@@ -12,6 +12,7 @@
 //                     1 to 8, refused when it does not fit the display
 //                     (default: as large as the display allows)
 //   -preview          start in the page preview instead of the step view
+//   -line=<n>         the preview shows first the page of line n's diagram
 //   -size=<w>x<h>     the headless preview's picture (default 1280x960), each
 //                     side 1 to 16384
 //   --help, --version answered at once, before anything else
@@ -48,6 +49,9 @@ struct ScreenOptions {
   bool preview = false;
   int previewWidth = 1280;
   int previewHeight = 960;
+  long startLine = 0;  // none
+  bool lineRefused = false;  // -line= was given something else than a line number
+  std::string refusedLine;
 };
 
 constexpr int kMaxPictureSide = 16384;
@@ -75,6 +79,7 @@ constexpr const char* kHelpHead =
     "                        window; refused when it does not fit the display\n"
     "                        (default: as large as the display allows)\n"
     "  -preview              start in the page preview (key P switches views)\n"
+    "  -line=N               the preview shows the page of line N's diagram, outlined\n"
     "  -testmode             start in test mode (key T switches it)\n";
 
 // After the switches both programs share.
@@ -87,9 +92,11 @@ constexpr const char* kHelpTail =
     "Pages (S): any key shows the next page, then the menu returns.\n"
     "P: the page preview. There Space, PgDn, Right next page; Backspace, PgUp,\n"
     "Left previous; Home, End; + - 0 zoom and fit; the wheel zooms, dragging\n"
-    "pans; E starts the editor at the first error and goes on; H, ? or F1 help;\n"
-    "P back; Q or Esc quit. It converts the file again whenever it or a file it\n"
-    "includes is saved. The title shows the page and the zoom.\n"
+    "pans; a click on a diagram edits its N line; D the diagram alone (Space,\n"
+    "Backspace, Home, End step diagrams, D or Esc back); E starts the editor at\n"
+    "the first error and goes on; H, ? or F1 help; P back; Q or Esc quit. It\n"
+    "converts the file again whenever it or a file it includes is saved, and shows\n"
+    "the line an editor sends it. The title shows the page and the zoom.\n"
     "\n"
     "Exit status: 0 after the user quit; 1 the file was not created, the header\n"
     "or number prompt was left, no screen could be opened, a switch's value was\n"
@@ -136,6 +143,18 @@ bool TakeSize(const std::string& value, ScreenOptions& options) {
 bool Refuse(const char* argument, const std::string& why) {
   std::fprintf(stderr, "vekdraw: %s: %s\n", argument, why.c_str());
   return false;
+}
+
+/// "42": a line number from 1 to 999999999, digits only.
+void TakeLine(const std::string& value, ScreenOptions& options) {
+  const bool digits = !value.empty() && value.size() <= 9 && value[0] != '0' &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) {
+    options.startLine = std::stol(value);
+  } else {
+    options.lineRefused = true;
+    options.refusedLine = value;
+  }
 }
 
 /// The interpreter's switches that a conversion shares (keywords such as
@@ -190,6 +209,8 @@ std::vector<const char*> TakeScreenOptions(int argc, char** argv, ScreenOptions&
         valid = Refuse(argument, "the picture's size is WIDTHxHEIGHT in pixels, each from 1 to " +
                                      std::to_string(kMaxPictureSide));
       }
+    } else if (TakeValue(argument, "-line=", value)) {
+      TakeLine(value, options);
     } else {
       rest.push_back(argument);
     }
@@ -206,6 +227,11 @@ int StartAndRun(int argc, char** argv) {
   std::vector<const char*> args = TakeScreenOptions(argc, argv, options, valid);
   if (!valid) return 1;
   const int argCount = static_cast<int>(args.size()) - 1;
+  if (options.lineRefused) {
+    std::fprintf(stderr, "vekdraw: -line=%s: not a line number (1 to 999999999)\n",
+                 options.refusedLine.c_str());
+    return 1;
+  }
 
   std::string reason;
   std::unique_ptr<vek::ScreenBackend> backend =
@@ -220,7 +246,7 @@ int StartAndRun(int argc, char** argv) {
   auto c = std::make_unique<vek::Context>();
   auto screen = std::make_unique<vek::ScreenDevice>(*c, std::move(backend));
   screen->viewer().startInPreview = options.preview;
-  vek::InstallPagePreview(*c, *screen, ConversionSwitches(args));
+  vek::InstallPagePreview(*c, *screen, ConversionSwitches(args), options.startLine);
   const int status = vek::RunVekDrawToTheEnd(*c, *screen, argCount, args.data());
   // As vektops -strict: a script that checks a description sees its errors.
   if (status == 0 && options.headless && screen->viewer().previewHadErrors) return 1;

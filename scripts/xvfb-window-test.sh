@@ -19,6 +19,10 @@
 # redraws by itself after the editor saved the description with an error
 # (the banner) and again after it is saved fixed (the same page as before).
 #
+# Source and picture linked: -line=214 opens page 2 with diagram 11
+# outlined, a click on it starts $VISUAL at its line, D shows it alone and
+# steps, D goes back.
+#
 # Usage: scripts/xvfb-window-test.sh [build directory]   (default build/normal)
 # The X server runs on display :99; XVFB_DISPLAY (":101" or "101") overrides
 # it. Debian packages: xvfb (Xvfb), xdotool (keys, window search), x11-apps
@@ -329,4 +333,80 @@ cmp -s "$work/before-save.ppm" "$work/saved.ppm" || fail "the fixed file is not 
 check_page "after the fix"
 kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended"
 quit_viewer "$window" Escape preview
+
+echo "--- source and picture linked"
+# The outline's pixels (its exact orange) in a PPM: "count left top right bottom".
+outline_box() {
+  python3 - "$1" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+fields, at = [], 0
+while len(fields) < 4:
+    while data[at:at + 1].isspace():
+        at += 1
+    if data[at:at + 1] == b'#':
+        at = data.index(b'\n', at)
+        continue
+    end = at
+    while not data[end:end + 1].isspace():
+        end += 1
+    fields.append(data[at:end])
+    at = end
+width, height = int(fields[1]), int(fields[2])
+pixels = data[at + 1:]
+count, box = 0, [width, height, -1, -1]
+for i in range(width * height):
+    if pixels[3 * i:3 * i + 3] == b'\xff\x80\x00':
+        x, y = i % width, i // width
+        count += 1
+        box = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]
+print(count, *box)
+PY
+}
+printf '#!/bin/sh\necho "$@" >>"%s"\n' "$work/edits.txt" >"$work/myeditor"
+chmod +x "$work/myeditor"
+printf '\n\n\n' >"$work/enters"
+# Line 214 is diagram 11's N command, on page 2.
+(cd "$work" && VISUAL="$work/myeditor" exec "$vekdraw" -preview -line=214 crane \
+  <"$work/enters" >"$work/link.out" 2>"$work/link.err") &
+viewer_pid=$!
+window=$(find_window '^crane\.vek — page 2 of 2$')
+[ -n "$window" ] || fail "-line=214 did not open page 2"
+read -r count left top right bottom < <(echo 0 0 0 0 0)
+for _ in $(seq 25); do
+  shoot "$window" "$work/outlined.ppm"
+  read -r count left top right bottom < <(outline_box "$work/outlined.ppm")
+  [ "$count" -ge 200 ] && break
+  sleep 0.2
+done
+echo "diagram 11 outlined: $count pixels from $left,$top to $right,$bottom"
+[ "$count" -ge 200 ] || fail "no outline around the diagram of line 214"
+# A click on the outlined diagram's drawing opens the editor at its lines.
+xdotool mousemove --window "$window" $(((left + right) / 2)) $((top + (bottom - top) / 3))
+xdotool click 1
+for _ in $(seq 50); do
+  [ -s "$work/edits.txt" ] && break
+  sleep 0.1
+done
+edit=$(cat "$work/edits.txt" 2>/dev/null || true)
+echo "the click started: myeditor $edit"
+[[ "$edit" =~ ^\+([0-9]+)\ crane\.vek$ ]] || fail "the click did not start the editor on crane.vek"
+line=${BASH_REMATCH[1]}
+[ "$line" -ge 214 ] && [ "$line" -lt 242 ] || fail "the click opened line $line, not diagram 11's"
+# D: diagram 11 alone, fitted, mostly paper; Space the next; D back to its page.
+window=$(find_window '^crane\.vek — page 2 of 2$')
+xdotool windowfocus --sync "$window"
+xdotool key d
+[ -n "$(find_window '^crane\.vek — diagram 11 \(11 of 13\)$')" ] || fail "D did not show diagram 11"
+sleep 0.3
+shoot "$window" "$work/diagram.ppm"
+read -r total white dark < <(grey_counts "$work/diagram.ppm")
+echo "the diagram view: $white white, $dark dark of $total"
+[ $((white * 100)) -ge $((total * 50)) ] || fail "the diagram view is not mostly paper"
+[ "$dark" -ge 2000 ] || fail "no large diagram in the diagram view"
+xdotool key space
+[ -n "$(find_window '^crane\.vek — diagram 12 \(12 of 13\)$')" ] || fail "Space did not step"
+xdotool key d
+[ -n "$(find_window '^crane\.vek — page 2 of 2$')" ] || fail "D did not go back to the page"
+quit_viewer "$window" q link
 echo "xvfb-window-test: ok"

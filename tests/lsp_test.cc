@@ -2,8 +2,12 @@
 // sessions, in process and over the pipes of the built vek-lsp.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +22,8 @@
 #include "lsp/document_index.h"
 #include "lsp/json_rpc.h"
 #include "lsp/language_server.h"
+#include "lsp/preview_link.h"
+#include "support/preview_channel.h"
 #include "tests/support/test_support.h"
 
 extern char** environ;
@@ -27,6 +33,8 @@ namespace {
 using nlohmann::json;
 using vek::lsp::FrameResult;
 using vek::lsp::LanguageServer;
+using vek::testing::ReadWholeFile;
+using vek::testing::TempDir;
 
 constexpr const char* kHeader =
     "VekFile\nLevel=3\nModel=* Test\nAuthor=Me\nDate=20261231\nEndOfHeader\n";
@@ -385,6 +393,126 @@ TEST(LspServer, ARejectedHeaderIsShownOnTheLineTheCheckStoppedAt) {
             "File /tmp/vek-lsp-header.vek is not a correct level 3 .VEK file.");
   EXPECT_EQ(diagnostics[0]["range"]["start"], json({{"line", 1}, {"character", 0}}));
   EXPECT_EQ(diagnostics[0]["range"]["end"], json({{"line", 1}, {"character", 7}}));
+}
+
+// --- the preview link ------------------------------------------------------
+
+// A preview's line channel as the test plays it: a socket listening at the
+// name the path rule gives the description, in a private runtime folder.
+class FakePreviewChannel {
+ public:
+  FakePreviewChannel(const std::string& runtimeDir, const std::string& description) {
+    std::string reason;
+    const std::string folder = vek::ChannelFolder(runtimeDir.c_str(), nullptr, true, reason);
+    EXPECT_FALSE(folder.empty()) << reason;
+    path_ = vek::ChannelSocketPath(folder, vek::ChannelDescriptionPath(description));
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path_.c_str());
+    EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path_;
+    EXPECT_EQ(listen(fd_, 4), 0);
+  }
+  ~FakePreviewChannel() {
+    close(fd_);
+    unlink(path_.c_str());
+  }
+  // What the next sender sent, read to its end; "" when none connected.
+  std::string Received() {
+    pollfd waiting{fd_, POLLIN, 0};
+    if (poll(&waiting, 1, 0) != 1) return "";
+    const int client = accept(fd_, nullptr, nullptr);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = read(client, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    close(client);
+    return text;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// The cursor's line reaches a running preview through its channel, as a
+// vek/cursorLine notification or a documentHighlight request says it,
+// each line once; vek.openPreview starts the preview on the document at
+// the cursor's line with an argument vector.
+TEST(LspPreviewLink, TheCursorLineReachesThePreviewAndTheCommandStartsOne) {
+  TempDir runtime;
+  chmod(runtime.path().c_str(), 0700);
+  TempDir work;
+  const std::string description =
+      work.Write("book.vek", std::string(kHeader) + "N 1\nLX 0 0 1 1\nN 2\nLX 0 0 2 2\n");
+  const std::string absolute = vek::ChannelDescriptionPath(description);
+  const std::string uri = vek::lsp::UriOfPath(absolute);
+  const std::string record = work.path() + "/argv.txt";
+  const std::string vekdraw = work.Write(
+      "bin/vekdraw", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + record + "'\n");
+  chmod(vekdraw.c_str(), 0755);
+  const std::string runtimeDir = runtime.path();
+  Session s;
+  s.server.SetPreviewLink(vek::lsp::PreviewLink(vekdraw, [runtimeDir](const char* name) {
+    return std::string(name) == "XDG_RUNTIME_DIR" ? runtimeDir.c_str() : nullptr;
+  }));
+  s.Start();
+  EXPECT_EQ(s.sent.back()["result"]["capabilities"]["executeCommandProvider"]["commands"],
+            json::array({"vek.openPreview"}));
+  s.Send(Open(uri, ReadWholeFile(description)));
+  // No preview listens: nothing happens, nothing is answered.
+  const size_t before = s.sent.size();
+  s.Send(Notification("vek/cursorLine", At(uri, 8, 0)));
+  EXPECT_EQ(s.sent.size(), before);
+
+  FakePreviewChannel preview(runtimeDir, description);
+  s.Send(Notification("vek/cursorLine", At(uri, 8, 3)));
+  EXPECT_EQ(preview.Received(), "line " + absolute + " 9\n");
+  s.Send(Notification("vek/cursorLine", At(uri, 8, 5)));
+  EXPECT_EQ(preview.Received(), "") << "the same line is told once";
+  s.Send(Request(30, "textDocument/documentHighlight", At(uri, 6, 0)));
+  EXPECT_TRUE(s.Last()["result"].is_null()) << s.Last().dump();
+  EXPECT_EQ(preview.Received(), "line " + absolute + " 7\n");
+  s.Send(Notification("vek/cursorLine", At(uri, -1, 0)));
+  EXPECT_EQ(preview.Received(), "") << "no line";
+
+  s.Send(Request(31, "workspace/executeCommand",
+                 {{"command", "vek.openPreview"}, {"arguments", {uri}}}));
+  EXPECT_TRUE(s.Last().contains("result")) << s.Last().dump();
+  for (int i = 0; i < 500 && ReadWholeFile(record).find(absolute) == std::string::npos; ++i) {
+    usleep(10000);
+  }
+  EXPECT_EQ(ReadWholeFile(record), "-preview\n-line=7\n--\n" + absolute + "\n");
+  std::filesystem::remove(record);
+  s.Send(Request(32, "workspace/executeCommand",
+                 {{"command", "vek.openPreview"}, {"arguments", {uri, 0}}}));
+  for (int i = 0; i < 500 && ReadWholeFile(record).find(absolute) == std::string::npos; ++i) {
+    usleep(10000);
+  }
+  EXPECT_EQ(ReadWholeFile(record), "-preview\n-line=1\n--\n" + absolute + "\n");
+
+  // Without arguments: the document whose cursor moved last, at its line.
+  std::filesystem::remove(record);
+  s.Send(Request(33, "workspace/executeCommand", {{"command", "vek.openPreview"}}));
+  for (int i = 0; i < 500 && ReadWholeFile(record).find(absolute) == std::string::npos; ++i) {
+    usleep(10000);
+  }
+  EXPECT_EQ(ReadWholeFile(record), "-preview\n-line=7\n--\n" + absolute + "\n");
+
+  const std::vector<json> refused = {
+      {{"command", "vek.other"}, {"arguments", {uri}}},
+      {{"command", "vek.openPreview"}, {"arguments", json::object()}},
+      {{"command", "vek.openPreview"}, {"arguments", {"http://x/y.vek"}}},
+      {{"command", "vek.openPreview"}, {"arguments", {uri, "x"}}},
+  };
+  for (const json& params : refused) {
+    s.Send(Request(33, "workspace/executeCommand", params));
+    EXPECT_EQ(s.Last()["error"]["code"], -32602) << params.dump();
+  }
+  // A program that cannot be started is the request's error.
+  s.server.SetPreviewLink(vek::lsp::PreviewLink(work.path() + "/bin/absent"));
+  s.Send(Request(34, "workspace/executeCommand",
+                 {{"command", "vek.openPreview"}, {"arguments", {uri}}}));
+  EXPECT_EQ(s.Last()["error"]["code"], -32603) << s.Last().dump();
 }
 
 TEST(LspAnalysis, ErrorLinesAreReadWithTheirPositions) {

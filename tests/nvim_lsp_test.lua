@@ -1,6 +1,7 @@
 -- Driven by tests/nvim_lsp_test.sh: neovim, headless, with the shipped
 -- editors/nvim set-up, opens a description with an error, waits for the
--- server's diagnostics and asks for a hover. Writes what it saw to the
+-- server's diagnostics, asks for a hover and moves the cursor, whose line
+-- the server passes on to a preview's channel. Writes what it saw to the
 -- file named by $VEK_NVIM_RESULT and quits; the script checks it.
 local result = {}
 local function finish(ok)
@@ -37,4 +38,12 @@ for _, answer in pairs(answers or {}) do
     table.insert(result, 'hover ' .. answer.result.contents.value:gsub('\n', ' '))
   end
 end
-finish(true)
+-- The cursor moves to line 8: the set-up tells the server, which tells
+-- the preview's channel (the script listens there).
+vim.api.nvim_win_set_cursor(0, { 8, 0 })
+vim.api.nvim_exec_autocmds('CursorMoved', { buffer = 0 })
+local told = vim.wait(10000, function()
+  return vim.loop.fs_stat(os.getenv('VEK_NVIM_TOLD')) ~= nil
+end, 20)
+if not told then table.insert(result, 'the preview was told nothing') end
+finish(told)

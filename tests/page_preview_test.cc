@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,8 @@
 #include "screen/file_watch.h"
 #include "screen/preview_banner.h"
 #include "screen/preview_session.h"
+#include "screen/source_link.h"
+#include "support/preview_channel.h"
 #include "tests/support/interpreter_fixture.h"
 
 namespace vek {
@@ -659,6 +662,137 @@ TEST(PagePreview, KnowsThePageOfEachDiagramAndTheHeadersFaults) {
 
 // Through the real conversion: whatever draws the pages, a bundled example
 // gives pages of paper size and no error.
+// A window that keeps a copy of every picture shown.
+class RecordingWindow : public ScriptedWindow {
+ public:
+  std::vector<std::vector<uint32_t>> pictures;
+  void ShowPicture(cairo_surface_t* picture, const std::string& title) override {
+    ScriptedWindow::ShowPicture(picture, title);
+    cairo_surface_flush(picture);
+    const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(picture));
+    const int stride = cairo_image_surface_get_stride(picture) / 4;
+    std::vector<uint32_t>& copy = pictures.emplace_back();
+    for (int y = 0; y < height; ++y) {
+      copy.insert(copy.end(), data + y * stride, data + y * stride + width);
+    }
+  }
+  // The outline's pixels (its exact orange) and the box around them.
+  int OutlinePixels(size_t shown, int box[4]) const {
+    box[0] = width, box[1] = height, box[2] = -1, box[3] = -1;
+    int count = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint32_t pixel = pictures.at(shown)[static_cast<size_t>(y * width + x)];
+        if ((pixel & 0xFFFFFF) != 0xFF8000) continue;
+        ++count;
+        box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+      }
+    }
+    return count;
+  }
+};
+
+// A line sent through the preview's channel while it runs shows the page
+// of its diagram with the diagram outlined; what is not a line of the
+// description changes nothing.
+TEST(PreviewLoop, ALineFromTheChannelShowsItsPageWithTheDiagramOutlined) {
+  TempDir dir;
+  std::filesystem::copy(std::string(VEK_SOURCE_DIR) + "/examples/crane.vek", dir.path());
+  const std::string path = dir.path() + "/crane.vek";
+  TempDir runtime;
+  PagePreview preview([&] { return RenderDocument(path, {}); });
+  preview.Reload();
+  ASSERT_EQ(preview.pageCount(), 2);
+  SourceLink link;
+  std::string reason;
+  ASSERT_TRUE(link.OpenChannel(path, runtime.path().c_str(), nullptr, reason)) << reason;
+  const std::string socket = link.channel().socketPath();
+  EXPECT_EQ(socket.rfind(runtime.path() + "/vek/preview-", 0), 0u) << socket;
+  const std::string absolute = ChannelDescriptionPath(path);
+  // Diagram 11 of the crane: its N command is line 214, on page 2.
+  const std::vector<DiagramOnPage>& diagrams = preview.document().diagrams;
+  const int eleventh = DiagramHoldingLine(diagrams, diagrams.front().file, 214);
+  ASSERT_GE(eleventh, 0);
+  EXPECT_EQ(diagrams[static_cast<size_t>(eleventh)].number, 11);
+  EXPECT_EQ(diagrams[static_cast<size_t>(eleventh)].line, 214);
+
+  RecordingWindow window;
+  window.width = 640;
+  window.height = 480;
+  const auto send = [&](const std::string& file, long line) {
+    return [&, file, line] {
+      std::string why;
+      EXPECT_TRUE(SendChannelLine(socket, {file, line}, why)) << why;
+    };
+  };
+  window.steps = {
+      {send(absolute, 225), {PreviewInput::Kind::kNone}},
+      {send("/elsewhere/other.vek", 20), {PreviewInput::Kind::kNone}},
+      {nullptr, Key(' ')},
+      {nullptr, Key(key::kBackspace)},
+      {nullptr, Key('q')},
+  };
+  FileWatch watch;
+  EXPECT_EQ(RunPreview(window, preview, path, watch, link), PreviewExit::kQuit);
+  ASSERT_EQ(window.pictures.size(), 4u) << "first, the line, the turn, back";
+  EXPECT_EQ(window.titles[0], "crane.vek \u2014 page 1 of 2 \u2014 100%");
+  EXPECT_EQ(window.titles[1], "crane.vek \u2014 page 2 of 2 \u2014 100%");
+  int box[4];
+  EXPECT_EQ(window.OutlinePixels(0, box), 0);
+  ASSERT_GT(window.OutlinePixels(1, box), 100);
+  preview.Resize(640, 480);
+  const PageBox& shown = diagrams[static_cast<size_t>(eleventh)].box;
+  const double s = preview.Scale();
+  EXPECT_NEAR(box[0], preview.PageLeft() + shown.left * s, 6);
+  EXPECT_NEAR(box[1], preview.PageTop() + shown.top * s, 6);
+  EXPECT_NEAR(box[2], preview.PageLeft() + shown.right * s, 6);
+  EXPECT_NEAR(box[3], preview.PageTop() + shown.bottom * s, 6);
+  EXPECT_EQ(window.pictures[2], window.pictures[1]) << "page 2 is the last: Space stays";
+  EXPECT_EQ(window.OutlinePixels(3, box), 0) << "page 1 has no outline";
+  EXPECT_EQ(link.channel().refused(), 0);
+}
+
+// A line leads to the diagram it belongs to in its own file: the main
+// description's lines to its diagrams, an included file's to the diagrams
+// whose N command stands there; a file without diagrams to none.
+TEST(SourceLink, ALineLeadsToItsDiagramInItsOwnFile) {
+  TempDir dir;
+  const std::string header =
+      "VekFile\nLevel=3\nModel=* Parts\nAuthor=T\nDate=20261231\nEndOfHeader\n";
+  const std::string main =
+      dir.Write("main.vek", header + "N 1\nR 0 0 2 2\n>part\nN 4\nR 0 0 2 2\n");
+  const std::string part = dir.Write("part.vek", header + "N 2\nR 0 0 1 1\n\nN 3\nR 0 0 3 3\n");
+  const std::string notes = dir.Write("notes.vek", "nothing\n");
+  PagePreview preview([&] { return RenderDocument(main, {}); });
+  preview.Reload();
+  ASSERT_TRUE(preview.bannerErrors().empty()) << preview.bannerErrors().front().text;
+  const std::vector<DiagramOnPage>& diagrams = preview.document().diagrams;
+  ASSERT_EQ(diagrams.size(), 4u);
+  struct Case {
+    std::string file;
+    long line;
+    int number;  // of the diagram outlined; 0: none
+  };
+  const std::vector<Case> cases = {
+      {main, 7, 1}, {main, 9, 1}, {main, 10, 4}, {main, 1, 1}, {part, 1, 2},
+      {part, 9, 2}, {part, 10, 3}, {part, 99, 3}, {notes, 1, 0}, {dir.path() + "/absent.vek", 1, 0},
+      // The same file by another name.
+      {dir.path() + "/./part.vek", 10, 3},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.file + ":" + std::to_string(test.line));
+    SourceLink link;
+    EXPECT_EQ(link.ShowLine(preview, test.file, test.line), test.number != 0);
+    if (test.number == 0) {
+      EXPECT_EQ(link.outlined(), -1);
+      continue;
+    }
+    ASSERT_GE(link.outlined(), 0);
+    EXPECT_EQ(diagrams[static_cast<size_t>(link.outlined())].number, test.number);
+  }
+}
+
 TEST(PagePreview, ShowsABundledExampleThroughTheRealConversion) {
   const std::string path = std::string(VEK_SOURCE_DIR) + "/examples/crane.vek";
   PagePreview preview([&] { return RenderDocument(path, {}); });

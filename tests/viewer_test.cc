@@ -5,6 +5,7 @@
 #include <png.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "export/rendered_document.h"
+#include "screen/page_preview.h"
 #include "state/state.h"
 #include "tests/support/interpreter_fixture.h"
 #include "tests/support/program_run.h"
@@ -726,6 +729,212 @@ TEST(BundledExamples, PShowsThePageOfTheDiagram) {
   ASSERT_FALSE(fromDiagram.rgb.empty());
   EXPECT_NE(first.rgb, second.rgb);
   EXPECT_EQ(fromDiagram.rgb, second.rgb) << "page 2";
+}
+
+// --- the preview linked to the source ---------------------------------------
+
+constexpr int kPictureWidth = 400;
+constexpr int kPictureHeight = 300;
+
+// Where diagram `index` of the description stands in a headless preview of
+// kPictureWidth x kPictureHeight, fitted, in picture pixels.
+struct PixelBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int CentreX() const { return (left + right) / 2; }
+  int CentreY() const { return (top + bottom) / 2; }
+};
+// With `drawing`, the drawing alone; else with its number and captions.
+PixelBox DiagramInPicture(const std::string& path, size_t index, bool drawing = false) {
+  vek::PagePreview preview([path] { return vek::RenderDocument(path, {}); });
+  preview.Reload();
+  preview.Resize(kPictureWidth, kPictureHeight);
+  const vek::DiagramOnPage& diagram = preview.document().diagrams.at(index);
+  const vek::PageBox& box = drawing ? diagram.drawing : diagram.box;
+  const double s = preview.Scale();
+  return PixelBox{static_cast<int>(preview.PageLeft() + box.left * s),
+                  static_cast<int>(preview.PageTop() + box.top * s),
+                  static_cast<int>(preview.PageLeft() + box.right * s),
+                  static_cast<int>(preview.PageTop() + box.bottom * s)};
+}
+
+// The outline's pixels (exactly its orange) and the box around them;
+// none: count 0.
+struct Outline {
+  int count = 0;
+  PixelBox box;
+};
+Outline OutlineIn(const Image& image) {
+  Outline found;
+  found.box = PixelBox{image.width, image.height, -1, -1};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* p = &image.rgb[3 * (static_cast<size_t>(y) * image.width + x)];
+      if (p[0] != 255 || p[1] != 128 || p[2] != 0) continue;
+      ++found.count;
+      found.box.left = std::min(found.box.left, x);
+      found.box.top = std::min(found.box.top, y);
+      found.box.right = std::max(found.box.right, x);
+      found.box.bottom = std::max(found.box.bottom, y);
+    }
+  }
+  return found;
+}
+
+// The outline stands just around the diagram's box (within a few pixels).
+void ExpectOutlineAround(const Image& image, const PixelBox& diagram) {
+  const Outline outline = OutlineIn(image);
+  ASSERT_GT(outline.count, 50) << "an outline is drawn";
+  EXPECT_NEAR(outline.box.left, diagram.left, 8);
+  EXPECT_NEAR(outline.box.top, diagram.top, 8);
+  EXPECT_NEAR(outline.box.right, diagram.right, 8);
+  EXPECT_NEAR(outline.box.bottom, diagram.bottom, 8);
+  EXPECT_LE(outline.box.left, diagram.left);
+  EXPECT_GE(outline.box.right, diagram.right);
+}
+
+// kSquares with a caption under diagram 3 (line 16).
+const char* const kSquaresWithCaption =
+    "N 1\nFS\nR 0 0 2 2\nFB\n"
+    "N 2\nFS\nR 4 0 6 2\nFB\n"
+    "N 3\nTB A caption of the third square\nFS\nR 8 0 10 2\nFB\n"
+    "N 4\nFS\nR 12 0 14 2\nFB\n";
+constexpr int kLineOfCaption3 = 16;
+
+std::string ClickAt(int x, int y) {
+  return "\\c" + std::to_string(x) + "," + std::to_string(y) + ";";
+}
+
+// A click on a diagram of the page preview opens the editor at the
+// diagram's N line, on its caption at the caption's line; a click beside
+// every diagram opens nothing.
+TEST_F(Viewer, AClickInThePreviewEditsTheDiagramsLine) {
+  WriteDescription(kSquaresWithCaption);
+  const std::string record = dir.path() + "/edits.txt";
+  const std::string visual =
+      dir.Write("other/myeditor", "#!/bin/sh\necho \"$@\" >> '" + record + "'\n");
+  chmod(visual.c_str(), 0755);
+  const std::map<std::string, std::string> env = {{"PATH", dir.path() + "/other"},
+                                                  {"VISUAL", visual}};
+  const std::vector<std::string> args = {"-preview", "-size=400x300", "t"};
+  const PixelBox third = DiagramInPicture(dir.path() + "/t.vek", 2, true);
+  const PixelBox second = DiagramInPicture(dir.path() + "/t.vek", 1, true);
+  const PixelBox fourth = DiagramInPicture(dir.path() + "/t.vek", 3, true);
+  const PixelBox labelled = DiagramInPicture(dir.path() + "/t.vek", 2);
+  ASSERT_LT(second.right, third.left) << "side by side in a row";
+  ASSERT_GT(labelled.right, fourth.CentreX()) << "the caption reaches under the fourth";
+
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string edits;
+  };
+  const std::vector<Case> cases = {
+      {"on the square", ClickAt(third.CentreX(), third.CentreY()) + "q",
+       "+" + std::to_string(kLineOfN3) + " t.vek\n"},
+      {"on its caption", ClickAt(labelled.right - 8, labelled.bottom - 2) + "q",
+       "+" + std::to_string(kLineOfCaption3) + " t.vek\n"},
+      {"on the fourth, over the caption's end", ClickAt(fourth.CentreX(), fourth.CentreY()) + "q",
+       "+20 t.vek\n"},
+      {"on the second", ClickAt(second.CentreX(), second.CentreY()) + "q", "+11 t.vek\n"},
+      {"on empty paper", ClickAt(third.CentreX(), kPictureHeight - 60) + "q", ""},
+      {"beside the page", ClickAt(2, 2) + "q", ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::filesystem::remove(record);
+    const ViewerRun run = RunViewer(dir, args, test.keys, "\n", env);
+    EXPECT_EQ(run.status, 0) << run.console;
+    // The editor runs beside the preview: it may write after the viewer ended.
+    for (int wait = 0; wait < 100 && !test.edits.empty() && ReadWholeFile(record).empty(); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(ReadWholeFile(record), test.edits) << test.keys;
+  }
+  // The clicked diagram is outlined when the preview comes back.
+  std::filesystem::remove(record);
+  const ViewerRun run =
+      RunViewer(dir, args, ClickAt(third.CentreX(), third.CentreY()) + "\\pq", "\n", env);
+  EXPECT_EQ(run.status, 0) << run.console;
+  ExpectOutlineAround(Snapshot(dir, 1), labelled);
+}
+
+// -line=N starts the preview on the page of line N's diagram, outlined;
+// a value that is not a line number is refused before anything starts.
+TEST_F(Viewer, TheLineSwitchShowsTheLinesDiagramOutlined) {
+  WriteDescription(kSquares);
+  const std::string path = dir.path() + "/t.vek";
+  const ViewerRun none = RunViewer(dir, {"-preview", "-size=400x300", "t"}, "\\pq");
+  EXPECT_EQ(OutlineIn(Snapshot(dir, 1)).count, 0) << "no line, no outline";
+  struct Case {
+    int line;
+    size_t diagram;
+  };
+  // Lines 7 to 10 hold diagram 1; 15 its N, 18 its last line; after the
+  // last N the last diagram; before the first N the first.
+  for (const Case& test : {Case{kLineOfN3, 2}, Case{kLineOfN3 + 3, 2}, Case{1, 0}, Case{8, 0},
+                           Case{500, 3}}) {
+    SCOPED_TRACE(test.line);
+    const ViewerRun run = RunViewer(
+        dir, {"-preview", "-size=400x300", "-line=" + std::to_string(test.line), "t"}, "\\pq");
+    EXPECT_EQ(run.status, 0) << run.console;
+    EXPECT_EQ(run.errors, "");
+    ExpectOutlineAround(Snapshot(dir, 1), DiagramInPicture(path, test.diagram));
+  }
+  for (const std::string bad : {"abc", "0", "-3", "12x", "", "0012", "9999999999"}) {
+    SCOPED_TRACE(bad);
+    const ViewerRun run = RunViewer(dir, {"-preview", "-line=" + bad, "t"}, "q");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "vekdraw: -line=" + bad + ": not a line number (1 to 999999999)\n");
+  }
+}
+
+// D shows the current diagram alone, fitted, drawn as its page draws it;
+// the page keys step diagram by diagram; D goes back to its page with it
+// outlined.
+TEST_F(Viewer, TheDiagramViewShowsOneDiagramFittedAndSteps) {
+  WriteDescription(kSquaresWithCaption);
+  const ViewerRun run = RunViewer(dir, {"-preview", "-size=400x300", "-line=15", "t"},
+                                  "D\\p \\p\\b\\p\\b\\b\\b\\pD\\pDq");
+  EXPECT_EQ(run.status, 0) << run.console;
+  const Image third = Snapshot(dir, 1);
+  const Image fourth = Snapshot(dir, 2);
+  const Image thirdAgain = Snapshot(dir, 3);
+  const Image first = Snapshot(dir, 4);
+  const Image page = Snapshot(dir, 5);
+  EXPECT_FALSE(SnapshotExists(dir, 6));
+  EXPECT_EQ(third.rgb, thirdAgain.rgb) << "Space and Backspace step one diagram";
+  EXPECT_NE(third.rgb, fourth.rgb);
+  EXPECT_NE(fourth.rgb, first.rgb);
+  // Fitted: the paper (white) spans the free area's width or height, and
+  // the square (dark) takes a large part of it.
+  const auto whiteBox = [](const Image& image) {
+    PixelBox box{image.width, image.height, -1, -1};
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const uint8_t* p = &image.rgb[3 * (static_cast<size_t>(y) * image.width + x)];
+        if (p[0] != 255 || p[1] != 255 || p[2] != 255) continue;
+        box = PixelBox{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                       std::max(box.bottom, y)};
+      }
+    }
+    return box;
+  };
+  for (const Image* view : {&third, &fourth, &first}) {
+    const PixelBox paper = whiteBox(*view);
+    const bool fullWidth = paper.right - paper.left >= kPictureWidth - 2 * 16 - 2;
+    const bool fullHeight = paper.bottom - paper.top >= kPictureHeight - 24 - 2 * 16 - 2;
+    EXPECT_TRUE(fullWidth || fullHeight) << paper.left << " " << paper.right << " " << paper.top
+                                         << " " << paper.bottom;
+    EXPECT_GT(view->DarkCount(0, 0, kPictureWidth - 1, kPictureHeight - 25), 2000)
+        << "the square, large";
+    EXPECT_EQ(OutlineIn(*view).count, 0);
+  }
+  // The third has its long caption beside its number: its paper is wider.
+  EXPECT_GT((whiteBox(third).right - whiteBox(third).left) * 1.0 /
+                (whiteBox(third).bottom - whiteBox(third).top),
+            (whiteBox(first).right - whiteBox(first).left) * 1.0 /
+                (whiteBox(first).bottom - whiteBox(first).top));
+  ExpectOutlineAround(page, DiagramInPicture(dir.path() + "/t.vek", 0));
 }
 
 // The step view shows page units one to one on its 640 x 480 screen: every

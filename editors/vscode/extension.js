@@ -12,6 +12,14 @@ function activate(context) {
     documentSelector: [{ scheme: 'file', language: 'vek' }],
   });
   context.subscriptions.push(client);
+  // The page preview at the cursor's line; the server starts vekdraw.
+  // It then follows the cursor through the highlight requests VS Code
+  // sends as the cursor moves.
+  context.subscriptions.push(vscode.commands.registerTextEditorCommand('vek.preview', (editor) =>
+    client.sendRequest('workspace/executeCommand', {
+      command: 'vek.openPreview',
+      arguments: [editor.document.uri.toString(), editor.selection.active.line],
+    })));
   return client.start();
 }
 

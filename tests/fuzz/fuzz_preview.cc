@@ -13,7 +13,8 @@
 //   8        a drag (the next two bytes, as signed, give the move)
 //   9        a new window size (the next two bytes give width and height)
 //   10       the description saved with its next version
-//   others   that key (n, p, +, -, 0, q, P, E, Escape, ...)
+//   11       a click (the next two bytes give the pointer)
+//   others   that key (n, p, +, -, 0, q, P, E, D, Escape, ...)
 // A key that leaves the preview (quit, the step view, the editor) is
 // followed, as the viewer would be, by the preview shown again.
 #include <cairo.h>
@@ -29,6 +30,7 @@
 #include "screen/file_watch.h"
 #include "screen/page_preview.h"
 #include "screen/preview_session.h"
+#include "screen/source_link.h"
 #include "screen/preview_window.h"
 #include "tests/fuzz/fuzz_folder.h"
 
@@ -81,6 +83,13 @@ class ScriptedWindow : public vek::PreviewWindow {
       case 10:
         save_();
         return {Kind::kNone};
+      case 11: {
+        const int x = Next(), y = Next();
+        vek::PreviewInput click{Kind::kClick};
+        click.x = x % width_;
+        click.y = y % height_;
+        return click;
+      }
       default:
         return {Kind::kKey, code};
     }
@@ -129,7 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     preview.Reload();
     watch.Watch(preview.inputFiles());
     ScriptedWindow window(script, save);
-    while (!window.done()) vek::RunPreview(window, preview, path, watch);
+    // A click on a diagram ends the loop for the editor; the fuzzer goes on.
+    vek::SourceLink link;
+    std::string file;
+    long line = 0;
+    while (!window.done()) {
+      vek::RunPreview(window, preview, path, watch, link);
+      link.TakeEditTarget(file, line);
+    }
     return 0;
   });
   return 0;

@@ -11,6 +11,7 @@
 
 #include "lsp/json_rpc.h"
 #include "lsp/language_server.h"
+#include "lsp/preview_link.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   folder.InFolder([&] {
     vek::lsp::LanguageServer server([&](const std::string& body) { answered += body.size(); },
                                     std::chrono::milliseconds(0));
+    // The preview link stays in the fuzzer's folder: cursor lines go to a
+    // channel folder of its own, where nobody listens, and the preview it
+    // would start is a program that does not exist.
+    const std::string channels = folder.path();
+    server.SetPreviewLink(vek::lsp::PreviewLink(
+        folder.path() + "/no-such-vekdraw", [channels](const char* name) {
+          return std::string(name) == "XDG_RUNTIME_DIR" ? channels.c_str() : nullptr;
+        }));
     std::string body;
     std::string problem;
     for (int messages = 0; messages < 64 && !server.Exited(); ++messages) {

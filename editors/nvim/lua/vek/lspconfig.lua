@@ -13,6 +13,9 @@ if not configs.vek_lsp then
         return util.root_pattern('.git')(name) or util.path.dirname(name)
       end,
       single_file_support = true,
+      -- The page preview follows the cursor; :VekPreview opens it. A
+      -- set-up with its own on_attach calls this itself.
+      on_attach = function(_, buffer) require('vek.lsp').attach_preview(buffer) end,
     },
     docs = { description = 'vek-lsp, the language server of vek origami diagram descriptions' },
   }
