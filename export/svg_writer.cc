@@ -135,11 +135,18 @@ void SvgPainter::Flush(bool all) {
   if (file_ != nullptr && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) {
     ok_ = false;
   }
+  if (sink_ != nullptr) *sink_ += out_;
   out_.clear();
+}
+
+void SvgPainter::Begin(std::string* out, const SvgFrame& frame) {
+  Begin(static_cast<std::FILE*>(nullptr), frame);
+  sink_ = out;
 }
 
 void SvgPainter::Begin(std::FILE* out, const SvgFrame& frame) {
   file_ = out;
+  sink_ = nullptr;
   ok_ = true;
   out_.clear();
   diagrams_ = 0;
@@ -159,6 +166,7 @@ bool SvgPainter::End() {
   out_ += "</g>\n</svg>\n";
   Flush(true);
   file_ = nullptr;
+  sink_ = nullptr;
   return ok_;
 }
 

@@ -38,6 +38,8 @@ class SvgPainter : public PlacedPainter {
   /// Starts an SVG document in `out` (not owned) showing `frame` of the
   /// page; the calls that follow go into it.
   void Begin(std::FILE* out, const SvgFrame& frame);
+  /// The same, the document appended to `out` (not owned).
+  void Begin(std::string* out, const SvgFrame& frame);
   /// Ends the document; false when a write failed.
   bool End();
 
@@ -71,6 +73,7 @@ class SvgPainter : public PlacedPainter {
   DocumentInfo info_;
   std::unique_ptr<TextMetrics> metrics_;
   std::FILE* file_ = nullptr;
+  std::string* sink_ = nullptr;
   std::string out_;
   bool ok_ = true;
   double width_ = kPageLineWidth;

@@ -17,13 +17,15 @@ namespace fs = std::filesystem;
 // nothing of each other: the page back ends (postscript/, export/) both
 // draw the page stream of page/, and the programs (converter/ for
 // vektops, screen/ for vekdraw, whose page preview draws through export/,
-// lsp/ for the language server vek-lsp) sit at the top.
+// lsp/ for the language server vek-lsp, web/ for the browser playground)
+// sit at the top.
 const std::map<std::string, int>& LayerOfFolder() {
   static const std::map<std::string, int> layers = {
       {"support", 0},     {"state", 1},      {"device", 2},
       {"language", 3},    {"diagram", 4},    {"interpreter", 5},
       {"page", 6},        {"postscript", 7}, {"export", 7},
       {"converter", 8},   {"screen", 8},     {"lsp", 8},
+      {"web", 8},
   };
   return layers;
 }
