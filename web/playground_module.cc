@@ -1,0 +1,149 @@
+// The converter as the browser playground's WebAssembly module: one call
+// converts a description twice with the library vektops is built from,
+// once into the PostScript document (the bytes `vektops FILE` writes) and
+// once into the SVG pages (those of `vektops FILE -o NAME.svg`, measured
+// with the URW fonts' tables), and keeps both with the errors the run
+// reported. The description and the document live in emscripten's file
+// system in memory, under /playground; nothing leaves the page.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/conversion.h"
+#include "export/svg_pages.h"
+#include "export/urw_metrics.h"
+#include "page/diagnostic.h"
+#include "postscript/converter.h"
+
+namespace {
+
+constexpr const char* kFolder = "/playground";
+/// The description's name, as the messages and the document give it.
+constexpr const char* kDescription = "playground.vek";
+constexpr const char* kDocument = "playground.ps";
+
+/// What one conversion made, handed to JavaScript and freed from there.
+struct PlaygroundRun {
+  int status = 0;
+  std::vector<std::string> pages;
+  std::string postscript;
+  std::string console;
+  std::vector<vek::Diagnostic> diagnostics;
+};
+
+bool WriteFile(const char* name, const std::string& text) {
+  std::FILE* out = std::fopen(name, "wb");
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return std::fclose(out) == 0 && written;
+}
+
+// Everything `stream` holds from its start, the stream closed.
+std::string Drained(std::FILE* stream) {
+  std::string text;
+  if (stream == nullptr) return text;
+  std::rewind(stream);
+  char block[4096];
+  for (size_t got; (got = std::fread(block, 1, sizeof block, stream)) > 0;) text.append(block, got);
+  std::fclose(stream);
+  return text;
+}
+
+std::string ReadFile(const char* name) { return Drained(std::fopen(name, "rb")); }
+
+void ConvertToPostScript(PlaygroundRun& run) {
+  const char* argv[] = {"vektops", kDescription};
+  std::FILE* console = std::tmpfile();
+  std::FILE* errorLines = std::tmpfile();
+  std::remove(kDocument);
+  run.status = vek::RunVekToPs(2, argv, console, errorLines);
+  run.console = Drained(console);
+  std::fclose(errorLines);
+  run.postscript = ReadFile(kDocument);
+  std::remove(kDocument);
+}
+
+void ConvertToSvg(PlaygroundRun& run) {
+  auto conversion = std::make_unique<vek::Conversion>();
+  std::FILE* console = std::tmpfile();
+  std::FILE* errorLines = std::tmpfile();
+  conversion->c.io.out = console;
+  conversion->c.io.err = errorLines;
+  vek::SvgPages pages(std::make_unique<vek::UrwTextMetrics>());
+  const char* argv[] = {"vektops", kDescription};
+  vek::RunConversion(*conversion, pages, 2, argv);
+  std::fclose(console);
+  std::fclose(errorLines);
+  run.pages = pages.pages();
+  run.diagnostics = conversion->device.diagnostics();
+}
+
+}  // namespace
+
+extern "C" {
+
+/// Puts `text` under the relative name `name` beside the description, for
+/// its includes (the examples' parts/); false for a name that would reach
+/// outside the folder or a file that cannot be written.
+int vek_add_file(const char* name, const char* text) {
+  const std::string relative = name;
+  if (relative.empty() || relative[0] == '/' || relative.find("..") != std::string::npos) return 0;
+  mkdir(kFolder, 0700);
+  std::string path = std::string(kFolder) + "/";
+  for (size_t at = 0; (at = relative.find('/', at)) != std::string::npos; ++at) {
+    mkdir((path + relative.substr(0, at)).c_str(), 0700);
+  }
+  return WriteFile((path + relative).c_str(), text) ? 1 : 0;
+}
+
+/// Converts `text` (UTF-8) as the description playground.vek with the
+/// creation date `epoch` (seconds since 1970, UTC); never null.
+PlaygroundRun* vek_convert(const char* text, const char* epoch) {
+  auto run = std::make_unique<PlaygroundRun>();
+  // The document takes its permissions from the mask, as on a desktop; the
+  // runtime's own mask would leave it unreadable.
+  umask(022);
+  mkdir(kFolder, 0700);
+  if (chdir(kFolder) != 0 || !WriteFile(kDescription, text)) {
+    run->status = 255;
+    run->console = "Can't write the description into the page's memory\n";
+    return run.release();
+  }
+  setenv("SOURCE_DATE_EPOCH", epoch, 1);
+  ConvertToPostScript(*run);
+  ConvertToSvg(*run);
+  return run.release();
+}
+
+void vek_free(PlaygroundRun* run) { delete run; }
+int vek_status(const PlaygroundRun* run) { return run->status; }
+const char* vek_console(const PlaygroundRun* run) { return run->console.c_str(); }
+int vek_page_count(const PlaygroundRun* run) { return static_cast<int>(run->pages.size()); }
+const char* vek_page(const PlaygroundRun* run, int i) { return run->pages[i].c_str(); }
+const char* vek_postscript(const PlaygroundRun* run) { return run->postscript.data(); }
+int vek_postscript_size(const PlaygroundRun* run) {
+  return static_cast<int>(run->postscript.size());
+}
+int vek_diagnostic_count(const PlaygroundRun* run) {
+  return static_cast<int>(run->diagnostics.size());
+}
+const char* vek_diagnostic_file(const PlaygroundRun* run, int i) {
+  return run->diagnostics[i].file.c_str();
+}
+int vek_diagnostic_line(const PlaygroundRun* run, int i) {
+  return static_cast<int>(run->diagnostics[i].line);
+}
+int vek_diagnostic_column(const PlaygroundRun* run, int i) { return run->diagnostics[i].column; }
+const char* vek_diagnostic_text(const PlaygroundRun* run, int i) {
+  return run->diagnostics[i].text.c_str();
+}
+int vek_diagnostic_warning(const PlaygroundRun* run, int i) {
+  return run->diagnostics[i].warning ? 1 : 0;
+}
+
+}  // extern "C"
