@@ -18,7 +18,7 @@ set_target_properties(vek_playground PROPERTIES OUTPUT_NAME vek SUFFIX ".mjs")
 target_link_options(vek_playground PRIVATE
   -fwasm-exceptions
   -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createVekModule
-  -sENVIRONMENT=web,worker,node
+  -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sEXPORTED_FUNCTIONS=${VEK_PLAYGROUND_EXPORT_LIST}
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,stringToUTF8,lengthBytesUTF8)

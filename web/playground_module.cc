@@ -3,13 +3,14 @@
 // once into the PostScript document (the bytes `vektops FILE` writes) and
 // once into the SVG pages (those of `vektops FILE -o NAME.svg`, measured
 // with the URW fonts' tables), and keeps both with the errors the run
-// reported. The description and the document live in emscripten's file
+// reported, read from its FILE:LINE:COLUMN error lines. The description and the document live in emscripten's file
 // system in memory, under /playground; nothing leaves the page.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,42 @@ void ConvertToPostScript(PlaygroundRun& run) {
   std::remove(kDocument);
 }
 
+// Reads "FILE:LINE:COLUMN: error: TEXT" (or "warning:"), the lines an
+// editor's problem matcher reads; false for any other line.
+bool ParseErrorLine(const std::string& line, vek::Diagnostic& out) {
+  for (const char* kind : {": error: ", ": warning: "}) {
+    const size_t at = line.find(kind);
+    if (at == std::string::npos) continue;
+    const size_t columnColon = line.rfind(':', at - 1);
+    if (columnColon == std::string::npos || columnColon == 0) continue;
+    const size_t lineColon = line.rfind(':', columnColon - 1);
+    if (lineColon == std::string::npos) continue;
+    char* end = nullptr;
+    out.line = std::strtol(line.c_str() + lineColon + 1, &end, 10);
+    if (end != line.c_str() + columnColon) continue;
+    out.column = static_cast<int>(std::strtol(line.c_str() + columnColon + 1, &end, 10));
+    if (end != line.c_str() + at) continue;
+    out.file = line.substr(0, lineColon);
+    out.warning = kind[2] == 'w';
+    out.text = line.substr(at + std::strlen(kind));
+    return true;
+  }
+  return false;
+}
+
+std::vector<vek::Diagnostic> ParseErrorLines(const std::string& text) {
+  std::vector<vek::Diagnostic> found;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    vek::Diagnostic diagnostic;
+    if (ParseErrorLine(text.substr(start, end - start), diagnostic)) found.push_back(diagnostic);
+    start = end + 1;
+  }
+  return found;
+}
+
 void ConvertToSvg(PlaygroundRun& run) {
   auto conversion = std::make_unique<vek::Conversion>();
   std::FILE* console = std::tmpfile();
@@ -78,9 +115,8 @@ void ConvertToSvg(PlaygroundRun& run) {
   const char* argv[] = {"vektops", kDescription};
   vek::RunConversion(*conversion, pages, 2, argv);
   std::fclose(console);
-  std::fclose(errorLines);
   run.pages = pages.pages();
-  run.diagnostics = conversion->device.diagnostics();
+  run.diagnostics = ParseErrorLines(Drained(errorLines));
 }
 
 }  // namespace
