@@ -256,7 +256,9 @@ std::vector<OutlineElement> CairoTextMetrics::CopyrightSign(const DateLine& date
         points = 0;
         break;
     }
-    for (int k = 0; k < points; ++k) element.points[k] = Point{item[k + 1].point.x, item[k + 1].point.y};
+    for (int k = 0; k < points; ++k) {
+      element.points[k] = Point{item[k + 1].point.x, item[k + 1].point.y};
+    }
     outline.push_back(element);
   }
   cairo_path_destroy(path);

@@ -115,10 +115,18 @@ std::vector<OutlineElement> UrwTextMetrics::CopyrightSign(const DateLine& date) 
     const urw::OutlinePiece& piece = urw::kCopyrightSans[i];
     OutlineElement element;
     switch (piece.type) {
-      case 'M': element.type = OutlineElement::Type::kMove; break;
-      case 'L': element.type = OutlineElement::Type::kLine; break;
-      case 'C': element.type = OutlineElement::Type::kCurve; break;
-      default: element.type = OutlineElement::Type::kClose; break;
+      case 'M':
+        element.type = OutlineElement::Type::kMove;
+        break;
+      case 'L':
+        element.type = OutlineElement::Type::kLine;
+        break;
+      case 'C':
+        element.type = OutlineElement::Type::kCurve;
+        break;
+      default:
+        element.type = OutlineElement::Type::kClose;
+        break;
     }
     const int points = piece.type == 'C' ? 3 : piece.type == 'Z' ? 0 : 1;
     for (int k = 0; k < points; ++k) element.points[k] = place(piece.xy, k);

@@ -17,8 +17,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -137,7 +137,8 @@ int LineTo(const FT_Vector* to, void* data) {
 int ConicTo(const FT_Vector* c, const FT_Vector* to, void* data) {
   auto* o = static_cast<Outline*>(data);
   // A quadratic piece raised to a cubic one.
-  const double x1 = o->lastX + 2.0 / 3 * (c->x - o->lastX), y1 = o->lastY + 2.0 / 3 * (c->y - o->lastY);
+  const double x1 = o->lastX + 2.0 / 3 * (c->x - o->lastX),
+               y1 = o->lastY + 2.0 / 3 * (c->y - o->lastY);
   const double x2 = to->x + 2.0 / 3 * (c->x - to->x), y2 = to->y + 2.0 / 3 * (c->y - to->y);
   o->Add('C', {x1, y1, x2, y2, double(to->x), double(to->y)});
   o->lastX = to->x;
@@ -199,13 +200,15 @@ int main(int argc, char** argv) {
               SignOutline(library, otf + "/StandardSymbolsPS.otf").c_str());
   std::printf("const FontMetrics kFonts[4] = {\n");
   for (const FontFiles& font : kFonts) {
-    std::printf("    {%sAdvances, sizeof %sAdvances / sizeof(Advance), %sKerning,\n"
-                "     sizeof %sKerning / sizeof(Kerning)},\n",
-                font.name, font.name, font.name, font.name);
+    std::printf(
+        "    {%sAdvances, sizeof %sAdvances / sizeof(Advance), %sKerning,\n"
+        "     sizeof %sKerning / sizeof(Kerning)},\n",
+        font.name, font.name, font.name, font.name);
   }
-  std::printf("};\n\nconst OutlinePiece* const kCopyrightSans = kCopyrightSansOutline;\n"
-              "const size_t kCopyrightSansSize = sizeof kCopyrightSansOutline / sizeof(OutlinePiece);\n"
-              "\n}  // namespace vek::urw\n");
+  std::printf(
+      "};\n\nconst OutlinePiece* const kCopyrightSans = kCopyrightSansOutline;\n"
+      "const size_t kCopyrightSansSize = sizeof kCopyrightSansOutline / sizeof(OutlinePiece);\n"
+      "\n}  // namespace vek::urw\n");
   FT_Done_FreeType(library);
   return 0;
 }

@@ -102,8 +102,8 @@ std::vector<std::string> Lines(const std::string& text) {
 std::vector<double> Numbers(const std::string& text) {
   static const std::regex number("-?[0-9]+(\\.[0-9]+)?");
   std::vector<double> numbers;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator();
-       ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
+       it != std::sregex_iterator(); ++it) {
     numbers.push_back(std::stod(it->str()));
   }
   return numbers;

@@ -3,8 +3,9 @@
 // once into the PostScript document (the bytes `vektops FILE` writes) and
 // once into the SVG pages (those of `vektops FILE -o NAME.svg`, measured
 // with the URW fonts' tables), and keeps both with the errors the run
-// reported, read from its FILE:LINE:COLUMN error lines. The description and the document live in emscripten's file
-// system in memory, under /playground; nothing leaves the page.
+// reported, read from its FILE:LINE:COLUMN error lines. The description
+// and the document live in emscripten's file system in memory, under
+// /playground; nothing leaves the page.
 #include <sys/stat.h>
 #include <unistd.h>
 
