@@ -94,7 +94,10 @@ TEST(Layers, EveryFolderWithSourcesHasALayer) {
     for (const auto& file : fs::directory_iterator(entry.path())) {
       if (file.path().extension() == ".cc") has_sources = true;
     }
-    const bool outside_the_library = name == "tests" || name == "bench" || name == "build";
+    // scripts/ holds the build's own tools (the URW metrics generator),
+    // which link no part of the library.
+    const bool outside_the_library =
+        name == "tests" || name == "bench" || name == "scripts" || name == "build";
     if (has_sources && !outside_the_library) {
       EXPECT_TRUE(LayerOfFolder().count(name)) << name << "/ is not placed in a layer";
     }
