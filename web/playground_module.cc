@@ -1,9 +1,9 @@
 // The converter as the browser playground's WebAssembly module: one call
-// converts a description twice with the library vektops is built from,
-// once into the PostScript document (the bytes `vektops FILE` writes) and
-// once into the SVG pages (those of `vektops FILE -o NAME.svg`, measured
-// with the URW fonts' tables), and keeps both with the errors the run
-// reported, read from its FILE:LINE:COLUMN error lines. The description
+// runs the interpreter of vektops' library once over a description, its
+// page stream going both into the PostScript document (the bytes `vektops
+// FILE` writes) and into the SVG pages (those of `vektops FILE -o
+// NAME.svg`, measured with the URW fonts' tables), and keeps both with the
+// errors the run reported, read from its FILE:LINE:COLUMN error lines. The description
 // and the document live in emscripten's file system in memory, under
 // /playground; nothing leaves the page.
 #include <sys/stat.h>
@@ -16,11 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "export/conversion.h"
 #include "export/svg_pages.h"
 #include "export/urw_metrics.h"
 #include "page/diagnostic.h"
-#include "postscript/converter.h"
+#include "page/page_canvas.h"
+#include "page/page_conversion.h"
+#include "page/page_device.h"
+#include "page/page_recording.h"
+#include "postscript/postscript_writer.h"
+#include "state/state.h"
 
 namespace {
 
@@ -58,18 +62,6 @@ std::string Drained(std::FILE* stream) {
 
 std::string ReadFile(const char* name) { return Drained(std::fopen(name, "rb")); }
 
-void ConvertToPostScript(PlaygroundRun& run) {
-  const char* argv[] = {"vektops", kDescription};
-  std::FILE* console = std::tmpfile();
-  std::FILE* errorLines = std::tmpfile();
-  std::remove(kDocument);
-  run.status = vek::RunVekToPs(2, argv, console, errorLines);
-  run.console = Drained(console);
-  std::fclose(errorLines);
-  run.postscript = ReadFile(kDocument);
-  std::remove(kDocument);
-}
-
 // Reads "FILE:LINE:COLUMN: error: TEXT" (or "warning:"), the lines an
 // editor's problem matcher reads; false for any other line.
 bool ParseErrorLine(const std::string& line, vek::Diagnostic& out) {
@@ -106,18 +98,129 @@ std::vector<vek::Diagnostic> ParseErrorLines(const std::string& text) {
   return found;
 }
 
-void ConvertToSvg(PlaygroundRun& run) {
-  auto conversion = std::make_unique<vek::Conversion>();
+// Every call of the page stream handed to two canvases in turn.
+class BothCanvases : public vek::PageCanvas {
+ public:
+  BothCanvases(vek::PageCanvas& first, vek::PageCanvas& second) : first_(first), second_(second) {}
+
+  void OpenDocument(const vek::DocumentInfo& info) override {
+    first_.OpenDocument(info);
+    second_.OpenDocument(info);
+  }
+  void StartPage(int page) override {
+    first_.StartPage(page);
+    second_.StartPage(page);
+  }
+  void SetPageFont(double size, bool bold) override {
+    first_.SetPageFont(size, bold);
+    second_.SetPageFont(size, bold);
+  }
+  void PageText(const vek::PlacedText& text) override {
+    first_.PageText(text);
+    second_.PageText(text);
+  }
+  void ModelDate(double right, double y, const std::string& date) override {
+    first_.ModelDate(right, y, date);
+    second_.ModelDate(right, y, date);
+  }
+  void StartDiagram() override {
+    first_.StartDiagram();
+    second_.StartDiagram();
+  }
+  void SetLineWidth(double width) override {
+    first_.SetLineWidth(width);
+    second_.SetLineWidth(width);
+  }
+  void SetFillColor(const vek::Rgb& color) override {
+    first_.SetFillColor(color);
+    second_.SetFillColor(color);
+  }
+  void Line(vek::Point from, vek::Point to, vek::LineKind kind,
+            const vek::DashPattern& dashes) override {
+    first_.Line(from, to, kind, dashes);
+    second_.Line(from, to, kind, dashes);
+  }
+  void Curve(const vek::Point (&points)[4], vek::LineKind kind,
+             const vek::DashPattern& dashes) override {
+    first_.Curve(points, kind, dashes);
+    second_.Curve(points, kind, dashes);
+  }
+  void Path(const vek::PagePath& path, vek::LineKind kind) override {
+    first_.Path(path, kind);
+    second_.Path(path, kind);
+  }
+  void DiagramText(const vek::PlacedText& text, bool bold) override {
+    first_.DiagramText(text, bold);
+    second_.DiagramText(text, bold);
+  }
+  void CloseDiagram(const vek::PlacedDiagram& diagram) override {
+    first_.CloseDiagram(diagram);
+    second_.CloseDiagram(diagram);
+  }
+  void CloseDocument() override {
+    first_.CloseDocument();
+    second_.CloseDocument();
+  }
+  void DiscardDocument() override {
+    first_.DiscardDocument();
+    second_.DiscardDocument();
+  }
+  /// The messages name the first canvas's document.
+  std::string DocumentName() const override { return first_.DocumentName(); }
+
+ private:
+  vek::PageCanvas& first_;
+  vek::PageCanvas& second_;
+};
+
+// The converter's page device drawing at once onto the PostScript writer
+// (as vektops' device does) and, through a hold that keeps each diagram
+// until it is placed, onto the SVG pages (as the export's conversion does):
+// one run of the interpreter makes the document and the pages.
+class PlaygroundDevice : public vek::PageDevice {
+ public:
+  PlaygroundDevice(vek::Context& c, vek::PlacedPainter& pages)
+      : PageDevice(c), writer_(c), hold_(pages, ""), both_(writer_, hold_) {
+    SetCanvas(&both_);
+    writer_.SetOutputName("");
+  }
+
+  /// False when a diagram held for the pages could not be kept.
+  bool held() const { return hold_.ok(); }
+
+ private:
+  void InitializeCanvas() override { writer_.InitializeVekLPost(); }
+
+  vek::PostScriptWriter writer_;
+  vek::DiagramHold hold_;
+  BothCanvases both_;
+};
+
+struct PlaygroundConversion {
+  vek::Context c;
+  vek::SvgPages pages{std::make_unique<vek::UrwTextMetrics>()};
+  PlaygroundDevice device{c, pages};
+};
+
+void Convert(PlaygroundRun& run) {
+  const char* argv[] = {"vektops", kDescription};
   std::FILE* console = std::tmpfile();
   std::FILE* errorLines = std::tmpfile();
-  conversion->c.io.out = console;
-  conversion->c.io.err = errorLines;
-  vek::SvgPages pages(std::make_unique<vek::UrwTextMetrics>());
-  const char* argv[] = {"vektops", kDescription};
-  vek::RunConversion(*conversion, pages, 2, argv);
-  std::fclose(console);
-  run.pages = pages.pages();
+  std::remove(kDocument);
+  {
+    auto conversion = std::make_unique<PlaygroundConversion>();
+    run.status = vek::RunPageConversion(conversion->c, conversion->device, 2, argv, console,
+                                        errorLines);
+    run.pages = conversion->pages.pages();
+    if (run.status == 0 && !conversion->device.held()) {
+      std::fprintf(console, "Can't write the temporary file of the pages\n");
+      run.status = 1;
+    }
+  }
+  run.console = Drained(console);
   run.diagnostics = ParseErrorLines(Drained(errorLines));
+  run.postscript = ReadFile(kDocument);
+  std::remove(kDocument);
 }
 
 }  // namespace
@@ -152,8 +255,7 @@ PlaygroundRun* vek_convert(const char* text, const char* epoch) {
     return run.release();
   }
   setenv("SOURCE_DATE_EPOCH", epoch, 1);
-  ConvertToPostScript(*run);
-  ConvertToSvg(*run);
+  Convert(*run);
   return run.release();
 }
 

@@ -86,6 +86,37 @@ async function replaceText(page, text) {
   await settled(page);
 }
 
+/**
+ * Runs in the browser: both SVG documents drawn by Chromium at two pixels a
+ * point; the pixels whose grey differs by more than a quarter.
+ */
+async function comparePictures([a, b]) {
+  const kWidth = 1190;
+  const draw = (svg) => new Promise((resolve, reject) => {
+    const image = new Image();
+    image.onload = () => {
+      const canvas = document.createElement('canvas');
+      canvas.width = kWidth;
+      canvas.height = Math.round(kWidth * image.naturalHeight / image.naturalWidth);
+      const cx = canvas.getContext('2d');
+      cx.fillStyle = '#fff';
+      cx.fillRect(0, 0, canvas.width, canvas.height);
+      cx.drawImage(image, 0, 0, canvas.width, canvas.height);
+      resolve(cx.getImageData(0, 0, canvas.width, canvas.height).data);
+    };
+    image.onerror = reject;
+    image.src = `data:image/svg+xml;base64,${btoa(unescape(encodeURIComponent(svg)))}`;
+  });
+  const [p, q] = [await draw(a), await draw(b)];
+  let differing = 0;
+  let ink = 0;
+  for (let i = 0; i < p.length; i += 4) {
+    if (p[i] < 128) ink += 1;
+    if (Math.abs(p[i] - q[i]) > 64 || Math.abs(p[i + 1] - q[i + 1]) > 64) differing += 1;
+  }
+  return { differing, ink, pixels: p.length / 4 };
+}
+
 const results = [];
 async function check(name, body) {
   const started = Date.now();
@@ -202,40 +233,26 @@ async function main() {
 
     await check('the page\'s SVG looks as vektops -o NAME.svg draws it', async () => {
       const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-svg')]);
-      const got = fs.readFileSync(await download.path(), 'utf8');
-      const want = fs.readFileSync(path.join(runVektops(kDescription, ['-o', 'playground.svg']), 'playground.svg'), 'utf8');
-      const picture = await browser.newPage();
-      const difference = await picture.evaluate(async ([a, b]) => {
-        const kWidth = 1190; // two pixels a point of the A4 page
-        const draw = (svg) => new Promise((resolve, reject) => {
-          const image = new Image();
-          image.onload = () => {
-            const canvas = document.createElement('canvas');
-            canvas.width = kWidth;
-            canvas.height = Math.round(kWidth * image.naturalHeight / image.naturalWidth);
-            const cx = canvas.getContext('2d');
-            cx.fillStyle = '#fff';
-            cx.fillRect(0, 0, canvas.width, canvas.height);
-            cx.drawImage(image, 0, 0, canvas.width, canvas.height);
-            resolve(cx.getImageData(0, 0, canvas.width, canvas.height).data);
-          };
-          image.onerror = reject;
-          image.src = `data:image/svg+xml;base64,${btoa(unescape(encodeURIComponent(svg)))}`;
+      const pages = [[`typed ${download.suggestedFilename()}`, fs.readFileSync(await download.path(), 'utf8'),
+                      kDescription, 'playground.svg']];
+      for (const name of ['cup', 'crane', 'fan', 'hat', 'waterbomb']) {
+        const text = fs.readFileSync(path.resolve(`examples/${name}.vek`), 'utf8');
+        const svgs = await page.evaluate((t) => window.vek.convert(t).pages, text);
+        svgs.forEach((svg, i) => {
+          const file = svgs.length === 1 ? 'playground.svg' : `playground-${i + 1}.svg`;
+          pages.push([`${name} page ${i + 1}`, svg, text, file]);
         });
-        const [p, q] = [await draw(a), await draw(b)];
-        let differing = 0;
-        let ink = 0;
-        for (let i = 0; i < p.length; i += 4) {
-          if (p[i] < 128) ink += 1;
-          if (Math.abs(p[i] - q[i]) > 64 || Math.abs(p[i + 1] - q[i + 1]) > 64) differing += 1;
-        }
-        return { differing, ink, pixels: p.length / 4 };
-      }, [got, want]);
+      }
+      const picture = await browser.newPage();
+      for (const [what, got, text, file] of pages) {
+        const want = fs.readFileSync(path.join(runVektops(text, ['-o', 'playground.svg']), file), 'utf8');
+        const difference = await picture.evaluate(comparePictures, [got, want]);
+        console.log(`# SVG of ${what} against vektops: ${difference.differing} of ${difference.pixels} ` +
+                    `pixels differ (${difference.ink} pixels of ink)`);
+        assert.ok(difference.ink > 1000, `${what} has ink`);
+        assert.ok(difference.differing <= difference.pixels * 0.001, `${what}: pixel for pixel within 0.1 %`);
+      }
       await picture.close();
-      console.log(`# SVG against vektops: ${difference.differing} of ${difference.pixels} pixels differ ` +
-                  `(${difference.ink} pixels of ink)`);
-      assert.ok(difference.ink > 1000, 'the page has ink');
-      assert.ok(difference.differing <= difference.pixels * 0.001, 'pixel for pixel within 0.1 %');
     });
 
     await check('the examples open and update within a generous bound', async () => {
