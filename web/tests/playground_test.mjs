@@ -140,7 +140,8 @@ async function main() {
   const origin = `http://127.0.0.1:${server.address().port}`;
   const browser = await chromium.launch({
     executablePath: chromiumPath(),
-    args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
+    // A container's /dev/shm is small; root has no sandbox.
+    args: ['--disable-dev-shm-usage', ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
   });
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 800 } });
   const foreign = [];
