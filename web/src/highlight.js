@@ -75,7 +75,7 @@ function tokenOf(scope) {
   return name;
 }
 
-/** Matches `rule` at the stream's position in its line. */
+/** Matches `re` at the stream's position in its line; null when it does not match there. */
 function matchAt(stream, re) {
   re.lastIndex = stream.pos;
   return re.exec(stream.string);
@@ -101,8 +101,9 @@ const vekStream = {
         return tokenOf(block.scope);
       }
       for (const rule of innerRules(block)) {
-        if (rule.begin && matchAt(stream, rule.begin)) {
-          stream.pos += 1;
+        const begin = rule.begin && matchAt(stream, rule.begin);
+        if (begin) {
+          stream.pos += Math.max(begin[0].length, 1);
           state.blocks.push(rule);
           return tokenOf(rule.scope);
         }

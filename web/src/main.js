@@ -24,7 +24,10 @@ const byId = (id) => document.getElementById(id);
 
 const state = {
   converter: null,
+  /** The pages shown: the last conversion that made any. */
   result: null,
+  /** The last conversion, whose document the PostScript download is. */
+  last: null,
   page: 0,
   zoom: 1,
   view: 'pages',
