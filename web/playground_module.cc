@@ -3,9 +3,9 @@
 // page stream going both into the PostScript document (the bytes `vektops
 // FILE` writes) and into the SVG pages (those of `vektops FILE -o
 // NAME.svg`, measured with the URW fonts' tables), and keeps both with the
-// errors the run reported, read from its FILE:LINE:COLUMN error lines. The description
-// and the document live in emscripten's file system in memory, under
-// /playground; nothing leaves the page.
+// errors the run reported, read from its FILE:LINE:COLUMN error lines.
+// The description and the document live in emscripten's file system in
+// memory, under /playground; nothing leaves the page.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "page/page_recording.h"
 #include "postscript/postscript_writer.h"
 #include "state/state.h"
+#include "support/prog_io.h"
 
 namespace {
 
@@ -206,9 +208,21 @@ void Convert(PlaygroundRun& run) {
   const char* argv[] = {"vektops", kDescription};
   std::FILE* console = std::tmpfile();
   std::FILE* errorLines = std::tmpfile();
+  if (console == nullptr || errorLines == nullptr) {
+    if (console != nullptr) std::fclose(console);
+    if (errorLines != nullptr) std::fclose(errorLines);
+    run.status = 255;
+    run.console = "Can't make the console's file in the page's memory\n";
+    return;
+  }
   std::remove(kDocument);
-  {
-    auto conversion = std::make_unique<PlaygroundConversion>();
+  std::unique_ptr<PlaygroundConversion> conversion;
+  try {
+    conversion = std::make_unique<PlaygroundConversion>();
+  } catch (const std::bad_alloc&) {
+    run.status = vek::StopForLackOfMemory(console, "VekToPs");
+  }
+  if (conversion != nullptr) {
     run.status = vek::RunPageConversion(conversion->c, conversion->device, 2, argv, console,
                                         errorLines);
     run.pages = conversion->pages.pages();
@@ -216,6 +230,7 @@ void Convert(PlaygroundRun& run) {
       std::fprintf(console, "Can't write the temporary file of the pages\n");
       run.status = 1;
     }
+    conversion.reset();
   }
   run.console = Drained(console);
   run.diagnostics = ParseErrorLines(Drained(errorLines));
