@@ -15,13 +15,6 @@ namespace vek {
 
 namespace {
 
-/// Size of the copyright sign of the model date, in page units.
-constexpr double kDateSignSize = 37;
-/// The Symbol font's sign (copyrightsans) advances 0.79 of its size; the
-/// Nimbus Sans sign drawn for it is this much smaller to cover the same.
-constexpr double kCopyrightSansAdvance = 0.79;
-constexpr double kDateSignScale = 0.91;
-
 struct LayoutRelease {
   void operator()(PangoLayout* layout) const { g_object_unref(layout); }
 };
@@ -95,14 +88,6 @@ void AppendPath(cairo_t* cr, const PagePath& path) {
 
 }  // namespace
 
-const char* FontFamily(const TextStyle& style) {
-  // The only Symbol character the document shows is the date's copyright
-  // sign (copyrightsans), a sans-serif one; Standard Symbols PS maps U+00A9
-  // to another of its glyphs, so the sign comes from Nimbus Sans.
-  if (style.symbol) return "Nimbus Sans";
-  return style.mono ? "Nimbus Mono PS" : "Nimbus Sans";
-}
-
 double TextWidth(cairo_t* cr, const std::string& text, const TextStyle& style) {
   LayoutPtr layout = MakeLayout(cr, text, style);
   PangoRectangle logical;
@@ -169,15 +154,7 @@ void TextLayouts::Show(cairo_t* cr, double x, double y, const std::string& text,
 }
 
 DateLine PlaceDate(cairo_t* cr, double right, double y, const std::string& date) {
-  DateLine line;
-  line.textStyle = TextStyle{false, false, false, kPageFontSize * page_setup::kFontFactor};
-  line.signStyle = TextStyle{false, false, true, kDateSignSize * kDateSignScale};
-  line.sign = "\u00a9";
-  line.text = " " + date;
-  line.y = y;
-  line.signX = right - TextWidth(cr, "   " + date, line.textStyle);
-  line.textX = line.signX + kDateSignSize * kCopyrightSansAdvance;
-  return line;
+  return PlaceDate(right, y, date, TextWidth(cr, "   " + date, DateTextStyle()));
 }
 
 namespace {
@@ -248,6 +225,51 @@ bool AppendCopyrightSign(cairo_t* cr, const DateLine& date) {
   }
   cairo_font_face_destroy(face);
   return drawn;
+}
+
+CairoTextMetrics::CairoTextMetrics()
+    : scratch_(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr)),
+      measure_(cairo_create(scratch_.get())) {}
+
+double CairoTextMetrics::Width(const std::string& text, const TextStyle& style) {
+  return TextWidth(measure_.get(), text, style);
+}
+
+std::vector<double> CairoTextMetrics::CharacterOffsets(const std::string& text,
+                                                       const TextStyle& style, bool kerned) {
+  return vek::CharacterOffsets(measure_.get(), text, style, kerned);
+}
+
+std::vector<OutlineElement> CairoTextMetrics::CopyrightSign(const DateLine& date) {
+  cairo_t* cr = measure_.get();
+  cairo_new_path(cr);
+  std::vector<OutlineElement> outline;
+  if (!AppendCopyrightSign(cr, date)) return outline;
+  cairo_path_t* path = cairo_copy_path(cr);
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t* item = &path->data[i];
+    OutlineElement element;
+    int points = 1;
+    switch (item->header.type) {
+      case CAIRO_PATH_MOVE_TO: element.type = OutlineElement::Type::kMove; break;
+      case CAIRO_PATH_LINE_TO: element.type = OutlineElement::Type::kLine; break;
+      case CAIRO_PATH_CURVE_TO:
+        element.type = OutlineElement::Type::kCurve;
+        points = 3;
+        break;
+      case CAIRO_PATH_CLOSE_PATH:
+        element.type = OutlineElement::Type::kClose;
+        points = 0;
+        break;
+    }
+    for (int k = 0; k < points; ++k) {
+      element.points[k] = Point{item[k + 1].point.x, item[k + 1].point.y};
+    }
+    outline.push_back(element);
+  }
+  cairo_path_destroy(path);
+  cairo_new_path(cr);
+  return outline;
 }
 
 /// The black lines of a diagram gathered into one path for as long as they

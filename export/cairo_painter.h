@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "export/font_widths.h"
+#include "export/text_metrics.h"
 #include "page/page_canvas.h"
 
 namespace vek {
@@ -26,13 +28,6 @@ struct ContextRelease {
   void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
 using ContextPtr = std::unique_ptr<cairo_t, ContextRelease>;
-
-struct TextStyle {
-  bool mono = false;
-  bool bold = false;
-  bool symbol = false;
-  double size = 0;  ///< in the units of the cairo context
-};
 
 /// One Pango context and layout, set up once and reused for every text a
 /// painter draws: making them anew for each text (a font map lookup, font
@@ -52,9 +47,6 @@ class TextLayouts {
   std::unique_ptr<Held> held_;
 };
 
-/// Font family the fonts of the document resolve to.
-const char* FontFamily(const TextStyle& style);
-
 /// Advance width of `text` (UTF-8) in the units of the context.
 double TextWidth(cairo_t* cr, const std::string& text, const TextStyle& style);
 /// Where each character of `text` starts, from the start of the text, as
@@ -65,20 +57,35 @@ std::vector<double> CharacterOffsets(cairo_t* cr, const std::string& text,
 /// Draws `text` with its baseline starting at (x, y).
 void ShowText(cairo_t* cr, double x, double y, const std::string& text, const TextStyle& style);
 
-/// Page 1's model date as the prolog sets it: the date with three blanks
-/// before it is measured and set back from the right end; the copyright
-/// sign stands in the blanks' place, the date follows it.
-struct DateLine {
-  double signX = 0, textX = 0, y = 0;
-  TextStyle signStyle, textStyle;
-  std::string sign, text;
-};
+/// Page 1's model date placed with the advance widths of `cr`'s fonts.
 DateLine PlaceDate(cairo_t* cr, double right, double y, const std::string& date);
 /// Appends the date's copyright sign to the current path of `cr`: the
 /// Symbol font's glyph "copyrightsans" from Standard Symbols PS (the font
 /// Ghostscript gives for Symbol), drawn by name, since that font's Unicode
 /// table gives U+00A9 to another glyph. False when the font is missing.
 bool AppendCopyrightSign(cairo_t* cr, const DateLine& date);
+
+/// The measurements of the texts as this painter sets them (Pango, outline
+/// metrics), on a context of their own; the sign's outline from FreeType.
+class CairoTextMetrics : public TextMetrics {
+ public:
+  CairoTextMetrics();
+  CairoTextMetrics(const CairoTextMetrics&) = delete;
+  CairoTextMetrics& operator=(const CairoTextMetrics&) = delete;
+
+  double Width(const std::string& text, const TextStyle& style) override;
+  std::vector<double> CharacterOffsets(const std::string& text, const TextStyle& style,
+                                       bool kerned) override;
+  std::vector<OutlineElement> CopyrightSign(const DateLine& date) override;
+  std::string Drawable(const std::string& text) const override { return fonts_.Drawable(text); }
+
+ private:
+  /// Unbounded, since an image would leave out glyphs outside it.
+  SurfacePtr scratch_;
+  ContextPtr measure_;
+  /// Says which characters no font has.
+  FontWidths fonts_;
+};
 
 /// Paints pages and diagrams onto the cairo context it is given, in
 /// points: each diagram placed, scaled and clipped as the document does it,

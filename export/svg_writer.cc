@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "export/cairo_painter.h"
-#include "export/piece_writer.h"
 
 namespace vek {
 
@@ -96,21 +96,18 @@ const char* KindClass(LineKind kind) {
   return "line";
 }
 
-// The current path of `cr` as SVG path data.
-std::string PathData(cairo_t* cr) {
-  cairo_path_t* path = cairo_copy_path(cr);
+// An outline as SVG path data.
+std::string PathData(const std::vector<OutlineElement>& outline) {
   std::string d;
-  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
-    const cairo_path_data_t* item = &path->data[i];
-    auto point = [&](int k) { return Number(item[k].point.x) + " " + Number(item[k].point.y); };
-    switch (item->header.type) {
-      case CAIRO_PATH_MOVE_TO: d += "M" + point(1); break;
-      case CAIRO_PATH_LINE_TO: d += "L" + point(1); break;
-      case CAIRO_PATH_CURVE_TO: d += "C" + point(1) + " " + point(2) + " " + point(3); break;
-      case CAIRO_PATH_CLOSE_PATH: d += "Z"; break;
+  for (const OutlineElement& item : outline) {
+    auto point = [&](int k) { return Number(item.points[k].x) + " " + Number(item.points[k].y); };
+    switch (item.type) {
+      case OutlineElement::Type::kMove: d += "M" + point(0); break;
+      case OutlineElement::Type::kLine: d += "L" + point(0); break;
+      case OutlineElement::Type::kCurve: d += "C" + point(0) + " " + point(1) + " " + point(2); break;
+      case OutlineElement::Type::kClose: d += "Z"; break;
     }
   }
-  cairo_path_destroy(path);
   return d;
 }
 
@@ -128,14 +125,9 @@ std::string FamilyList(const TextStyle& style) {
 
 }  // namespace
 
-SvgPainter::SvgPainter()
-    : scratch_(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr)),
-      measure_(cairo_create(scratch_)) {}
+SvgPainter::SvgPainter(std::unique_ptr<TextMetrics> metrics) : metrics_(std::move(metrics)) {}
 
-SvgPainter::~SvgPainter() {
-  cairo_destroy(measure_);
-  cairo_surface_destroy(scratch_);
-}
+SvgPainter::~SvgPainter() = default;
 
 void SvgPainter::Flush(bool all) {
   constexpr size_t kFlushSize = 1 << 16;
@@ -143,11 +135,18 @@ void SvgPainter::Flush(bool all) {
   if (file_ != nullptr && std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) {
     ok_ = false;
   }
+  if (sink_ != nullptr) *sink_ += out_;
   out_.clear();
+}
+
+void SvgPainter::Begin(std::string* out, const SvgFrame& frame) {
+  Begin(static_cast<std::FILE*>(nullptr), frame);
+  sink_ = out;
 }
 
 void SvgPainter::Begin(std::FILE* out, const SvgFrame& frame) {
   file_ = out;
+  sink_ = nullptr;
   ok_ = true;
   out_.clear();
   diagrams_ = 0;
@@ -167,6 +166,7 @@ bool SvgPainter::End() {
   out_ += "</g>\n</svg>\n";
   Flush(true);
   file_ = nullptr;
+  sink_ = nullptr;
   return ok_;
 }
 
@@ -176,7 +176,7 @@ void SvgPainter::SetPageFont(double size, bool) {
 
 void SvgPainter::Text(double x, double y, const std::string& given, bool mono, bool bold,
                       double size) {
-  const std::string text = fonts_.Drawable(given);
+  const std::string text = metrics_->Drawable(given);
   const TextStyle style{mono, bold, false, size};
   const KerningFit fit = FitKerning(text, style);
   out_ += "<text x=\"" + Number(x + fit.shift) + "\" y=\"" + Number(y) + "\" font-family=\"" +
@@ -194,9 +194,9 @@ void SvgPainter::Text(double x, double y, const std::string& given, bool mono, b
 // to their places at the advance widths, so that the line stays one text
 // element that an editor edits whole.
 KerningFit SvgPainter::FitKerning(const std::string& text, const TextStyle& style) {
-  const std::vector<double> plain = CharacterOffsets(measure_, text, style);
+  const std::vector<double> plain = metrics_->CharacterOffsets(text, style, false);
   if (plain.size() < 2) return {};
-  const std::vector<double> kerned = CharacterOffsets(measure_, text, style, true);
+  const std::vector<double> kerned = metrics_->CharacterOffsets(text, style, true);
   if (kerned.size() != plain.size()) return {};
   const double n = static_cast<double>(plain.size());
   double sumI = 0, sumD = 0, sumII = 0, sumID = 0, largest = 0;
@@ -223,11 +223,10 @@ void SvgPainter::PageText(const PlacedText& text) {
 }
 
 void SvgPainter::ModelDate(double right, double y, const std::string& date) {
-  const DateLine line = PlaceDate(measure_, right, y, date);
-  cairo_new_path(measure_);
-  if (AppendCopyrightSign(measure_, line)) {
-    out_ += "<path class=\"copyright\" d=\"" + PathData(measure_) + "\"/>\n";
-    cairo_new_path(measure_);
+  const DateLine line = PlaceDate(*metrics_, right, y, date);
+  const std::vector<OutlineElement> sign = metrics_->CopyrightSign(line);
+  if (!sign.empty()) {
+    out_ += "<path class=\"copyright\" d=\"" + PathData(sign) + "\"/>\n";
   } else {
     Text(line.signX, line.y, line.sign, line.signStyle.mono, false, line.signStyle.size);
   }
@@ -321,40 +320,6 @@ void SvgPainter::Path(const PagePath& path, LineKind kind) {
 void SvgPainter::DiagramText(const PlacedText& text, bool bold) {
   if (text.text.empty()) return;
   Text(text.at.x, text.at.y, text.text, false, bold, diagramFontSize_ * page_setup::kFontFactor);
-}
-
-namespace {
-
-/// An SVG file: one page, or one diagram.
-class SvgWriter : public PieceWriter {
- public:
-  bool Begin(const std::string& path, const PieceFrame& frame) override {
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) return false;
-    painter_.Begin(file_, SvgFrame{frame.x, frame.y, frame.width, frame.height});
-    return true;
-  }
-  PlacedPainter& Painter() override { return painter_; }
-  bool End() override {
-    const bool written = painter_.End();
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    return written && closed;
-  }
-  bool open() const override { return file_ != nullptr; }
-  ~SvgWriter() override {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-
- private:
-  SvgPainter painter_;
-  std::FILE* file_ = nullptr;
-};
-
-}  // namespace
-
-std::unique_ptr<PieceWriter> MakeSvgWriter(const ExportOptions&) {
-  return std::make_unique<SvgWriter>();
 }
 
 }  // namespace vek

@@ -4,20 +4,18 @@
 // "fill"), so that an editor can select all valley folds at once. The
 // numbers are those the document and the cairo painter get. The markup is
 // written out as it is made, so that a page of any size needs little
-// memory.
+// memory. Its texts are measured by the TextMetrics it is given: cairo's
+// in the export, the URW fonts' tables in the browser.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include "export/font_widths.h"
+#include "export/text_metrics.h"
 #include "page/page_canvas.h"
 
 namespace vek {
-
-struct TextStyle;
 
 /// How far a text moves and what letter spacing it gets, in text units.
 struct KerningFit {
@@ -31,7 +29,8 @@ struct SvgFrame {
 
 class SvgPainter : public PlacedPainter {
  public:
-  SvgPainter();
+  /// A painter measuring its texts with `metrics`.
+  explicit SvgPainter(std::unique_ptr<TextMetrics> metrics);
   ~SvgPainter() override;
   SvgPainter(const SvgPainter&) = delete;
   SvgPainter& operator=(const SvgPainter&) = delete;
@@ -39,6 +38,8 @@ class SvgPainter : public PlacedPainter {
   /// Starts an SVG document in `out` (not owned) showing `frame` of the
   /// page; the calls that follow go into it.
   void Begin(std::FILE* out, const SvgFrame& frame);
+  /// The same, the document appended to `out` (not owned).
+  void Begin(std::string* out, const SvgFrame& frame);
   /// Ends the document; false when a write failed.
   bool End();
 
@@ -70,13 +71,9 @@ class SvgPainter : public PlacedPainter {
   void Flush(bool all);
 
   DocumentInfo info_;
-  /// A context for measuring texts as the painter does and for the sign's
-  /// outline; unbounded, since an image would leave out glyphs outside it.
-  cairo_surface_t* scratch_;
-  cairo_t* measure_;
-  /// Says which characters no font has: those are written as '?'.
-  FontWidths fonts_;
+  std::unique_ptr<TextMetrics> metrics_;
   std::FILE* file_ = nullptr;
+  std::string* sink_ = nullptr;
   std::string out_;
   bool ok_ = true;
   double width_ = kPageLineWidth;

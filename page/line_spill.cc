@@ -1,7 +1,12 @@
 #include "page/line_spill.h"
 
 #include <fcntl.h>
+// The WebAssembly build's C library has no sendfile: the lines are copied
+// block by block there.
+#if __has_include(<sys/sendfile.h>)
 #include <sys/sendfile.h>
+#define VEK_HAVE_SENDFILE 1
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,12 +60,14 @@ bool LineSpill::CopyTo(std::FILE* out) {
   // this process; the stream's own buffer goes first, so that the order
   // stays. Where it cannot (a stream without a descriptor, say), the lines
   // are read back and written block by block from where it stopped.
+#ifdef VEK_HAVE_SENDFILE
   const int to = std::fflush(out) == 0 ? fileno(out) : -1;
   while (to >= 0 && at < size_) {
     const ssize_t sent = sendfile(to, fd_, &at, static_cast<size_t>(size_ - at));
     if (sent < 0 && errno == EINTR) continue;
     if (sent <= 0) break;
   }
+#endif
   std::vector<char> block(at < size_ ? kCopyBlockSize : 0);
   while (at < size_) {
     const size_t wanted = std::min(block.size(), static_cast<size_t>(size_ - at));

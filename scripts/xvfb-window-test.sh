@@ -370,7 +370,7 @@ printf '\n\n\n' >"$work/enters"
 (cd "$work" && VISUAL="$work/myeditor" exec "$vekdraw" -preview -line=214 crane \
   <"$work/enters" >"$work/link.out" 2>"$work/link.err") &
 viewer_pid=$!
-window=$(find_window '^crane\.vek — page 2 of 2$')
+window=$(find_window '^crane\.vek — page 2 of 2 — 100%$')
 [ -n "$window" ] || fail "-line=214 did not open page 2"
 read -r count left top right bottom < <(echo 0 0 0 0 0)
 for _ in $(seq 25); do
@@ -394,7 +394,7 @@ echo "the click started: myeditor $edit"
 line=${BASH_REMATCH[1]}
 [ "$line" -ge 214 ] && [ "$line" -lt 242 ] || fail "the click opened line $line, not diagram 11's"
 # D: diagram 11 alone, fitted, mostly paper; Space the next; D back to its page.
-window=$(find_window '^crane\.vek — page 2 of 2$')
+window=$(find_window '^crane\.vek — page 2 of 2 — 100%$')
 xdotool windowfocus --sync "$window"
 xdotool key d
 [ -n "$(find_window '^crane\.vek — diagram 11 \(11 of 13\)$')" ] || fail "D did not show diagram 11"
@@ -407,6 +407,6 @@ echo "the diagram view: $white white, $dark dark of $total"
 xdotool key space
 [ -n "$(find_window '^crane\.vek — diagram 12 \(12 of 13\)$')" ] || fail "Space did not step"
 xdotool key d
-[ -n "$(find_window '^crane\.vek — page 2 of 2$')" ] || fail "D did not go back to the page"
+[ -n "$(find_window '^crane\.vek — page 2 of 2 — 100%$')" ] || fail "D did not go back to the page"
 quit_viewer "$window" q link
 echo "xvfb-window-test: ok"

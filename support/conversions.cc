@@ -136,10 +136,14 @@ bool PlainDecimalValue(const char* text, double& value) {
 double DecimalValue(const char* text, size_t length) {
   double shortValue;
   if (ShortDecimalValue(text, length, shortValue)) return shortValue;
+  // A C++ library without a floating-point from_chars (libc++ of the
+  // WebAssembly build) reads with strtod alone, which rounds alike.
+#ifdef __cpp_lib_to_chars
   const char* first = text + (text[0] == '+' ? 1 : 0);
   double value = 0;
   const auto [end, error] = std::from_chars(first, text + length, value);
   if (error == std::errc() && end == text + length) return value;
+#endif
   return std::strtod(std::string(text, length).c_str(), nullptr);
 }
 

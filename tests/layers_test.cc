@@ -17,13 +17,15 @@ namespace fs = std::filesystem;
 // nothing of each other: the page back ends (postscript/, export/) both
 // draw the page stream of page/, and the programs (converter/ for
 // vektops, screen/ for vekdraw, whose page preview draws through export/,
-// lsp/ for the language server vek-lsp) sit at the top.
+// lsp/ for the language server vek-lsp, web/ for the browser playground)
+// sit at the top.
 const std::map<std::string, int>& LayerOfFolder() {
   static const std::map<std::string, int> layers = {
       {"support", 0},     {"state", 1},      {"device", 2},
       {"language", 3},    {"diagram", 4},    {"interpreter", 5},
       {"page", 6},        {"postscript", 7}, {"export", 7},
       {"converter", 8},   {"screen", 8},     {"lsp", 8},
+      {"web", 8},
   };
   return layers;
 }
@@ -92,7 +94,10 @@ TEST(Layers, EveryFolderWithSourcesHasALayer) {
     for (const auto& file : fs::directory_iterator(entry.path())) {
       if (file.path().extension() == ".cc") has_sources = true;
     }
-    const bool outside_the_library = name == "tests" || name == "bench" || name == "build";
+    // scripts/ holds the build's own tools (the URW metrics generator),
+    // which link no part of the library.
+    const bool outside_the_library =
+        name == "tests" || name == "bench" || name == "scripts" || name == "build";
     if (has_sources && !outside_the_library) {
       EXPECT_TRUE(LayerOfFolder().count(name)) << name << "/ is not placed in a layer";
     }
