@@ -1,39 +1,15 @@
 #include "export/font_widths.h"
 
 #include "export/pdf_file.h"
+// Inline: the export module links none of the converter's text helpers.
+#include "support/text_encoding.h"
 
 namespace vek {
-
-namespace {
-
-// The UTF-8 bytes of a character (the module links none of the converter's
-// text helpers).
-std::string Utf8Text(char32_t code) {
-  std::string bytes;
-  if (code < 0x80) {
-    bytes += static_cast<char>(code);
-  } else if (code < 0x800) {
-    bytes += static_cast<char>(0xC0 | (code >> 6));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    bytes += static_cast<char>(0xE0 | (code >> 12));
-    bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | (code >> 18));
-    bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return bytes;
-}
-
-}  // namespace
 
 double FontWidths::RelativeWidth(char32_t code) const {
   if (auto found = widths_.find(code); found != widths_.end()) return found->second;
   const double n = fonts_.Width("n", PdfFace::kSans);
-  const std::string letter = Utf8Text(code);
+  const std::string letter = Utf8Of(code);
   const double width = n > 0 ? fonts_.Width(letter, PdfFace::kSans) / n : 1;
   widths_[code] = width;
   return width;
@@ -49,7 +25,7 @@ std::string FontWidths::Drawable(const std::string& text) const {
     if (found == covered_.end()) {
       found = covered_.emplace(point, fonts_.Covers(point, PdfFace::kSans)).first;
     }
-    drawn += found->second ? Utf8Text(point) : std::string("?");
+    drawn += found->second ? Utf8Of(point) : std::string("?");
   }
   return drawn;
 }

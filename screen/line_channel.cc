@@ -32,12 +32,7 @@ LineChannel::~LineChannel() { Close(); }
 bool LineChannel::Listen(const std::string& socketPath, std::string& reason) {
   Close();
   sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (socketPath.size() >= sizeof address.sun_path) {
-    reason = socketPath + ": name too long for a socket";
-    return false;
-  }
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  if (!ChannelSocketAddress(socketPath, address, reason)) return false;
   struct stat status {};
   if (lstat(socketPath.c_str(), &status) == 0) {
     // A preview of the same description that ended without removing its

@@ -119,15 +119,22 @@ std::optional<ChannelLine> ParseChannelLine(const std::string& message) {
   return parsed;
 }
 
-bool SendChannelLine(const std::string& socketPath, const ChannelLine& message,
-                     std::string& reason) {
-  sockaddr_un address{};
+bool ChannelSocketAddress(const std::string& socketPath, sockaddr_un& address,
+                          std::string& reason) {
+  address = sockaddr_un{};
   address.sun_family = AF_UNIX;
   if (socketPath.size() >= sizeof address.sun_path) {
     reason = socketPath + ": name too long for a socket";
     return false;
   }
   std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  return true;
+}
+
+bool SendChannelLine(const std::string& socketPath, const ChannelLine& message,
+                     std::string& reason) {
+  sockaddr_un address{};
+  if (!ChannelSocketAddress(socketPath, address, reason)) return false;
   const std::string text = FormatChannelLine(message.path, message.line);
   if (text.size() > kMaxChannelMessage || !ParseChannelLine(text.substr(0, text.size() - 1))) {
     reason = "not a line the preview takes";

@@ -18,6 +18,8 @@
 // in all. A connection may carry several; anything else ends it.
 #pragma once
 
+#include <sys/un.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -54,6 +56,11 @@ std::string FormatChannelLine(const std::string& absolutePath, long line);
 /// Reads one message without its newline; nothing when it is not exactly
 /// of the form above.
 std::optional<ChannelLine> ParseChannelLine(const std::string& message);
+
+/// The socket address of `socketPath`; false, with `reason`, when the name
+/// is too long for one.
+bool ChannelSocketAddress(const std::string& socketPath, sockaddr_un& address,
+                          std::string& reason);
 
 /// Sends one message to the preview listening at `socketPath`, without
 /// waiting for it. False with `reason` set when none listens there or the

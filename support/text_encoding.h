@@ -28,7 +28,25 @@ size_t Utf8PrefixBytes(std::string_view text, size_t characters);
 /// valid sequence is taken as U+FFFD and passed by one.
 char32_t NextCodePoint(std::string_view text, size_t& at);
 /// The UTF-8 bytes of one character.
-std::string Utf8Of(char32_t code);
+inline std::string Utf8Of(char32_t code) {
+  std::string bytes;
+  if (code < 0x80) {
+    bytes += static_cast<char>(code);
+  } else if (code < 0x800) {
+    bytes += static_cast<char>(0xC0 | (code >> 6));
+    bytes += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    bytes += static_cast<char>(0xE0 | (code >> 12));
+    bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xF0 | (code >> 18));
+    bytes += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return bytes;
+}
 /// "U+00E9" style name of a character, for messages.
 std::string CodePointName(char32_t code);
 
