@@ -1,15 +1,21 @@
 // The page preview's conversion: the converter's run in memory, its console
-// text captured, its drawing kept for the pages to be recorded from.
+// text captured, each page's calls and each diagram's drawing gathered for
+// the page to be painted when it is shown.
+#include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <utility>
 
 #include "export/cairo_painter.h"
 #include "export/conversion.h"
-#include "page/page_recording.h"
 #include "export/rendered_document.h"
+#include "page/page_conversion.h"
+#include "page/page_recording.h"
 
 namespace vek {
 
@@ -24,84 +30,163 @@ std::string LastLine(const std::string& text) {
   return text.substr(start, end + 1 - start);
 }
 
-// The pages of a conversion as they came, kept beyond the run for their
-// recording: each page's texts and its diagrams with their drawing.
-class KeptPages : public IgnoringPainter {
- public:
-  explicit KeptPages(std::string spillFolder) : folder_(std::move(spillFolder)) {}
+// The file's bytes; `read` false when it cannot be opened.
+std::string ReadWhole(const std::string& path, bool* read = nullptr) {
+  std::ifstream in(path, std::ios::binary);
+  if (read != nullptr) *read = in.is_open();
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
-  void OpenDocument(const DocumentInfo& info) override { info_ = info; }
-  void StartPage(int) override { pages_.emplace_back(); }
-  void SetPageFont(double size, bool) override {
-    if (size > 0) fontSize_ = size;
+// The 1-based number of the first line in which `a` and `b` differ; one
+// past the last line of the shorter when one is the other's beginning.
+int32_t FirstDifferingLine(const std::string& a, const std::string& b) {
+  const size_t common = std::min(a.size(), b.size());
+  int32_t line = 1;
+  for (size_t i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return line;
+    if (a[i] == '\n') ++line;
+  }
+  return a.size() == b.size() ? INT32_MAX : line;
+}
+
+std::atomic<uint64_t> serials{0};
+
+}  // namespace
+
+/// One diagram of the last complete conversion: its drawing, and the line
+/// of the description the reader stood on when the diagram closed (every
+/// line it was drawn from lies at or before it).
+struct KeptDiagram {
+  int32_t closeLine = 0;
+  std::shared_ptr<const PageRecording> drawing;
+};
+
+struct DocumentRenderer::Previous {
+  std::string mainText;
+  /// The included files and their text at that conversion.
+  std::vector<std::pair<std::string, std::string>> included;
+  std::vector<KeptDiagram> diagrams;
+};
+
+namespace {
+
+// The page stream of a conversion gathered into pages: the page calls go
+// to a PageGatherer, each diagram's drawing into a recording of its own
+// that the pages keep, without a copy. The first `reuse` diagrams are
+// those of `previous`: their drawing calls are dropped and the kept
+// drawings take their place.
+class KeptPages : public PageCanvas {
+ public:
+  KeptPages(const Context& c, std::string spillFolder, const std::vector<KeptDiagram>* previous,
+            size_t reuse)
+      : c_(c),
+        gatherer_(spillFolder, SIZE_MAX),
+        folder_(std::move(spillFolder)),
+        previous_(previous),
+        reuse_(reuse) {
+    Restart();
+  }
+
+  void OpenDocument(const DocumentInfo& info) override {
+    gatherer_.OpenDocument(info);
+    document_->info = info;
+  }
+  void StartPage(int) override {
+    document_->pages.emplace_back();
+    gatherer_.SetPage(&document_->pages.back());
+  }
+  void SetPageFont(double size, bool bold) override {
+    Current();
+    gatherer_.SetPageFont(size, bold);
   }
   void PageText(const PlacedText& text) override {
-    Item& item = Current().emplace_back();
-    item.text = text;
-    item.size = fontSize_;
+    Current();
+    gatherer_.PageText(text);
   }
   void ModelDate(double right, double y, const std::string& date) override {
-    Item& item = Current().emplace_back();
-    item.date = true;
-    item.text = PlacedText{{right, y}, date};
-    fontSize_ = kPageFontSize;
+    Current();
+    gatherer_.ModelDate(right, y, date);
   }
-  void PaintDiagram(const PlacedDiagram& placed, const HeldDrawing& drawing) override {
-    Item& item = Current().emplace_back();
-    item.diagram = placed;
-    // Kept in memory: a spill file for every large diagram of a book would
-    // run out of file descriptors.
-    item.drawing = std::make_shared<PageRecording>(folder_, SIZE_MAX);
-    drawing.Replay(*item.drawing);
-    fontSize_ = kPageFontSize;
+  // What is drawn before a diagram's start (a fill colour, say) belongs to
+  // it, as in the document.
+  void StartDiagram() override {}
+  void SetLineWidth(double width) override {
+    if (recording_) recording_->SetLineWidth(width);
   }
+  void SetFillColor(const Rgb& color) override {
+    colour_ = color;
+    if (recording_) recording_->SetFillColor(color);
+  }
+  void Line(Point from, Point to, LineKind kind, const DashPattern& dashes) override {
+    if (recording_) recording_->Line(from, to, kind, dashes);
+  }
+  void Curve(const Point (&points)[4], LineKind kind, const DashPattern& dashes) override {
+    if (recording_) recording_->Curve(points, kind, dashes);
+  }
+  void Path(const PagePath& path, LineKind kind) override {
+    if (recording_) recording_->Path(path, kind);
+  }
+  void DiagramText(const PlacedText& text, bool bold) override {
+    if (recording_) recording_->DiagramText(text, bold);
+  }
+  void CloseDiagram(const PlacedDiagram& diagram) override {
+    Current();
+    const size_t index = kept_.size();
+    KeptDiagram& kept = kept_.emplace_back();
+    kept.closeLine = c_.files.mainFile.lineNumber;
+    kept.drawing = recording_ ? std::shared_ptr<const PageRecording>(std::move(recording_))
+                              : previous_->at(index).drawing;
+    gatherer_.AddDiagram(diagram, kept.drawing, colour_);
+    diagrams_.push_back({static_cast<int>(document_->pages.size()) - 1, diagram});
+    Restart();
+  }
+  // The last diagram closed at the end of the description, which a line
+  // added at the end may continue.
+  void CloseDocument() override {
+    if (!kept_.empty()) kept_.back().closeLine = INT32_MAX;
+  }
+  void DiscardDocument() override {}
+  std::string DocumentName() const override { return ""; }
 
-  int PageCount() const { return static_cast<int>(pages_.size()); }
-  double PageWidth() const { return page_setup::PaperWidth(info_.paperSize); }
-  double PageHeight() const { return page_setup::PaperHeight(info_.paperSize); }
-
-  /// Page `index` painted onto a recording surface in points.
-  SurfacePtr Record(int index) const {
-    cairo_rectangle_t extents{0, 0, PageWidth(), PageHeight()};
-    SurfacePtr surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
-    cairo_t* cr = cairo_create(surface.get());
-    CairoPainter painter;
-    painter.OpenDocument(info_);
-    painter.SetTarget(cr);
-    for (const Item& item : pages_.at(static_cast<size_t>(index))) {
-      if (item.drawing != nullptr) {
-        painter.PaintDiagram(item.diagram, *item.drawing);
-      } else if (item.date) {
-        painter.ModelDate(item.text.at.x, item.text.at.y, item.text.text);
-      } else {
-        painter.SetPageFont(item.size, false);
-        painter.PageText(item.text);
-      }
-    }
-    painter.SetTarget(nullptr);
-    cairo_destroy(cr);
-    return surface;
-  }
+  std::shared_ptr<GatheredDocument> document() const { return document_; }
+  std::vector<KeptDiagram>& kept() { return kept_; }
+  std::vector<DocumentDiagram>& diagrams() { return diagrams_; }
 
  private:
-  /// A page text, the model date or a diagram, in the page's order.
-  struct Item {
-    PlacedText text;
-    double size = kPageFontSize;
-    bool date = false;
-    PlacedDiagram diagram;
-    std::shared_ptr<PageRecording> drawing;
-  };
-  std::vector<Item>& Current() {
-    if (pages_.empty()) pages_.emplace_back();
-    return pages_.back();
+  // Ready for the next diagram: a kept one, or a fresh recording.
+  void Restart() {
+    if (kept_.size() < reuse_) {
+      recording_.reset();
+    } else {
+      // Kept in memory: a spill file for every large diagram of a book
+      // would run out of file descriptors.
+      recording_ = std::make_unique<PageRecording>(folder_, SIZE_MAX);
+    }
+  }
+  void Current() {
+    if (document_->pages.empty()) StartPage(1);
   }
 
+  const Context& c_;
+  PageGatherer gatherer_;
   std::string folder_;
-  DocumentInfo info_;
-  std::vector<std::vector<Item>> pages_;
-  double fontSize_ = kPageFontSize;
+  const std::vector<KeptDiagram>* previous_;
+  size_t reuse_;
+  std::shared_ptr<GatheredDocument> document_ = std::make_shared<GatheredDocument>();
+  std::unique_ptr<PageRecording> recording_;
+  std::vector<KeptDiagram> kept_;
+  std::vector<DocumentDiagram> diagrams_;
+  Rgb colour_;
 };
+
+// Page `index` of `gathered` painted onto `cr`.
+void PaintGathered(const GatheredDocument& gathered, int index, cairo_t* cr) {
+  CairoPainter painter;
+  painter.OpenDocument(gathered.info);
+  painter.SetTarget(cr);
+  PaintGatheredPage(gathered.pages.at(static_cast<size_t>(index)), painter);
+  painter.SetTarget(nullptr);
+}
 
 }  // namespace
 
@@ -109,9 +194,27 @@ void RenderedDocument::SetPages(int count, PageRecorder record) {
   pages_.clear();
   pages_.resize(static_cast<size_t>(count));
   record_ = std::move(record);
+  serial_ = ++serials;
 }
 
-void RenderedDocument::AddPage(SurfacePtr page) { pages_.push_back(std::move(page)); }
+void RenderedDocument::AddPage(SurfacePtr page) {
+  pages_.push_back(std::move(page));
+  if (serial_ == 0) serial_ = ++serials;
+}
+
+void RenderedDocument::SetGathered(std::shared_ptr<const GatheredDocument> gathered) {
+  gathered_ = gathered;
+  const int count = static_cast<int>(gathered->pages.size());
+  SetPages(count, [pages = std::move(gathered)](int index) {
+    const cairo_rectangle_t extents{0, 0, page_setup::PaperWidth(pages->info.paperSize),
+                                    page_setup::PaperHeight(pages->info.paperSize)};
+    SurfacePtr surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
+    cairo_t* cr = cairo_create(surface.get());
+    PaintGathered(*pages, index, cr);
+    cairo_destroy(cr);
+    return surface;
+  });
+}
 
 cairo_surface_t* RenderedDocument::Page(int index) const {
   SurfacePtr& page = pages_.at(static_cast<size_t>(index));
@@ -119,42 +222,98 @@ cairo_surface_t* RenderedDocument::Page(int index) const {
   return page.get();
 }
 
-RenderedDocument RenderDocument(const std::string& path, const std::vector<std::string>& switches) {
+void RenderedDocument::PaintPage(int index, cairo_t* cr) const {
+  if (gathered_ != nullptr) {
+    PaintGathered(*gathered_, index, cr);
+    return;
+  }
+  cairo_set_source_surface(cr, Page(index), 0, 0);
+  cairo_paint(cr);
+}
+
+DocumentRenderer::DocumentRenderer(std::string path, std::vector<std::string> switches)
+    : path_(std::move(path)), switches_(std::move(switches)) {}
+
+DocumentRenderer::~DocumentRenderer() = default;
+
+RenderedDocument DocumentRenderer::Render() {
+  const std::string mainText = ReadWhole(path_);
+  // The diagrams the last conversion drew wholly before the first changed
+  // line, when every file it included reads as it did.
+  size_t reuse = 0;
+  if (previous_ != nullptr) {
+    bool includesSame = true;
+    for (const auto& [name, text] : previous_->included) {
+      includesSame = includesSame && ReadWhole(name) == text;
+    }
+    const int32_t changed = FirstDifferingLine(previous_->mainText, mainText);
+    while (includesSame && reuse < previous_->diagrams.size() &&
+           previous_->diagrams[reuse].closeLine < changed) {
+      ++reuse;
+    }
+  }
+  kept_ = static_cast<int>(reuse);
+
   RenderedDocument document;
   char* text = nullptr;
   size_t size = 0;
   std::FILE* console = open_memstream(&text, &size);
+  auto next = std::make_unique<Previous>();
   {
     Conversion run;
     if (console != nullptr) run.c.io.out = console;
     // Only the console: the batch mode's copies on standard error stay off.
     run.c.io.err = console != nullptr ? console : run.c.io.err;
-    std::vector<const char*> argv{"vektops", path.c_str()};
-    for (const std::string& item : switches) argv.push_back(item.c_str());
+    std::vector<const char*> argv{"vektops", path_.c_str()};
+    for (const std::string& item : switches_) argv.push_back(item.c_str());
     argv.push_back(nullptr);
     const char* folder = run.c.io.Environment("TMPDIR");
-    auto kept = std::make_shared<KeptPages>(folder != nullptr ? folder : "");
-    document.exitStatus =
-        RunConversion(run, *kept, static_cast<int>(argv.size()) - 1, argv.data());
+    KeptPages kept(run.c, folder != nullptr ? folder : "",
+                   previous_ != nullptr ? &previous_->diagrams : nullptr, reuse);
+    run.device.SetCanvas(&kept);
+    document.exitStatus = RunPageConversion(run.c, run.device, static_cast<int>(argv.size()) - 1,
+                                            argv.data(), run.c.io.out, run.c.io.err);
+    run.device.SetCanvas(nullptr);
     document.diagnostics = run.device.diagnostics();
     if (console != nullptr) std::fflush(console);
     const std::string said = text != nullptr ? std::string(text, size) : "";
     if (document.exitStatus != 0 && document.diagnostics.empty()) {
-      document.diagnostics.push_back(Diagnostic{path, 0, 0, LastLine(said), false});
+      document.diagnostics.push_back(Diagnostic{path_, 0, 0, LastLine(said), false});
     }
     document.inputFiles.push_back(run.c.files.mainFile.name.c_str());
     for (const std::string& included : run.c.files.includedFiles) {
       if (included != document.inputFiles.front()) document.inputFiles.push_back(included);
     }
-    document.pageWidth = kept->PageWidth();
-    document.pageHeight = kept->PageHeight();
+    const std::shared_ptr<GatheredDocument> gathered = kept.document();
+    document.pageWidth = page_setup::PaperWidth(gathered->info.paperSize);
+    document.pageHeight = page_setup::PaperHeight(gathered->info.paperSize);
     if (document.exitStatus == 0) {
-      document.SetPages(kept->PageCount(), [kept](int index) { return kept->Record(index); });
+      document.SetGathered(gathered);
+      document.diagrams = std::move(kept.diagrams());
     }
+    next->diagrams = std::move(kept.kept());
   }
   if (console != nullptr) std::fclose(console);
   std::free(text);
+
+  // Kept only from a complete conversion of a description that did not
+  // change while it was read.
+  previous_.reset();
+  if (document.exitStatus == 0 && ReadWhole(path_) == mainText) {
+    next->mainText = mainText;
+    bool readable = true;
+    for (size_t i = 1; i < document.inputFiles.size() && readable; ++i) {
+      const std::string& name = document.inputFiles[i];
+      next->included.emplace_back(name, ReadWhole(name, &readable));
+    }
+    if (readable) previous_ = std::move(next);
+  }
   return document;
+}
+
+RenderedDocument RenderDocument(const std::string& path, const std::vector<std::string>& switches) {
+  DocumentRenderer renderer(path, switches);
+  return renderer.Render();
 }
 
 }  // namespace vek

@@ -51,7 +51,7 @@ void PagePreview::Reload() {
   inputFiles_ = fresh.inputFiles;
   if (failed && shown_.PageCount() > 0) return;
   shown_ = std::move(fresh);
-  ++document_;
+  idleStep_ = 0;
   page_ = std::clamp(page_, 0, std::max(0, pageCount() - 1));
 }
 
@@ -89,6 +89,7 @@ void PagePreview::ZoomAt(double factor, double x, double y) {
   const double u = (x - PageLeft()) / scale;
   const double v = (y - PageTop()) / scale;
   zoom_ = std::clamp(zoom_ * factor, kMinZoom, kMaxZoom);
+  zoomed_ = true;
   const double newScale = Scale();
   panX_ = x - u * newScale - width_ / 2.0 + shown_.pageWidth * newScale / 2;
   panY_ = y - v * newScale - AreaCentreY() + shown_.pageHeight * newScale / 2;
@@ -98,6 +99,7 @@ void PagePreview::ZoomIn() { ZoomAt(kZoomStep, width_ / 2.0, AreaCentreY()); }
 void PagePreview::ZoomOut() { ZoomAt(1 / kZoomStep, width_ / 2.0, AreaCentreY()); }
 
 void PagePreview::Fit() {
+  zoomed_ = zoomed_ || zoom_ != 1;
   zoom_ = 1;
   panX_ = 0;
   panY_ = 0;
@@ -106,6 +108,36 @@ void PagePreview::Fit() {
 void PagePreview::Pan(double dx, double dy) {
   panX_ += dx;
   panY_ += dy;
+}
+
+PageInView PagePreview::ViewOf(int index) const {
+  PageInView view;
+  view.document = &shown_;
+  view.serial = shown_.serial();
+  view.index = index;
+  view.scale = Scale();
+  view.left = PageLeft();
+  view.top = PageTop();
+  view.width = shown_.pageWidth;
+  view.height = shown_.pageHeight;
+  view.viewWidth = width_;
+  view.viewHeight = height_;
+  return view;
+}
+
+bool PagePreview::Sharpen() {
+  if (!image_.pending() || pageCount() == 0) return false;
+  image_.Prepare(ViewOf(page_));
+  return true;
+}
+
+bool PagePreview::HasIdleWork() const { return pageCount() > 1 && idleStep_ < 2; }
+
+void PagePreview::DoIdleWork() {
+  if (!HasIdleWork()) return;
+  // The next page first: a reader turns forward more often than back.
+  const int neighbour = idleStep_++ == 0 ? page_ + 1 : page_ - 1;
+  if (neighbour >= 0 && neighbour < pageCount()) image_.Prepare(ViewOf(neighbour));
 }
 
 std::string PagePreview::Title(const std::string& path) const {
@@ -134,18 +166,9 @@ void PagePreview::Draw(cairo_surface_t* picture) const {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
     cairo_clip(cr);
-    PageInView view;
-    view.page = shown_.Page(page_);
-    view.document = document_;
-    view.index = page_;
-    view.scale = scale;
-    view.left = left;
-    view.top = top;
-    view.width = shown_.pageWidth;
-    view.height = shown_.pageHeight;
-    view.viewWidth = width_;
-    view.viewHeight = height_;
-    image_.Paint(cr, view);
+    image_.Paint(cr, ViewOf(page_), zoomed_);
+    zoomed_ = false;
+    idleStep_ = 0;
     cairo_reset_clip(cr);
   }
 

@@ -135,9 +135,13 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
     if (dirty) {
       preview.Draw(picture.get());
       window.ShowPicture(picture.get(), preview.Title(path));
-      dirty = false;
+      // After a zoom the page was shown scaled at once; now sharp.
+      dirty = preview.Sharpen();
+      if (dirty) continue;
     }
-    const PreviewInput input = window.WaitInput(kWatchMilliseconds);
+    // The pages beside the current one are rendered while nothing waits.
+    const bool idleWork = preview.HasIdleWork();
+    const PreviewInput input = window.WaitInput(idleWork ? 0 : kWatchMilliseconds);
     switch (input.kind) {
       case PreviewInput::Kind::kClosed:
         return PreviewExit::kQuit;
@@ -161,6 +165,7 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
         break;
       }
       case PreviewInput::Kind::kNone:
+        if (idleWork) preview.DoIdleWork();
         break;
     }
     if (const FileChange change = watch.Changes(); change != FileChange::kNone) {

@@ -210,21 +210,31 @@ TEST(PagePreview, RendersThePageOnceForPanningAndDrawingAgain) {
   EXPECT_TRUE(SamePixels(panned, Picture(fresh)));
 
   // Everything else that changes the page's pixels renders it again.
+  int renders = 1;
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"a pan of half a pixel", [&] { preview.Pan(0.5, 0); }},
       {"a pan past the rendered part", [&] { preview.Pan(-2000, 0); }},
-      {"zoom", [&] { preview.ZoomIn(); }},
+      // A zoom shows the image at the zoom before, scaled, until the page
+      // is rendered sharp.
+      {"zoom",
+       [&] {
+         preview.ZoomIn();
+         Picture{preview};
+         EXPECT_EQ(preview.pageRenders(), renders) << "a scaled image stood in";
+         EXPECT_TRUE(preview.Sharpen());
+       }},
       {"another page", [&] { preview.NextPage(); }},
       {"a new size", [&] { preview.Resize(500, 300); }},
       {"a new conversion", [&] { preview.Reload(); }},
   };
-  int renders = 1;
   for (const auto& [what, change] : changes) {
     change();
     Picture{preview};
     EXPECT_EQ(preview.pageRenders(), ++renders) << what;
   }
   preview.Fit();
+  Picture{preview};
+  preview.Sharpen();
   EXPECT_EQ(ShadeAt(Picture(preview), LeftHalfX(preview), MiddleY(preview)), 3)
       << "page 2 of the new conversion";
 }
