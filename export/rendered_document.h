@@ -64,6 +64,8 @@ struct RenderedDocument {
   /// Paints page `index` onto `cr`, whose user space is in points. Safe on
   /// any thread for gathered pages, which are never changed.
   void PaintPage(int index, cairo_t* cr) const;
+  /// The gathered pages; null for pages recorded already.
+  const GatheredDocument* gathered() const { return gathered_.get(); }
   /// Changes with every conversion: pages of two documents with the same
   /// serial are the same.
   uint64_t serial() const { return serial_; }
