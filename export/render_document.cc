@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "export/cairo_painter.h"
 #include "export/conversion.h"
@@ -34,7 +36,9 @@ std::string LastLine(const std::string& text) {
 std::string ReadWhole(const std::string& path, bool* read = nullptr) {
   std::ifstream in(path, std::ios::binary);
   if (read != nullptr) *read = in.is_open();
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // The 1-based number of the first line in which `a` and `b` differ; one
@@ -78,8 +82,10 @@ namespace {
 class KeptPages : public PageCanvas {
  public:
   KeptPages(const Context& c, std::string spillFolder, const std::vector<KeptDiagram>* previous,
-            size_t reuse)
+            size_t reuse, int watched, const DocumentRenderer::PageDone* done)
       : c_(c),
+        watched_(watched),
+        done_(done),
         gatherer_(spillFolder, SIZE_MAX),
         folder_(std::move(spillFolder)),
         previous_(previous),
@@ -92,6 +98,7 @@ class KeptPages : public PageCanvas {
     document_->info = info;
   }
   void StartPage(int) override {
+    PageComplete();
     document_->pages.emplace_back();
     gatherer_.SetPage(&document_->pages.back());
   }
@@ -144,6 +151,7 @@ class KeptPages : public PageCanvas {
   // added at the end may continue.
   void CloseDocument() override {
     if (!kept_.empty()) kept_.back().closeLine = INT32_MAX;
+    PageComplete();
   }
   void DiscardDocument() override {}
   std::string DocumentName() const override { return ""; }
@@ -166,8 +174,17 @@ class KeptPages : public PageCanvas {
   void Current() {
     if (document_->pages.empty()) StartPage(1);
   }
+  // The page that was being gathered is complete.
+  void PageComplete() {
+    const int index = static_cast<int>(document_->pages.size()) - 1;
+    if (done_ == nullptr || index != watched_ || !*done_) return;
+    (*done_)(document_->info, document_->pages.back());
+    done_ = nullptr;
+  }
 
   const Context& c_;
+  int watched_;
+  const DocumentRenderer::PageDone* done_;
   PageGatherer gatherer_;
   std::string folder_;
   const std::vector<KeptDiagram>* previous_;
@@ -179,16 +196,96 @@ class KeptPages : public PageCanvas {
   Rgb colour_;
 };
 
-// Page `index` of `gathered` painted onto `cr`.
-void PaintGathered(const GatheredDocument& gathered, int index, cairo_t* cr) {
+// `page` painted onto `cr` by one painter.
+void PaintWithOnePainter(const DocumentInfo& info, const GatheredPage& page, cairo_t* cr) {
   CairoPainter painter;
-  painter.OpenDocument(gathered.info);
+  painter.OpenDocument(info);
   painter.SetTarget(cr);
-  PaintGatheredPage(gathered.pages.at(static_cast<size_t>(index)), painter);
+  PaintGatheredPage(page, painter);
   painter.SetTarget(nullptr);
 }
 
+// Where each of `parts` runs of the page's diagrams begins (and, last, the
+// diagram count): runs of about as many records each.
+std::vector<int> SplitDiagrams(const GatheredPage& page, int parts) {
+  std::vector<int64_t> sizes;
+  int64_t total = 0;
+  for (const GatheredItem& item : page.items) {
+    if (item.kind != GatheredItem::Kind::kDiagram) continue;
+    sizes.push_back(item.drawing != nullptr ? item.drawing->size() + 1 : 1);
+    total += sizes.back();
+  }
+  std::vector<int> starts{0};
+  int64_t sum = 0;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    sum += sizes[i];
+    const int part = static_cast<int>(starts.size());
+    if (part < parts && sum * parts >= total * part && i + 1 < sizes.size()) {
+      starts.push_back(static_cast<int>(i) + 1);
+    }
+  }
+  starts.push_back(static_cast<int>(sizes.size()));
+  return starts;
+}
+
+// The page painted in layers, each run of diagrams by a painter of its own
+// on a thread of its own onto a transparent picture of the target's size,
+// the pictures laid over the target in page order. Diagrams stand apart
+// on the page, so that this paints what one painter would.
+void PaintInLayers(const DocumentInfo& info, const GatheredPage& page, cairo_t* cr,
+                   int threads) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  const std::vector<int> starts = SplitDiagrams(page, threads);
+  const int parts = static_cast<int>(starts.size()) - 1;
+  if (parts < 2 || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
+    PaintWithOnePainter(info, page, cr);
+    return;
+  }
+  const int width = cairo_image_surface_get_width(target);
+  const int height = cairo_image_surface_get_height(target);
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  const double tolerance = cairo_get_tolerance(cr);
+  std::vector<SurfacePtr> layers;
+  for (int part = 0; part < parts; ++part) {
+    layers.emplace_back(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  }
+  auto paint = [&](int part) {
+    cairo_t* layer = cairo_create(layers[static_cast<size_t>(part)].get());
+    cairo_set_matrix(layer, &matrix);
+    cairo_set_tolerance(layer, tolerance);
+    CairoPainter painter;
+    painter.OpenDocument(info);
+    painter.SetTarget(layer);
+    PaintGatheredPart(page, painter, starts[static_cast<size_t>(part)],
+                      starts[static_cast<size_t>(part) + 1], part == 0);
+    painter.SetTarget(nullptr);
+    cairo_destroy(layer);
+  };
+  std::vector<std::thread> workers;
+  for (int part = 1; part < parts; ++part) workers.emplace_back(paint, part);
+  paint(0);
+  for (std::thread& worker : workers) worker.join();
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  for (const SurfacePtr& layer : layers) {
+    cairo_surface_flush(layer.get());
+    cairo_set_source_surface(cr, layer.get(), 0, 0);
+    cairo_paint(cr);
+  }
+  cairo_restore(cr);
+}
+
 }  // namespace
+
+void PaintGathered(const DocumentInfo& info, const GatheredPage& page, cairo_t* cr,
+                   int threads) {
+  if (threads > 1) {
+    PaintInLayers(info, page, cr, threads);
+  } else {
+    PaintWithOnePainter(info, page, cr);
+  }
+}
 
 void RenderedDocument::SetPages(int count, PageRecorder record) {
   pages_.clear();
@@ -210,7 +307,7 @@ void RenderedDocument::SetGathered(std::shared_ptr<const GatheredDocument> gathe
                                     page_setup::PaperHeight(pages->info.paperSize)};
     SurfacePtr surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
     cairo_t* cr = cairo_create(surface.get());
-    PaintGathered(*pages, index, cr);
+    PaintWithOnePainter(pages->info, pages->pages.at(static_cast<size_t>(index)), cr);
     cairo_destroy(cr);
     return surface;
   });
@@ -222,9 +319,9 @@ cairo_surface_t* RenderedDocument::Page(int index) const {
   return page.get();
 }
 
-void RenderedDocument::PaintPage(int index, cairo_t* cr) const {
+void RenderedDocument::PaintPage(int index, cairo_t* cr, int threads) const {
   if (gathered_ != nullptr) {
-    PaintGathered(*gathered_, index, cr);
+    PaintGathered(gathered_->info, gathered_->pages.at(static_cast<size_t>(index)), cr, threads);
     return;
   }
   cairo_set_source_surface(cr, Page(index), 0, 0);
@@ -236,7 +333,9 @@ DocumentRenderer::DocumentRenderer(std::string path, std::vector<std::string> sw
 
 DocumentRenderer::~DocumentRenderer() = default;
 
-RenderedDocument DocumentRenderer::Render() {
+RenderedDocument DocumentRenderer::Render() { return Render(-1, nullptr); }
+
+RenderedDocument DocumentRenderer::Render(int index, const PageDone& done) {
   const std::string mainText = ReadWhole(path_);
   // The diagrams the last conversion drew wholly before the first changed
   // line, when every file it included reads as it did.
@@ -269,7 +368,7 @@ RenderedDocument DocumentRenderer::Render() {
     argv.push_back(nullptr);
     const char* folder = run.c.io.Environment("TMPDIR");
     KeptPages kept(run.c, folder != nullptr ? folder : "",
-                   previous_ != nullptr ? &previous_->diagrams : nullptr, reuse);
+                   previous_ != nullptr ? &previous_->diagrams : nullptr, reuse, index, &done);
     run.device.SetCanvas(&kept);
     document.exitStatus = RunPageConversion(run.c, run.device, static_cast<int>(argv.size()) - 1,
                                             argv.data(), run.c.io.out, run.c.io.err);

@@ -61,9 +61,11 @@ struct RenderedDocument {
   /// Page `index` (0 to PageCount() - 1) as a recording surface, recorded
   /// on the first ask; the document keeps it and owns it.
   cairo_surface_t* Page(int index) const;
-  /// Paints page `index` onto `cr`, whose user space is in points. Safe on
-  /// any thread for gathered pages, which are never changed.
-  void PaintPage(int index, cairo_t* cr) const;
+  /// Paints page `index` onto `cr`, whose user space is in points; on an
+  /// image surface, with up to `threads` threads, each painting some of
+  /// the page's diagrams. Safe on any thread for gathered pages, which are
+  /// never changed.
+  void PaintPage(int index, cairo_t* cr, int threads = 1) const;
   /// The gathered pages; null for pages recorded already.
   const GatheredDocument* gathered() const { return gathered_.get(); }
   /// Changes with every conversion: pages of two documents with the same
@@ -88,8 +90,16 @@ class DocumentRenderer {
   DocumentRenderer(const DocumentRenderer&) = delete;
   DocumentRenderer& operator=(const DocumentRenderer&) = delete;
 
+  /// Called on the converting thread as soon as page `index` (0-based) of
+  /// a conversion is complete, with the page, which stays as it is.
+  using PageDone = std::function<void(const DocumentInfo& info, const GatheredPage& page)>;
+
   /// Converts the description as it is now; see RenderDocument.
   RenderedDocument Render();
+  /// The same, calling `done` once page `index` is complete (or not at
+  /// all, when the conversion has no such page): the page shown can be
+  /// painted while the rest is converted.
+  RenderedDocument Render(int index, const PageDone& done);
   /// How many diagrams the last Render kept from the one before.
   int keptDiagrams() const { return kept_; }
 
@@ -100,6 +110,18 @@ class DocumentRenderer {
   std::unique_ptr<Previous> previous_;
   int kept_ = 0;
 };
+
+/// A document source that converts with one renderer again and again; the
+/// preview finds the renderer in it (std::function::target) to paint the
+/// page shown while the conversion goes on.
+struct RendererSource {
+  std::shared_ptr<DocumentRenderer> renderer;
+  RenderedDocument operator()() const { return renderer->Render(); }
+};
+
+/// Paints `page` of a document with `info` onto `cr`, as PaintPage does.
+void PaintGathered(const DocumentInfo& info, const GatheredPage& page, cairo_t* cr,
+                   int threads);
 
 /// Converts the description at `path` with vektops switches (for instance
 /// "-lang=D", "-A5", "-color=1") into pages, writing no file and nothing to

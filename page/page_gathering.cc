@@ -1,5 +1,6 @@
 #include "page/page_gathering.h"
 
+#include <climits>
 #include <utility>
 
 namespace vek {
@@ -35,19 +36,39 @@ class ColourWatch : public IgnoringPainter {
 }  // namespace
 
 bool PaintGatheredPage(const GatheredPage& page, PlacedPainter& painter) {
+  return PaintGatheredPart(page, painter, 0, INT_MAX, true);
+}
+
+bool PaintGatheredPart(const GatheredPage& page, PlacedPainter& painter, int first, int last,
+                       bool pageTexts) {
   bool ok = page.ok;
+  int diagram = 0;
   for (const GatheredItem& item : page.items) {
     switch (item.kind) {
       case GatheredItem::Kind::kFont: painter.SetPageFont(item.size, item.bold); break;
-      case GatheredItem::Kind::kText: painter.PageText(item.text); break;
-      case GatheredItem::Kind::kDate: painter.ModelDate(item.right, item.y, item.date); break;
+      case GatheredItem::Kind::kText:
+        if (pageTexts) painter.PageText(item.text);
+        break;
+      case GatheredItem::Kind::kDate:
+        if (pageTexts) {
+          painter.ModelDate(item.right, item.y, item.date);
+        } else {
+          painter.SetPageFont(kPageFontSize, false);
+        }
+        break;
       case GatheredItem::Kind::kColor: painter.SetFillColor(item.color); break;
       case GatheredItem::Kind::kDiagram:
-        if (item.drawing != nullptr) {
-          painter.PaintDiagram(item.placed, *item.drawing);
+        if (diagram >= first && diagram < last) {
+          if (item.drawing != nullptr) {
+            painter.PaintDiagram(item.placed, *item.drawing);
+          } else {
+            ok = false;
+          }
         } else {
-          ok = false;
+          painter.SetFillColor(item.colourAfter);
+          painter.SetPageFont(kPageFontSize, false);
         }
+        ++diagram;
         break;
     }
   }
@@ -116,6 +137,7 @@ void PageGatherer::AddDiagram(const PlacedDiagram& placed,
   GatheredItem& item = Add(GatheredItem::Kind::kDiagram);
   item.placed = placed;
   item.drawing = std::move(drawing);
+  item.colourAfter = colourAfter;
 }
 
 }  // namespace vek

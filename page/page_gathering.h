@@ -27,6 +27,8 @@ struct GatheredItem {
   PlacedDiagram placed;
   /// Shared: a later conversion of an unchanged diagram keeps it.
   std::shared_ptr<const PageRecording> drawing;
+  /// The fill colour a diagram leaves, for a painter that leaves it out.
+  Rgb colourAfter;
 };
 
 struct GatheredPage {
@@ -38,6 +40,13 @@ struct GatheredPage {
 /// Paints `page` with `painter` (opened and targeted by the caller); false
 /// when a drawing could not be read back.
 bool PaintGatheredPage(const GatheredPage& page, PlacedPainter& painter);
+/// Paints only the diagrams [first, last) of `page` (counted in page order)
+/// and, with `pageTexts`, its page texts; what the rest would leave (the
+/// fill colour, the page font) is set as if they had been painted, so that
+/// painters of parts of a page each paint their part as the whole page
+/// would.
+bool PaintGatheredPart(const GatheredPage& page, PlacedPainter& painter, int first, int last,
+                       bool pageTexts);
 
 /// Gathers the page calls it gets into the page it is given.
 class PageGatherer : public IgnoringPainter {

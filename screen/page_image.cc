@@ -82,7 +82,7 @@ PageImage::Image* PageImage::Find(const PageInView& view, int& dx, int& dy) {
   return nullptr;
 }
 
-PageImage::Image& PageImage::Render(const PageInView& view) {
+PageImage::Image PageImage::Blank(const PageInView& view) {
   const PixelBox part = RenderedPart(view);
   Image image;
   image.pixels.reset(cairo_image_surface_create(
@@ -92,18 +92,38 @@ PageImage::Image& PageImage::Render(const PageInView& view) {
   image.rendered = view;
   image.bytes = static_cast<size_t>(cairo_image_surface_get_stride(image.pixels.get())) *
                 static_cast<size_t>(cairo_image_surface_get_height(image.pixels.get()));
-  ++renders_;
+  return image;
+}
+
+cairo_t* PageImage::Start(Image& image) {
   cairo_t* cr = cairo_create(image.pixels.get());
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  cairo_translate(cr, view.left - part.x0, view.top - part.y0);
+  const PageInView& view = image.rendered;
+  cairo_translate(cr, view.left - image.x, view.top - image.y);
   cairo_scale(cr, view.scale, view.scale);
-  view.document->PaintPage(view.index, cr);
+  return cr;
+}
+
+void PageImage::Finish(Image& image, cairo_t* cr) {
   cairo_destroy(cr);
   cairo_surface_flush(image.pixels.get());
-  images_.push_front(std::move(image));
+}
+
+PageImage::Image& PageImage::Render(const PageInView& view) {
+  ++renders_;
+  images_.push_front(RenderWith(view, [&view](cairo_t* cr) {
+    view.document->PaintPage(view.index, cr, kPaintThreads);
+  }));
   Trim();
   return images_.front();
+}
+
+void PageImage::Adopt(Image image, const PageInView& view) {
+  ++renders_;
+  image.rendered = view;
+  images_.push_front(std::move(image));
+  Trim();
 }
 
 void PageImage::Trim() {

@@ -30,6 +30,28 @@ struct PageInView {
 
 class PageImage {
  public:
+  /// The part of a page that a view shows, rendered.
+  struct Image {
+    SurfacePtr pixels;
+    PageInView rendered;
+    int x = 0, y = 0;  ///< the image's corner in the view, when rendered
+    size_t bytes = 0;
+  };
+  /// Renders the part of the page `view` shows (and some around it) with
+  /// `paint`, which paints the page in points; any thread may call it.
+  template <typename Paint>
+  static Image RenderWith(const PageInView& view, Paint&& paint) {
+    Image image = Blank(view);
+    cairo_t* cr = Start(image);
+    paint(cr);
+    Finish(image, cr);
+    return image;
+  }
+  /// Keeps `image`, rendered elsewhere, as the image of `view`.
+  void Adopt(Image image, const PageInView& view);
+
+  /// Threads that paint one page, each some of its diagrams.
+  static constexpr int kPaintThreads = 4;
   /// Bytes of images kept at most (the one shown is kept in any case).
   static constexpr size_t kMemoryBound = 96u << 20;
 
@@ -46,12 +68,10 @@ class PageImage {
   int renders() const { return renders_; }
 
  private:
-  struct Image {
-    SurfacePtr pixels;
-    PageInView rendered;
-    int x = 0, y = 0;  ///< the image's corner in the view, when rendered
-    size_t bytes = 0;
-  };
+  static Image Blank(const PageInView& view);
+  /// A context on `image` in the page's points, its paper painted.
+  static cairo_t* Start(Image& image);
+  static void Finish(Image& image, cairo_t* cr);
   /// The whole-pixel shift from where `image` was rendered; false when it
   /// cannot show the page by moving.
   static bool ShiftFor(const Image& image, const PageInView& view, int& dx, int& dy);

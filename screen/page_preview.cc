@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <thread>
 #include <string>
 #include <utility>
 
@@ -35,8 +37,34 @@ std::string ErrorLine(const Diagnostic& error) {
 
 PagePreview::PagePreview(DocumentSource source) : source_(std::move(source)) {}
 
+// The conversion, and the page shown painted on a thread of its own as
+// soon as the conversion has completed it, while the rest is converted.
+RenderedDocument PagePreview::Convert(std::optional<PageImage::Image>& early) {
+  const RendererSource* renderer = source_.target<RendererSource>();
+  if (renderer == nullptr || pageCount() == 0) return source_();
+  const PageInView wanted = ViewOf(page_);
+  // Joined on every way out, a throw from the conversion included.
+  struct Painter {
+    std::thread thread;
+    ~Painter() {
+      if (thread.joinable()) thread.join();
+    }
+  } painter;
+  RenderedDocument fresh = renderer->renderer->Render(
+      page_, [&](const DocumentInfo& info, const GatheredPage& page) {
+        painter.thread = std::thread([&early, info, &page, wanted] {
+          early = PageImage::RenderWith(wanted, [&](cairo_t* cr) {
+            PaintGathered(info, page, cr, PageImage::kPaintThreads);
+          });
+        });
+      });
+  if (painter.thread.joinable()) painter.thread.join();
+  return fresh;
+}
+
 void PagePreview::Reload() {
-  RenderedDocument fresh = source_();
+  std::optional<PageImage::Image> early;
+  RenderedDocument fresh = Convert(early);
   banner_.clear();
   for (const Diagnostic& d : fresh.diagnostics) {
     if (!d.warning && banner_.size() < kBannerErrors) banner_.push_back(d);
@@ -50,9 +78,15 @@ void PagePreview::Reload() {
   // Files that failed to convert are watched too: their fix must be seen.
   inputFiles_ = fresh.inputFiles;
   if (failed && shown_.PageCount() > 0) return;
+  const PageInView before = ViewOf(page_);
   shown_ = std::move(fresh);
   idleStep_ = 0;
   page_ = std::clamp(page_, 0, std::max(0, pageCount() - 1));
+  const PageInView now = ViewOf(page_);
+  if (early && now.index == before.index && now.scale == before.scale &&
+      now.left == before.left && now.top == before.top) {
+    image_.Adopt(std::move(*early), now);
+  }
 }
 
 void PagePreview::Resize(int width, int height) {

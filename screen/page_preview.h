@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,9 @@ class PagePreview {
   /// The area the page is fitted into (the view less margins and hint line).
   double FitScale() const;
   double AreaCentreY() const;
+  /// A conversion; `early` gets the page shown, painted while the rest was
+  /// converted, when the source converts with a DocumentRenderer.
+  RenderedDocument Convert(std::optional<PageImage::Image>& early);
   /// Page `index` as the view would show it now.
   PageInView ViewOf(int index) const;
 

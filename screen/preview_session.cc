@@ -233,8 +233,11 @@ void InstallPagePreview(Context& c, ScreenDevice& screen, std::vector<std::strin
                                  mode]() mutable {
     if (!mode) {
       const std::string path = c.files.mainFile.name.c_str();
+      // One renderer for every conversion of the visit and the ones after
+      // it: each keeps what it can of the one before.
       mode = std::make_shared<PreviewMode>(
-          c, screen, *window, path, [path, switches] { return RenderDocument(path, switches); });
+          c, screen, *window, path,
+          RendererSource{std::make_shared<DocumentRenderer>(path, switches)});
     }
     return mode->Show();
   };

@@ -6,7 +6,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
 #include <sstream>
@@ -158,6 +161,53 @@ TEST(IncrementalRender, AChangedIncludedFileKeepsNothing) {
   // closes) is kept.
   renderer.Render();
   EXPECT_EQ(renderer.keptDiagrams(), 2);
+}
+
+// Page `index` painted at 1.5 pixels a point by `threads` threads.
+vek::SurfacePtr Painted(const vek::RenderedDocument& document, int index, int threads) {
+  vek::SurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 630, 893));
+  cairo_t* cr = cairo_create(image.get());
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_scale(cr, 1.5, 1.5);
+  document.PaintPage(index, cr, threads);
+  cairo_destroy(cr);
+  cairo_surface_flush(image.get());
+  return image;
+}
+
+// A page painted in layers, each run of its diagrams on a thread of its
+// own, is the picture one painter makes, but for rounding where
+// anti-aliased edges meet; the fill colours carry across the runs.
+TEST(IncrementalRender, APagePaintedOnThreadsIsThePictureOfOnePainter) {
+  const TempDir folder;
+  std::mt19937 random(7);
+  std::string text = std::string(kHeader) + "FC 3\n";
+  for (int d = 1; d <= 12; ++d) {
+    text += "N " + std::to_string(d) + "\n";
+    if (d % 4 == 0) text += "FC " + std::to_string(d % 7) + "\n";
+    text += "FS\nR 1 1 6 6\nFLD\n";
+    for (int i = 0; i < 6; ++i) text += kLines[random() % kLines.size()] + "\n";
+  }
+  const std::string path = folder.Write("layers.vek", text);
+  const vek::RenderedDocument document = vek::RenderDocument(path, {"-A5", "-color=1"});
+  ASSERT_EQ(document.exitStatus, 0);
+  for (int page = 0; page < document.PageCount(); ++page) {
+    const vek::SurfacePtr one = Painted(document, page, 1);
+    const vek::SurfacePtr four = Painted(document, page, 4);
+    const unsigned char* a = cairo_image_surface_get_data(one.get());
+    const unsigned char* b = cairo_image_surface_get_data(four.get());
+    const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(one.get())) * 893;
+    int worst = 0;
+    size_t differing = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+      const int d = std::abs(a[i] - b[i]);
+      worst = std::max(worst, d);
+      if (d > 0) ++differing;
+    }
+    EXPECT_LE(worst, 4) << "page " << page;
+    EXPECT_LT(differing, bytes / 1000) << "page " << page;
+  }
 }
 
 // The most frequent colour of a painted page that is neither grey nor
