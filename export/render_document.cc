@@ -16,6 +16,7 @@
 #include "export/cairo_painter.h"
 #include "export/conversion.h"
 #include "export/rendered_document.h"
+#include "page/drawing_store.h"
 #include "page/page_conversion.h"
 #include "page/page_recording.h"
 
@@ -62,7 +63,8 @@ std::atomic<uint64_t> serials{0};
 /// line it was drawn from lies at or before it).
 struct KeptDiagram {
   int32_t closeLine = 0;
-  std::shared_ptr<const PageRecording> drawing;
+  std::shared_ptr<const HeldDrawing> drawing;
+  int64_t records = 0;
 };
 
 struct DocumentRenderer::Previous {
@@ -141,9 +143,15 @@ class KeptPages : public PageCanvas {
     const size_t index = kept_.size();
     KeptDiagram& kept = kept_.emplace_back();
     kept.closeLine = c_.files.mainFile.lineNumber;
-    kept.drawing = recording_ ? std::shared_ptr<const PageRecording>(std::move(recording_))
-                              : previous_->at(index).drawing;
-    gatherer_.AddDiagram(diagram, kept.drawing, colour_);
+    if (recording_) {
+      kept.drawing = store_.Keep(*recording_);
+      kept.records = recording_->size();
+      recording_->Clear();
+    } else {
+      kept.drawing = previous_->at(index).drawing;
+      kept.records = previous_->at(index).records;
+    }
+    gatherer_.AddDiagram(diagram, kept.drawing, kept.records, colour_);
     diagrams_.push_back({static_cast<int>(document_->pages.size()) - 1, diagram});
     Restart();
   }
@@ -161,13 +169,12 @@ class KeptPages : public PageCanvas {
   std::vector<DocumentDiagram>& diagrams() { return diagrams_; }
 
  private:
-  // Ready for the next diagram: a kept one, or a fresh recording.
+  // Ready for the next diagram: a kept one, or one to record.
   void Restart() {
     if (kept_.size() < reuse_) {
       recording_.reset();
-    } else {
-      // Kept in memory: a spill file for every large diagram of a book
-      // would run out of file descriptors.
+    } else if (!recording_) {
+      // The diagram's records in memory until the store takes them.
       recording_ = std::make_unique<PageRecording>(folder_, SIZE_MAX);
     }
   }
@@ -191,6 +198,7 @@ class KeptPages : public PageCanvas {
   size_t reuse_;
   std::shared_ptr<GatheredDocument> document_ = std::make_shared<GatheredDocument>();
   std::unique_ptr<PageRecording> recording_;
+  DrawingStore store_{folder_};
   std::vector<KeptDiagram> kept_;
   std::vector<DocumentDiagram> diagrams_;
   Rgb colour_;
@@ -212,7 +220,7 @@ std::vector<int> SplitDiagrams(const GatheredPage& page, int parts) {
   int64_t total = 0;
   for (const GatheredItem& item : page.items) {
     if (item.kind != GatheredItem::Kind::kDiagram) continue;
-    sizes.push_back(item.drawing != nullptr ? item.drawing->size() + 1 : 1);
+    sizes.push_back(item.records + 1);
     total += sizes.back();
   }
   std::vector<int> starts{0};

@@ -124,11 +124,12 @@ void PageGatherer::PaintDiagram(const PlacedDiagram& placed, const HeldDrawing& 
   auto copy = std::make_shared<PageRecording>(folder_, capacity_);
   ColourWatch watch(*copy, colour_);
   if (!drawing.Replay(watch) || !copy->ok()) page_->ok = false;
-  AddDiagram(placed, std::move(copy), watch.colour());
+  const int64_t records = copy->size();
+  AddDiagram(placed, std::move(copy), records, watch.colour());
 }
 
 void PageGatherer::AddDiagram(const PlacedDiagram& placed,
-                              std::shared_ptr<const PageRecording> drawing,
+                              std::shared_ptr<const HeldDrawing> drawing, int64_t records,
                               const Rgb& colourAfter) {
   colour_ = colourAfter;
   // A diagram's labels leave the page font at its default size.
@@ -137,6 +138,7 @@ void PageGatherer::AddDiagram(const PlacedDiagram& placed,
   GatheredItem& item = Add(GatheredItem::Kind::kDiagram);
   item.placed = placed;
   item.drawing = std::move(drawing);
+  item.records = records;
   item.colourAfter = colourAfter;
 }
 

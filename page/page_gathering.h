@@ -6,6 +6,7 @@
 // own, with a painter that never saw the pages before it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +27,9 @@ struct GatheredItem {
   Rgb color;
   PlacedDiagram placed;
   /// Shared: a later conversion of an unchanged diagram keeps it.
-  std::shared_ptr<const PageRecording> drawing;
+  std::shared_ptr<const HeldDrawing> drawing;
+  /// How many records the drawing holds (what painting it costs).
+  int64_t records = 0;
   /// The fill colour a diagram leaves, for a painter that leaves it out.
   Rgb colourAfter;
 };
@@ -69,9 +72,10 @@ class PageGatherer : public IgnoringPainter {
   void ModelDate(double right, double y, const std::string& date) override;
   /// Keeps a copy of `drawing`.
   void PaintDiagram(const PlacedDiagram& placed, const HeldDrawing& drawing) override;
-  /// Keeps `drawing` itself, after which the fill colour is `colourAfter`.
-  void AddDiagram(const PlacedDiagram& placed, std::shared_ptr<const PageRecording> drawing,
-                  const Rgb& colourAfter);
+  /// Keeps `drawing` itself (of `records` records), after which the fill
+  /// colour is `colourAfter`.
+  void AddDiagram(const PlacedDiagram& placed, std::shared_ptr<const HeldDrawing> drawing,
+                  int64_t records, const Rgb& colourAfter);
 
  private:
   GatheredItem& Add(GatheredItem::Kind kind);
