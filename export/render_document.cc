@@ -1,6 +1,7 @@
 // The page preview's conversion: the converter's run in memory, its console
 // text captured, each page's calls and each diagram's drawing gathered for
 // the page to be painted when it is shown.
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -65,6 +66,9 @@ struct KeptDiagram {
   int32_t closeLine = 0;
   std::shared_ptr<const HeldDrawing> drawing;
   int64_t records = 0;
+  uint64_t digest = 0;
+  bool inked = false;
+  double inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
 };
 
 struct DocumentRenderer::Previous {
@@ -75,6 +79,56 @@ struct DocumentRenderer::Previous {
 };
 
 namespace {
+
+// Where a diagram's drawing calls paint, in its own units, as they come.
+class InkBounds {
+ public:
+  void Reset() { *this = InkBounds(); }
+  void Width(double width) { width_ = std::max(width_, width); }
+  void Take(Point p) {
+    any_ = true;
+    x0_ = std::min(x0_, p.x);
+    y0_ = std::min(y0_, p.y);
+    x1_ = std::max(x1_, p.x);
+    y1_ = std::max(y1_, p.y);
+  }
+  void Text(const PlacedText& text) {
+    texts_ = true;
+    tx0_ = std::min(tx0_, text.at.x);
+    ty0_ = std::min(ty0_, text.at.y);
+    tx1_ = std::max(tx1_, text.at.x);
+    ty1_ = std::max(ty1_, text.at.y);
+    bytes_ = std::max(bytes_, text.text.size());
+  }
+  // Into `kept`, now that the diagram's text size is known: strokes reach
+  // half their width beyond their points (a unit more for the joins'
+  // mitres and round-off), texts an em a letter at most.
+  void Finish(KeptDiagram& kept, double fontSize) const {
+    kept.inked = true;
+    kept.inkX0 = kept.inkY0 = kept.inkX1 = kept.inkY1 = 0;
+    bool first = true;
+    auto add = [&](double a, double b, double c, double d) {
+      kept.inkX0 = first ? a : std::min(kept.inkX0, a);
+      kept.inkY0 = first ? b : std::min(kept.inkY0, b);
+      kept.inkX1 = first ? c : std::max(kept.inkX1, c);
+      kept.inkY1 = first ? d : std::max(kept.inkY1, d);
+      first = false;
+    };
+    const double pad = width_ + 1;
+    if (any_) add(x0_ - pad, y0_ - pad, x1_ + pad, y1_ + pad);
+    if (texts_) {
+      const double em = fontSize * page_setup::kFontFactor;
+      add(tx0_ - em, ty0_ - 1.5 * em, tx1_ + (static_cast<double>(bytes_) + 1) * em, ty1_ + em);
+    }
+  }
+
+ private:
+  bool any_ = false, texts_ = false;
+  double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+  double tx0_ = 0, ty0_ = 0, tx1_ = 0, ty1_ = 0;
+  size_t bytes_ = 0;
+  double width_ = kPageLineWidth;
+};
 
 // The page stream of a conversion gathered into pages: the page calls go
 // to a PageGatherer, each diagram's drawing into a recording of its own
@@ -120,23 +174,38 @@ class KeptPages : public PageCanvas {
   // it, as in the document.
   void StartDiagram() override {}
   void SetLineWidth(double width) override {
-    if (recording_) recording_->SetLineWidth(width);
+    if (!recording_) return;
+    recording_->SetLineWidth(width);
+    ink_.Width(width);
   }
   void SetFillColor(const Rgb& color) override {
     colour_ = color;
     if (recording_) recording_->SetFillColor(color);
   }
   void Line(Point from, Point to, LineKind kind, const DashPattern& dashes) override {
-    if (recording_) recording_->Line(from, to, kind, dashes);
+    if (!recording_) return;
+    recording_->Line(from, to, kind, dashes);
+    ink_.Take(from);
+    ink_.Take(to);
   }
+  // A curve stays within its control points.
   void Curve(const Point (&points)[4], LineKind kind, const DashPattern& dashes) override {
-    if (recording_) recording_->Curve(points, kind, dashes);
+    if (!recording_) return;
+    recording_->Curve(points, kind, dashes);
+    for (const Point& p : points) ink_.Take(p);
   }
   void Path(const PagePath& path, LineKind kind) override {
-    if (recording_) recording_->Path(path, kind);
+    if (!recording_) return;
+    recording_->Path(path, kind);
+    for (const PathElement& e : path.elements) {
+      const int points = e.type == PathElement::Type::kCurve ? 3 : 1;
+      for (int i = 0; i < points; ++i) ink_.Take(e.points[i]);
+    }
   }
   void DiagramText(const PlacedText& text, bool bold) override {
-    if (recording_) recording_->DiagramText(text, bold);
+    if (!recording_) return;
+    recording_->DiagramText(text, bold);
+    ink_.Text(text);
   }
   void CloseDiagram(const PlacedDiagram& diagram) override {
     Current();
@@ -144,14 +213,23 @@ class KeptPages : public PageCanvas {
     KeptDiagram& kept = kept_.emplace_back();
     kept.closeLine = c_.files.mainFile.lineNumber;
     if (recording_) {
-      kept.drawing = store_.Keep(*recording_);
+      kept.drawing = store_.Keep(*recording_, &kept.digest);
       kept.records = recording_->size();
       recording_->Clear();
+      ink_.Finish(kept, diagram.at.fontSize);
+      ink_.Reset();
     } else {
-      kept.drawing = previous_->at(index).drawing;
-      kept.records = previous_->at(index).records;
+      const int32_t closeLine = kept.closeLine;
+      kept = previous_->at(index);
+      kept.closeLine = closeLine;
     }
-    gatherer_.AddDiagram(diagram, kept.drawing, kept.records, colour_);
+    gatherer_.AddDiagram(diagram, kept.drawing, kept.records, colour_, kept.digest);
+    GatheredItem& item = document_->pages.back().items.back();
+    item.inked = kept.inked && kept.drawing != nullptr;
+    item.inkX0 = kept.inkX0;
+    item.inkY0 = kept.inkY0;
+    item.inkX1 = kept.inkX1;
+    item.inkY1 = kept.inkY1;
     diagrams_.push_back({static_cast<int>(document_->pages.size()) - 1, diagram});
     Restart();
   }
@@ -198,6 +276,7 @@ class KeptPages : public PageCanvas {
   size_t reuse_;
   std::shared_ptr<GatheredDocument> document_ = std::make_shared<GatheredDocument>();
   std::unique_ptr<PageRecording> recording_;
+  InkBounds ink_;
   DrawingStore store_{folder_};
   std::vector<KeptDiagram> kept_;
   std::vector<DocumentDiagram> diagrams_;
@@ -284,7 +363,170 @@ void PaintInLayers(const DocumentInfo& info, const GatheredPage& page, cairo_t* 
   cairo_restore(cr);
 }
 
+// The bounds within which the items of a page paint, in points, with an
+// em's room around texts for letters that reach beyond their advance.
+class ItemAreas {
+ public:
+  ItemAreas(const DocumentInfo& info, const GatheredPage& page)
+      : perUnit_(page_setup::PointsPerUnit(info.paperSize)),
+        measure_(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)),
+        cr_(cairo_create(measure_.get())) {
+    for (const GatheredItem& item : page.items) {
+      if (item.kind == GatheredItem::Kind::kFont) largestFont_ = std::max(largestFont_, item.size);
+    }
+  }
+
+  PageArea Of(const GatheredItem& item) const {
+    switch (item.kind) {
+      case GatheredItem::Kind::kText: return Text(item.text, largestFont_);
+      case GatheredItem::Kind::kDate: {
+        const double em = 2 * kPageFontSize * page_setup::kFontFactor;
+        const double width = (static_cast<double>(item.date.size()) + 4) * em;
+        return Points(item.right - width, item.y - 1.5 * em, item.right + em, item.y + em);
+      }
+      case GatheredItem::Kind::kDiagram: return Diagram(item);
+      default: return {};
+    }
+  }
+
+ private:
+  PageArea Points(double u0, double v0, double u1, double v1) const {
+    return {page_setup::kOriginX + std::min(u0, u1) * perUnit_,
+            page_setup::kOriginTop + std::min(v0, v1) * perUnit_,
+            page_setup::kOriginX + std::max(u0, u1) * perUnit_,
+            page_setup::kOriginTop + std::max(v0, v1) * perUnit_};
+  }
+  PageArea Text(const PlacedText& text, double size) const {
+    const double em = size * page_setup::kFontFactor;
+    const double width = TextWidth(cr_.get(), text.text, TextStyle{text.mono, false, false, em});
+    return Points(text.at.x - em, text.at.y - 1.5 * em, text.at.x + width + em,
+                  text.at.y + em);
+  }
+  // The diagram's drawing (within its clip), its frame and labels.
+  PageArea Diagram(const GatheredItem& item) const {
+    const PlacedDiagram& placed = item.placed;
+    const DiagramPlacement& at = placed.at;
+    constexpr double kPad = 2;  // page units: half a frame's line and more
+    double u0 = -2, v0 = -2, u1 = at.clipX, v1 = at.clipY;
+    if (item.inked) {
+      u0 = std::max(u0, item.inkX0);
+      v0 = std::max(v0, item.inkY0);
+      u1 = std::min(u1, item.inkX1);
+      v1 = std::min(v1, item.inkY1);
+    }
+    PageArea area;
+    if (u1 > u0 && v1 > v0) {
+      area = Points(at.x + at.factor * (at.originX + u0) - kPad,
+                    at.y + at.factor * (at.originY + v0) - kPad,
+                    at.x + at.factor * (at.originX + u1) + kPad,
+                    at.y + at.factor * (at.originY + v1) + kPad);
+    }
+    if (at.frame) {
+      area.Add(Points(at.x - kPad, at.y - at.frameHeight - kPad, at.x + at.frameWidth + kPad,
+                      at.y + kPad));
+    }
+    for (const PlacedText& label : placed.labels) area.Add(Text(label, kPageFontSize));
+    return area;
+  }
+
+  double perUnit_;
+  double largestFont_ = kPageFontSize;
+  SurfacePtr measure_;
+  ContextPtr cr_;
+};
+
+bool SameText(const PlacedText& a, const PlacedText& b) {
+  return a.at.x == b.at.x && a.at.y == b.at.y && a.text == b.text && a.mono == b.mono;
+}
+
+bool SameColour(const Rgb& a, const Rgb& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+bool SamePlace(const PlacedDiagram& a, const PlacedDiagram& b) {
+  const DiagramPlacement& p = a.at;
+  const DiagramPlacement& q = b.at;
+  if (p.x != q.x || p.y != q.y || p.frame != q.frame || p.frameWidth != q.frameWidth ||
+      p.frameHeight != q.frameHeight || p.factor != q.factor || p.originX != q.originX ||
+      p.originY != q.originY || p.clipX != q.clipX || p.clipY != q.clipY ||
+      p.fontSize != q.fontSize || a.labels.size() != b.labels.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.labels.size(); ++i) {
+    if (!SameText(a.labels[i], b.labels[i])) return false;
+  }
+  return true;
+}
+
+// Whether two page items other than diagrams paint alike.
+bool SamePageItem(const GatheredItem& a, const GatheredItem& b) {
+  switch (a.kind) {
+    case GatheredItem::Kind::kFont: return a.size == b.size && a.bold == b.bold;
+    case GatheredItem::Kind::kText: return SameText(a.text, b.text);
+    case GatheredItem::Kind::kDate: return a.right == b.right && a.y == b.y && a.date == b.date;
+    case GatheredItem::Kind::kColor: return SameColour(a.color, b.color);
+    case GatheredItem::Kind::kDiagram: return false;
+  }
+  return false;
+}
+
 }  // namespace
+
+void PageArea::Add(const PageArea& o) {
+  if (o.Empty()) return;
+  if (Empty()) {
+    *this = o;
+    return;
+  }
+  x0 = std::min(x0, o.x0);
+  y0 = std::min(y0, o.y0);
+  x1 = std::max(x1, o.x1);
+  y1 = std::max(y1, o.y1);
+}
+
+bool ChangedArea(const DocumentInfo& info, const GatheredPage& before, const GatheredPage& now,
+                 PageArea& area) {
+  area = {};
+  if (before.items.size() != now.items.size() || !before.ok || !now.ok) return false;
+  const ItemAreas beforeAreas(info, before);
+  const ItemAreas nowAreas(info, now);
+  Rgb colourBefore, colourNow;
+  for (size_t i = 0; i < now.items.size(); ++i) {
+    const GatheredItem& a = before.items[i];
+    const GatheredItem& b = now.items[i];
+    if (a.kind != b.kind) return false;
+    if (b.kind != GatheredItem::Kind::kDiagram) {
+      if (!SamePageItem(a, b)) return false;
+      if (b.kind == GatheredItem::Kind::kColor) {
+        colourBefore = a.color;
+        colourNow = b.color;
+      }
+      continue;
+    }
+    const bool same = a.digest != 0 && a.digest == b.digest && SamePlace(a.placed, b.placed) &&
+                      SameColour(colourBefore, colourNow) &&
+                      SameColour(a.colourAfter, b.colourAfter);
+    if (!same) {
+      area.Add(beforeAreas.Of(a));
+      area.Add(nowAreas.Of(b));
+    }
+    colourBefore = a.colourAfter;
+    colourNow = b.colourAfter;
+  }
+  return true;
+}
+
+void PaintGatheredArea(const DocumentInfo& info, const GatheredPage& page, cairo_t* cr,
+                       const PageArea& area) {
+  const ItemAreas areas(info, page);
+  CairoPainter painter;
+  painter.OpenDocument(info);
+  painter.SetTarget(cr);
+  PaintGatheredItems(page, painter, [&](const GatheredItem& item, int) {
+    return areas.Of(item).Meets(area);
+  });
+  painter.SetTarget(nullptr);
+}
 
 void PaintGathered(const DocumentInfo& info, const GatheredPage& page, cairo_t* cr,
                    int threads) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <utility>
 
 namespace vek {
@@ -52,10 +53,12 @@ std::string RecordsOf(const PageRecording& recording, bool& ok) {
 
 }  // namespace
 
-std::shared_ptr<const HeldDrawing> DrawingStore::Keep(const PageRecording& recording) {
+std::shared_ptr<const HeldDrawing> DrawingStore::Keep(const PageRecording& recording,
+                                                      uint64_t* digest) {
   bool ok = recording.ok();
   std::string records = RecordsOf(recording, ok);
   if (!ok) return nullptr;
+  if (digest != nullptr) *digest = std::hash<std::string>{}(records) | 1;
   if (inMemory_ + records.size() <= budget_) {
     inMemory_ += records.size();
     return std::make_shared<DrawingInMemory>(std::move(records));

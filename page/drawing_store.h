@@ -27,8 +27,9 @@ class DrawingStore {
       : folder_(std::move(spillFolder)), budget_(budget) {}
 
   /// A lasting copy of the records of `recording`, which the caller may
-  /// clear; null when they could not be kept.
-  std::shared_ptr<const HeldDrawing> Keep(const PageRecording& recording);
+  /// clear; null when they could not be kept. `digest` gets a digest of
+  /// the records (never 0), equal for equal drawings.
+  std::shared_ptr<const HeldDrawing> Keep(const PageRecording& recording, uint64_t* digest = nullptr);
   /// Bytes kept in memory.
   size_t inMemory() const { return inMemory_; }
 

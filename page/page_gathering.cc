@@ -41,16 +41,23 @@ bool PaintGatheredPage(const GatheredPage& page, PlacedPainter& painter) {
 
 bool PaintGatheredPart(const GatheredPage& page, PlacedPainter& painter, int first, int last,
                        bool pageTexts) {
+  return PaintGatheredItems(page, painter, [=](const GatheredItem&, int diagram) {
+    return diagram < 0 ? pageTexts : diagram >= first && diagram < last;
+  });
+}
+
+bool PaintGatheredItems(const GatheredPage& page, PlacedPainter& painter,
+                        const std::function<bool(const GatheredItem&, int diagram)>& wanted) {
   bool ok = page.ok;
   int diagram = 0;
   for (const GatheredItem& item : page.items) {
     switch (item.kind) {
       case GatheredItem::Kind::kFont: painter.SetPageFont(item.size, item.bold); break;
       case GatheredItem::Kind::kText:
-        if (pageTexts) painter.PageText(item.text);
+        if (wanted(item, -1)) painter.PageText(item.text);
         break;
       case GatheredItem::Kind::kDate:
-        if (pageTexts) {
+        if (wanted(item, -1)) {
           painter.ModelDate(item.right, item.y, item.date);
         } else {
           painter.SetPageFont(kPageFontSize, false);
@@ -58,7 +65,7 @@ bool PaintGatheredPart(const GatheredPage& page, PlacedPainter& painter, int fir
         break;
       case GatheredItem::Kind::kColor: painter.SetFillColor(item.color); break;
       case GatheredItem::Kind::kDiagram:
-        if (diagram >= first && diagram < last) {
+        if (wanted(item, diagram)) {
           if (item.drawing != nullptr) {
             painter.PaintDiagram(item.placed, *item.drawing);
           } else {
@@ -130,7 +137,7 @@ void PageGatherer::PaintDiagram(const PlacedDiagram& placed, const HeldDrawing& 
 
 void PageGatherer::AddDiagram(const PlacedDiagram& placed,
                               std::shared_ptr<const HeldDrawing> drawing, int64_t records,
-                              const Rgb& colourAfter) {
+                              const Rgb& colourAfter, uint64_t digest) {
   colour_ = colourAfter;
   // A diagram's labels leave the page font at its default size.
   fontSize_ = kPageFontSize;
@@ -139,6 +146,7 @@ void PageGatherer::AddDiagram(const PlacedDiagram& placed,
   item.placed = placed;
   item.drawing = std::move(drawing);
   item.records = records;
+  item.digest = digest;
   item.colourAfter = colourAfter;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +29,15 @@ struct GatheredItem {
   PlacedDiagram placed;
   /// Shared: a later conversion of an unchanged diagram keeps it.
   std::shared_ptr<const HeldDrawing> drawing;
-  /// How many records the drawing holds (what painting it costs).
+  /// How many records the drawing holds (what painting it costs), and a
+  /// digest of them (0: none taken), by which a diagram drawn again alike
+  /// is known.
   int64_t records = 0;
+  uint64_t digest = 0;
+  /// Where the drawing paints, in the diagram's own units (strokes' width
+  /// and texts included); `inked` false: not known.
+  bool inked = false;
+  double inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
   /// The fill colour a diagram leaves, for a painter that leaves it out.
   Rgb colourAfter;
 };
@@ -50,6 +58,10 @@ bool PaintGatheredPage(const GatheredPage& page, PlacedPainter& painter);
 /// would.
 bool PaintGatheredPart(const GatheredPage& page, PlacedPainter& painter, int first, int last,
                        bool pageTexts);
+/// The same for the items `wanted` picks (a page text, the date or a
+/// diagram; the diagram's index in page order, -1 for the others).
+bool PaintGatheredItems(const GatheredPage& page, PlacedPainter& painter,
+                        const std::function<bool(const GatheredItem&, int diagram)>& wanted);
 
 /// Gathers the page calls it gets into the page it is given.
 class PageGatherer : public IgnoringPainter {
@@ -75,7 +87,7 @@ class PageGatherer : public IgnoringPainter {
   /// Keeps `drawing` itself (of `records` records), after which the fill
   /// colour is `colourAfter`.
   void AddDiagram(const PlacedDiagram& placed, std::shared_ptr<const HeldDrawing> drawing,
-                  int64_t records, const Rgb& colourAfter);
+                  int64_t records, const Rgb& colourAfter, uint64_t digest = 0);
 
  private:
   GatheredItem& Add(GatheredItem::Kind kind);

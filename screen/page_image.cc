@@ -110,6 +110,48 @@ void PageImage::Finish(Image& image, cairo_t* cr) {
   cairo_surface_flush(image.pixels.get());
 }
 
+bool PageImage::SameFrame(const Image& a, const Image& b) {
+  return a.x == b.x && a.y == b.y &&
+         cairo_image_surface_get_width(a.pixels.get()) ==
+             cairo_image_surface_get_width(b.pixels.get()) &&
+         cairo_image_surface_get_height(a.pixels.get()) ==
+             cairo_image_surface_get_height(b.pixels.get()) &&
+         a.rendered.scale == b.rendered.scale && a.rendered.left == b.rendered.left &&
+         a.rendered.top == b.rendered.top;
+}
+
+cairo_t* PageImage::StartRepaint(Image& image, const Image& before, const PageArea& area) {
+  cairo_t* cr = cairo_create(image.pixels.get());
+  cairo_set_source_surface(cr, before.pixels.get(), 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  const PageInView& view = image.rendered;
+  // Whole pixels, so that no pixel mixes the old picture and the new.
+  const double originX = view.left - image.x;
+  const double originY = view.top - image.y;
+  const double x0 = std::floor(originX + area.x0 * view.scale);
+  const double y0 = std::floor(originY + area.y0 * view.scale);
+  const double x1 = std::ceil(originX + area.x1 * view.scale);
+  const double y1 = std::ceil(originY + area.y1 * view.scale);
+  cairo_rectangle(cr, x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
+  cairo_clip(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_translate(cr, originX, originY);
+  cairo_scale(cr, view.scale, view.scale);
+  return cr;
+}
+
+const PageImage::Image* PageImage::Peek(const PageInView& view) const {
+  int dx = 0;
+  int dy = 0;
+  for (const Image& image : images_) {
+    if (ShiftFor(image, view, dx, dy) && dx == 0 && dy == 0) return &image;
+  }
+  return nullptr;
+}
+
 PageImage::Image& PageImage::Render(const PageInView& view) {
   ++renders_;
   images_.push_front(RenderWith(view, [&view](cairo_t* cr) {

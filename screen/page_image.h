@@ -47,8 +47,24 @@ class PageImage {
     Finish(image, cr);
     return image;
   }
+  /// `before` with the page's area `area` (in points) rendered again with
+  /// `paint`, which paints what reaches into it; any thread may call it.
+  /// Without a `before` of the same size and place, the whole page is
+  /// rendered.
+  template <typename Paint>
+  static Image RepaintWith(const Image& before, const PageInView& view, const PageArea& area,
+                           Paint&& paint) {
+    Image image = Blank(view);
+    if (!SameFrame(before, image)) return RenderWith(view, paint);
+    cairo_t* cr = StartRepaint(image, before, area);
+    paint(cr);
+    Finish(image, cr);
+    return image;
+  }
   /// Keeps `image`, rendered elsewhere, as the image of `view`.
   void Adopt(Image image, const PageInView& view);
+  /// The image that shows `view` as it is, if one is kept.
+  const Image* Peek(const PageInView& view) const;
 
   /// Threads that paint one page, each some of its diagrams.
   static constexpr int kPaintThreads = 4;
@@ -72,6 +88,10 @@ class PageImage {
   /// A context on `image` in the page's points, its paper painted.
   static cairo_t* Start(Image& image);
   static void Finish(Image& image, cairo_t* cr);
+  static bool SameFrame(const Image& a, const Image& b);
+  /// A context on `image` holding `before`'s pixels, clipped to the whole
+  /// pixels of `area` and there painted with paper, in the page's points.
+  static cairo_t* StartRepaint(Image& image, const Image& before, const PageArea& area);
   /// The whole-pixel shift from where `image` was rendered; false when it
   /// cannot show the page by moving.
   static bool ShiftFor(const Image& image, const PageInView& view, int& dx, int& dy);

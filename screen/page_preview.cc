@@ -43,6 +43,15 @@ RenderedDocument PagePreview::Convert(std::optional<PageImage::Image>& early) {
   const RendererSource* renderer = source_.target<RendererSource>();
   if (renderer == nullptr || pageCount() == 0) return source_();
   const PageInView wanted = ViewOf(page_);
+  // The page as shown now, which a save changes in a diagram or two: only
+  // they are painted again.
+  const PageImage::Image* before = image_.Peek(wanted);
+  const GatheredDocument* shown = shown_.gathered();
+  const GatheredPage* beforePage =
+      shown != nullptr && page_ < static_cast<int>(shown->pages.size())
+          ? &shown->pages[static_cast<size_t>(page_)]
+          : nullptr;
+  const int paperSize = shown != nullptr ? shown->info.paperSize : -1;
   // Joined on every way out, a throw from the conversion included.
   struct Painter {
     std::thread thread;
@@ -52,7 +61,16 @@ RenderedDocument PagePreview::Convert(std::optional<PageImage::Image>& early) {
   } painter;
   RenderedDocument fresh = renderer->renderer->Render(
       page_, [&](const DocumentInfo& info, const GatheredPage& page) {
-        painter.thread = std::thread([&early, info, &page, wanted] {
+        painter.thread = std::thread([&early, info, &page, wanted, before, beforePage,
+                                      paperSize] {
+          PageArea area;
+          if (before != nullptr && beforePage != nullptr && paperSize == info.paperSize &&
+              ChangedArea(info, *beforePage, page, area)) {
+            early = PageImage::RepaintWith(*before, wanted, area, [&](cairo_t* cr) {
+              PaintGatheredArea(info, page, cr, area);
+            });
+            return;
+          }
           early = PageImage::RenderWith(wanted, [&](cairo_t* cr) {
             PaintGathered(info, page, cr, PageImage::kPaintThreads);
           });
