@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "export/cairo_painter.h"
+#include "export/page_painting.h"
 #include "page/diagnostic.h"
 #include "page/page_gathering.h"
 
@@ -118,34 +119,6 @@ struct RendererSource {
   std::shared_ptr<DocumentRenderer> renderer;
   RenderedDocument operator()() const { return renderer->Render(); }
 };
-
-/// A rectangle of the page, in points.
-struct PageArea {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool Empty() const { return x1 <= x0 || y1 <= y0; }
-  bool Meets(const PageArea& o) const {
-    return !Empty() && !o.Empty() && o.x0 < x1 && x0 < o.x1 && o.y0 < y1 && y0 < o.y1;
-  }
-  void Add(const PageArea& o);
-};
-
-/// Where `now` differs from `before`, two versions of a page of a
-/// document with `info`: the areas of the diagrams drawn otherwise, placed
-/// otherwise or starting with another fill colour, before and now (empty:
-/// none). False when the two differ otherwise (a page text, the number of
-/// diagrams): then the whole page is to be painted.
-bool ChangedArea(const DocumentInfo& info, const GatheredPage& before, const GatheredPage& now,
-                 PageArea& area);
-/// Paints onto `cr` what of `page` reaches into `area` (a page text, the
-/// date, a diagram with its labels), for a caller that has cleared the
-/// area and clipped `cr` to it: the area then shows what painting the
-/// whole page would.
-void PaintGatheredArea(const DocumentInfo& info, const GatheredPage& page, cairo_t* cr,
-                       const PageArea& area);
-
-/// Paints `page` of a document with `info` onto `cr`, as PaintPage does.
-void PaintGathered(const DocumentInfo& info, const GatheredPage& page, cairo_t* cr,
-                   int threads);
 
 /// Converts the description at `path` with vektops switches (for instance
 /// "-lang=D", "-A5", "-color=1") into pages, writing no file and nothing to
