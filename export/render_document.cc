@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <memory>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -34,23 +33,29 @@ std::string LastLine(const std::string& text) {
 
 // The file's bytes; `read` false when it cannot be opened.
 std::string ReadWhole(const std::string& path, bool* read = nullptr) {
-  std::ifstream in(path, std::ios::binary);
-  if (read != nullptr) *read = in.is_open();
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  std::FILE* file = std::fopen(path.c_str(), "rbe");
+  if (read != nullptr) *read = file != nullptr;
+  if (file == nullptr) return text;
+  char block[1 << 16];
+  for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, got);
+  std::fclose(file);
+  return text;
 }
 
 // The 1-based number of the first line in which `a` and `b` differ; one
 // past the last line of the shorter when one is the other's beginning.
 int32_t FirstDifferingLine(const std::string& a, const std::string& b) {
   const size_t common = std::min(a.size(), b.size());
-  int32_t line = 1;
-  for (size_t i = 0; i < common; ++i) {
-    if (a[i] != b[i]) return line;
-    if (a[i] == '\n') ++line;
+  constexpr size_t kBlock = 4096;
+  size_t at = 0;
+  while (at + kBlock <= common && std::memcmp(a.data() + at, b.data() + at, kBlock) == 0) {
+    at += kBlock;
   }
-  return a.size() == b.size() ? INT32_MAX : line;
+  while (at < common && a[at] == b[at]) ++at;
+  if (at == common && a.size() == b.size()) return INT32_MAX;
+  const auto lines = std::count(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+  return static_cast<int32_t>(std::min<int64_t>(lines + 1, INT32_MAX - 1));
 }
 
 std::atomic<uint64_t> serials{0};
