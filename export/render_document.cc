@@ -266,7 +266,7 @@ class KeptPages : public PageCanvas {
   void PageComplete() {
     const int index = static_cast<int>(document_->pages.size()) - 1;
     if (done_ == nullptr || index != watched_ || !*done_) return;
-    (*done_)(document_->info, document_->pages.back());
+    (*done_)(document_, document_->pages.back());
     done_ = nullptr;
   }
 

@@ -92,8 +92,11 @@ class DocumentRenderer {
   DocumentRenderer& operator=(const DocumentRenderer&) = delete;
 
   /// Called on the converting thread as soon as page `index` (0-based) of
-  /// a conversion is complete, with the page, which stays as it is.
-  using PageDone = std::function<void(const DocumentInfo& info, const GatheredPage& page)>;
+  /// a conversion is complete, with the page, which stays as it is, and the
+  /// document it belongs to, which a holder of it keeps (while the rest is
+  /// converted, only the page may be read of it, and its info).
+  using PageDone = std::function<void(std::shared_ptr<const GatheredDocument> document,
+                                      const GatheredPage& page)>;
 
   /// Converts the description as it is now; see RenderDocument.
   RenderedDocument Render();

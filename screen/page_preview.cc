@@ -60,9 +60,10 @@ RenderedDocument PagePreview::Convert(std::optional<PageImage::Image>& early) {
     }
   } painter;
   RenderedDocument fresh = renderer->renderer->Render(
-      page_, [&](const DocumentInfo& info, const GatheredPage& page) {
-        painter.thread = std::thread([&early, info, &page, wanted, before, beforePage,
+      page_, [&](std::shared_ptr<const GatheredDocument> document, const GatheredPage& page) {
+        painter.thread = std::thread([&early, document, &page, wanted, before, beforePage,
                                       paperSize] {
+          const DocumentInfo& info = document->info;
           PageArea area;
           if (before != nullptr && beforePage != nullptr && paperSize == info.paperSize &&
               ChangedArea(info, *beforePage, page, area)) {

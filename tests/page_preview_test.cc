@@ -623,5 +623,33 @@ TEST(PagePreview, ASaveRepaintsWhatChangedAsAFreshPreviewPaintsIt) {
   EXPECT_GE(edit, 12);
 }
 
+// A save whose conversion fails after the page shown was complete (and
+// painted on its thread) keeps the pages shown under the banner.
+TEST(PagePreview, ASaveThatFailsAfterThePageShownKeepsThePicture) {
+  const TempDir folder;
+  std::string text =
+      "VekFile\nLevel=3\nModel=* Edits\nAuthor=Tester\nDate=20000101\nEndOfHeader\n";
+  for (int d = 1; d <= 60; ++d) text += "N " + std::to_string(d) + "\nLV 1 1 8 3\nTB Caption.\n";
+  const std::string path = folder.Write("book.vek", text);
+  PagePreview preview(RendererSource{
+      std::make_shared<DocumentRenderer>(path, std::vector<std::string>{"-strict"})});
+  preview.Resize(400, 560);
+  preview.Reload();
+  ASSERT_GE(preview.pageCount(), 2);
+  ASSERT_TRUE(preview.bannerErrors().empty());
+  const Picture shown(preview);
+  text.replace(text.find("LV 1 1 8 3"), 10, "LV 1 1 8 4");
+  folder.Write("book.vek", text + "LV .Z .Y\n");
+  preview.Reload();
+  EXPECT_FALSE(preview.bannerErrors().empty());
+  const Picture after(preview);
+  const int y = static_cast<int>(preview.PageTop() + preview.Scale() * 300);
+  for (int x = 0; x < 400; x += 7) {
+    const Rgb a = shown.At(x, y);
+    const Rgb b = after.At(x, y);
+    EXPECT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << x << "," << y;
+  }
+}
+
 }  // namespace
 }  // namespace vek
