@@ -6,9 +6,9 @@
 #   baseline  the git revision to compare with (default main)
 #
 # Builds bench/preview_bench in Release in build/release/, and the same
-# bench/preview_bench.cc over the baseline's library in a worktree of the
-# baseline (build/preview-baseline/), then runs this tree's bench, which
-# runs the baseline's and prints each figure beside the baseline's.
+# bench/preview_bench.cc over the baseline's library in a copy of the
+# baseline's files (build/preview-baseline/), then runs this tree's bench,
+# which runs the baseline's and prints each figure beside the baseline's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
@@ -23,10 +23,14 @@ if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEK_WERROR=OFF 
   echo "preview.sh: the Release build failed; see $log" >&2
   exit 1
 fi
-if [[ -d "$base/src" ]]; then
-  git -C "$base/src" checkout -q --force --detach "$revision"
-else
-  git -C "$root" worktree add -q --force --detach "$base/src" "$revision"
+# The baseline's files as the revision has them (no worktree: nothing is
+# registered in the repository), taken again only for another revision.
+commit=$(git -C "$root" rev-parse --verify "$revision^{commit}")
+if [[ ! -f "$base/revision" || $(< "$base/revision") != "$commit" ]]; then
+  rm -rf "$base/src" "$base/revision"
+  mkdir -p "$base/src"
+  git -C "$root" archive "$commit" | tar -x -C "$base/src"
+  printf '%s\n' "$commit" > "$base/revision"
 fi
 # The bench of this tree, which an older tree's build files may not name
 # the viewer for.
@@ -39,5 +43,4 @@ if ! { cmake -S "$base/src" -B "$base/build" -DCMAKE_BUILD_TYPE=Release -DVEK_WE
   echo "preview.sh: the baseline's build failed; see $base/build.log" >&2
   exit 1
 fi
-git -C "$base/src" checkout -q -- bench/preview_bench.cc
 "$build/preview_bench" "$runs" --baseline="$base/build/preview_bench"
