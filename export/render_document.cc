@@ -1,6 +1,8 @@
 // The page preview's conversion: the converter's run in memory, its console
 // text captured, each page's calls and each diagram's drawing gathered for
 // the page to be painted when it is shown.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -37,6 +39,10 @@ std::string ReadWhole(const std::string& path, bool* read = nullptr) {
   std::FILE* file = std::fopen(path.c_str(), "rbe");
   if (read != nullptr) *read = file != nullptr;
   if (file == nullptr) return text;
+  struct stat status {};
+  if (fstat(fileno(file), &status) == 0 && status.st_size > 0) {
+    text.reserve(static_cast<size_t>(status.st_size));
+  }
   char block[1 << 16];
   for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, got);
   std::fclose(file);
