@@ -4,6 +4,7 @@
 #include "export/page_painting.h"
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -22,14 +23,20 @@ void PaintWithOnePainter(const DocumentInfo& info, const GatheredPage& page, cai
   painter.SetTarget(nullptr);
 }
 
+// Which items a painting takes (see PaintGatheredItems); null: all.
+using Wanted = std::function<bool(const GatheredItem&, int diagram)>;
+
 // Where each of `parts` runs of the page's diagrams begins (and, last, the
-// diagram count): runs of about as many records each.
-std::vector<int> SplitDiagrams(const GatheredPage& page, int parts) {
+// diagram count): runs of about as many records of the wanted diagrams
+// each.
+std::vector<int> SplitDiagrams(const GatheredPage& page, int parts, const Wanted* wanted) {
   std::vector<int64_t> sizes;
   int64_t total = 0;
   for (const GatheredItem& item : page.items) {
     if (item.kind != GatheredItem::Kind::kDiagram) continue;
-    sizes.push_back(item.records + 1);
+    const int index = static_cast<int>(sizes.size());
+    const bool taken = wanted == nullptr || (*wanted)(item, index);
+    sizes.push_back(taken ? item.records + 1 : 0);
     total += sizes.back();
   }
   std::vector<int> starts{0};
@@ -37,7 +44,7 @@ std::vector<int> SplitDiagrams(const GatheredPage& page, int parts) {
   for (size_t i = 0; i < sizes.size(); ++i) {
     sum += sizes[i];
     const int part = static_cast<int>(starts.size());
-    if (part < parts && sum * parts >= total * part && i + 1 < sizes.size()) {
+    if (part < parts && sizes[i] > 0 && sum * parts >= total * part && i + 1 < sizes.size()) {
       starts.push_back(static_cast<int>(i) + 1);
     }
   }
@@ -49,13 +56,21 @@ std::vector<int> SplitDiagrams(const GatheredPage& page, int parts) {
 // on a thread of its own onto a transparent picture of the target's size,
 // the pictures laid over the target in page order. Diagrams stand apart
 // on the page, so that this paints what one painter would.
-void PaintInLayers(const DocumentInfo& info, const GatheredPage& page, cairo_t* cr,
-                   int threads) {
+void PaintInLayers(const DocumentInfo& info, const GatheredPage& page, cairo_t* cr, int threads,
+                   const Wanted* wanted = nullptr) {
   cairo_surface_t* target = cairo_get_target(cr);
-  const std::vector<int> starts = SplitDiagrams(page, threads);
+  const std::vector<int> starts = SplitDiagrams(page, threads, wanted);
   const int parts = static_cast<int>(starts.size()) - 1;
   if (parts < 2 || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
-    PaintWithOnePainter(info, page, cr);
+    if (wanted == nullptr) {
+      PaintWithOnePainter(info, page, cr);
+      return;
+    }
+    CairoPainter painter;
+    painter.OpenDocument(info);
+    painter.SetTarget(cr);
+    PaintGatheredItems(page, painter, *wanted);
+    painter.SetTarget(nullptr);
     return;
   }
   const int width = cairo_image_surface_get_width(target);
@@ -74,8 +89,12 @@ void PaintInLayers(const DocumentInfo& info, const GatheredPage& page, cairo_t* 
     CairoPainter painter;
     painter.OpenDocument(info);
     painter.SetTarget(layer);
-    PaintGatheredPart(page, painter, starts[static_cast<size_t>(part)],
-                      starts[static_cast<size_t>(part) + 1], part == 0);
+    const int first = starts[static_cast<size_t>(part)];
+    const int last = starts[static_cast<size_t>(part) + 1];
+    PaintGatheredItems(page, painter, [&](const GatheredItem& item, int diagram) {
+      if (wanted != nullptr && !(*wanted)(item, diagram)) return false;
+      return diagram < 0 ? part == 0 : diagram >= first && diagram < last;
+    });
     painter.SetTarget(nullptr);
     cairo_destroy(layer);
   };
@@ -247,15 +266,15 @@ bool ChangedArea(const DocumentInfo& info, const GatheredPage& before, const Gat
 }
 
 void PaintGatheredArea(const DocumentInfo& info, const GatheredPage& page, cairo_t* cr,
-                       const PageArea& area) {
+                       const PageArea& area, int threads) {
+  // Measured once, before the painters start.
   const ItemAreas areas(info, page);
-  CairoPainter painter;
-  painter.OpenDocument(info);
-  painter.SetTarget(cr);
-  PaintGatheredItems(page, painter, [&](const GatheredItem& item, int) {
-    return areas.Of(item).Meets(area);
-  });
-  painter.SetTarget(nullptr);
+  std::vector<PageArea> boxes;
+  for (const GatheredItem& item : page.items) boxes.push_back(areas.Of(item));
+  const Wanted wanted = [&](const GatheredItem& item, int) {
+    return boxes[static_cast<size_t>(&item - page.items.data())].Meets(area);
+  };
+  PaintInLayers(info, page, cr, threads, &wanted);
 }
 
 void PaintGathered(const DocumentInfo& info, const GatheredPage& page, cairo_t* cr,

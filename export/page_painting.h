@@ -32,8 +32,9 @@ bool ChangedArea(const DocumentInfo& info, const GatheredPage& before, const Gat
 /// date, a diagram with its labels), for a caller that has cleared the
 /// area and clipped `cr` to it: the area then shows what painting the
 /// whole page would.
+/// Paints with up to `threads` painters, as PaintGathered does.
 void PaintGatheredArea(const DocumentInfo& info, const GatheredPage& page, cairo_t* cr,
-                       const PageArea& area);
+                       const PageArea& area, int threads);
 
 /// Paints `page` of a document with `info` onto `cr`: with one painter, or
 /// on an image surface with up to `threads` painters on threads of their

@@ -68,7 +68,7 @@ RenderedDocument PagePreview::Convert(std::optional<PageImage::Image>& early) {
           if (before != nullptr && beforePage != nullptr && paperSize == info.paperSize &&
               ChangedArea(info, *beforePage, page, area)) {
             early = PageImage::RepaintWith(*before, wanted, area, [&](cairo_t* cr) {
-              PaintGatheredArea(info, page, cr, area);
+              PaintGatheredArea(info, page, cr, area, PageImage::kPaintThreads);
             });
             return;
           }
