@@ -18,7 +18,7 @@
 
 #include "export/cairo_painter.h"
 #include "export/png_file.h"
-#include "page/page_recording.h"
+#include "page/page_gathering.h"
 
 namespace vek {
 
@@ -28,19 +28,6 @@ constexpr double kPointsPerInch = 72;
 /// Bytes of a copied drawing kept in memory before its spill takes the
 /// rest: a diagram of a thousand lines stays in memory.
 constexpr size_t kCopyCapacity = 128 * 1024;
-
-/// One page call, or one diagram with its copied drawing, in page order.
-struct PageItem {
-  enum class Kind { kFont, kText, kDate, kColor, kDiagram };
-  Kind kind = Kind::kFont;
-  double size = 0, right = 0, y = 0;
-  bool bold = false;
-  PlacedText text;
-  std::string date;
-  Rgb color;
-  PlacedDiagram placed;
-  std::unique_ptr<PageRecording> drawing;
-};
 
 /// A complete piece waiting for a worker. Its file is made when the piece
 /// begins, by the converting thread, so that no file appears in the
@@ -52,34 +39,7 @@ struct PageJob {
   int number = 0;
   std::FILE* file = nullptr;
   PieceFrame frame;
-  std::vector<PageItem> items;
-  bool ok = true;
-};
-
-/// Passes a drawing on to its copy and notes the last fill colour, which a
-/// painter keeps from one diagram to the next.
-class ColourWatch : public IgnoringPainter {
- public:
-  ColourWatch(PageCanvas& to, Rgb colour) : to_(to), colour_(colour) {}
-  Rgb colour() const { return colour_; }
-
-  void SetLineWidth(double width) override { to_.SetLineWidth(width); }
-  void SetFillColor(const Rgb& color) override {
-    colour_ = color;
-    to_.SetFillColor(color);
-  }
-  void Line(Point from, Point to, LineKind kind, const DashPattern& dashes) override {
-    to_.Line(from, to, kind, dashes);
-  }
-  void Curve(const Point (&points)[4], LineKind kind, const DashPattern& dashes) override {
-    to_.Curve(points, kind, dashes);
-  }
-  void Path(const PagePath& path, LineKind kind) override { to_.Path(path, kind); }
-  void DiagramText(const PlacedText& text, bool bold) override { to_.DiagramText(text, bold); }
-
- private:
-  PageCanvas& to_;
-  Rgb colour_;
+  GatheredPage page;
 };
 
 /// Paints `job` with `painter` into a picture at `dpi` and writes it.
@@ -103,16 +63,7 @@ bool PaintJob(CairoPainter& painter, const DocumentInfo& info, double dpi, PageJ
   cairo_translate(cr, -job.frame.x, -job.frame.y);
   painter.OpenDocument(info);
   painter.SetTarget(cr);
-  bool ok = job.ok;
-  for (const PageItem& item : job.items) {
-    switch (item.kind) {
-      case PageItem::Kind::kFont: painter.SetPageFont(item.size, item.bold); break;
-      case PageItem::Kind::kText: painter.PageText(item.text); break;
-      case PageItem::Kind::kDate: painter.ModelDate(item.right, item.y, item.date); break;
-      case PageItem::Kind::kColor: painter.SetFillColor(item.color); break;
-      case PageItem::Kind::kDiagram: painter.PaintDiagram(item.placed, *item.drawing); break;
-    }
-  }
+  bool ok = PaintGatheredPage(job.page, painter);
   painter.SetTarget(nullptr);
   const bool outOfMemory = cairo_status(cr) == CAIRO_STATUS_NO_MEMORY;
   ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS && painter.ok() && ok;
@@ -135,70 +86,10 @@ bool PaintJob(CairoPainter& painter, const DocumentInfo& info, double dpi, PageJ
   return ok;
 }
 
-/// The pieces' page calls gathered while the conversion runs: a page is
-/// a list of items with the state a painter carries from page to page
-/// (the page font's size, the fill colour) set at its start.
-class PageGatherer : public IgnoringPainter {
- public:
-  explicit PageGatherer(std::string spillFolder) : folder_(std::move(spillFolder)) {}
-
-  /// Starts gathering `job`; null: no piece is open.
-  void SetJob(PageJob* job) {
-    job_ = job;
-    if (job_ == nullptr) return;
-    Add(PageItem::Kind::kFont).size = fontSize_;
-    Add(PageItem::Kind::kColor).color = colour_;
-  }
-  const DocumentInfo& info() const { return info_; }
-
-  void OpenDocument(const DocumentInfo& info) override { info_ = info; }
-  void SetPageFont(double size, bool bold) override {
-    if (size > 0) fontSize_ = size;
-    if (job_ == nullptr) return;
-    PageItem& item = Add(PageItem::Kind::kFont);
-    item.size = size;
-    item.bold = bold;
-  }
-  void PageText(const PlacedText& text) override {
-    if (job_ != nullptr) Add(PageItem::Kind::kText).text = text;
-  }
-  void ModelDate(double right, double y, const std::string& date) override {
-    if (job_ == nullptr) return;
-    PageItem& item = Add(PageItem::Kind::kDate);
-    item.right = right;
-    item.y = y;
-    item.date = date;
-    fontSize_ = kPageFontSize;
-  }
-  void PaintDiagram(const PlacedDiagram& placed, const HeldDrawing& drawing) override {
-    if (job_ == nullptr) return;
-    PageItem& item = Add(PageItem::Kind::kDiagram);
-    item.placed = placed;
-    item.drawing = std::make_unique<PageRecording>(folder_, kCopyCapacity);
-    ColourWatch watch(*item.drawing, colour_);
-    if (!drawing.Replay(watch) || !item.drawing->ok()) job_->ok = false;
-    colour_ = watch.colour();
-    fontSize_ = kPageFontSize;
-  }
-
- private:
-  PageItem& Add(PageItem::Kind kind) {
-    PageItem& item = job_->items.emplace_back();
-    item.kind = kind;
-    return item;
-  }
-
-  std::string folder_;
-  DocumentInfo info_;
-  PageJob* job_ = nullptr;
-  double fontSize_ = kPageFontSize;
-  Rgb colour_;
-};
-
 class ParallelPngWriter : public PieceWriter {
  public:
   ParallelPngWriter(const ExportOptions& options, int workers, std::string spillFolder)
-      : dpi_(options.dpi), workers_(workers), gatherer_(std::move(spillFolder)) {
+      : dpi_(options.dpi), workers_(workers), gatherer_(std::move(spillFolder), kCopyCapacity) {
     // The workers start with the signals of the clean-up blocked, so that
     // its handler runs on the converting thread, which makes the files.
     sigset_t cleanUp, previous;
@@ -227,14 +118,14 @@ class ParallelPngWriter : public PieceWriter {
       return false;
     }
     job_->frame = frame;
-    gatherer_.SetJob(job_.get());
+    gatherer_.SetPage(&job_->page);
     return true;
   }
 
   PlacedPainter& Painter() override { return gatherer_; }
 
   bool End() override {
-    gatherer_.SetJob(nullptr);
+    gatherer_.SetPage(nullptr);
     if (job_ == nullptr) return false;
     std::unique_lock<std::mutex> lock(mutex_);
     // No more pages wait than there are workers: the conversion waits.

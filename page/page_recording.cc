@@ -143,7 +143,7 @@ void PageRecording::Clear() {
   ok_ = true;
 }
 
-size_t PageRecording::ReplayRecords(const char* data, size_t size, PageCanvas& to) const {
+size_t PageRecording::ReplayRecords(const char* data, size_t size, PageCanvas& to) {
   size_t used = 0;
   while (size - used >= kHeaderSize) {
     uint32_t bodySize = 0;

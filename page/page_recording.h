@@ -43,6 +43,12 @@ class PageRecording : public IgnoringCanvas, public HeldDrawing {
   /// False once a record could not be spilled; the records after it are
   /// lost and Replay says so.
   bool ok() const { return ok_; }
+  /// The records held in memory; all of them when none went to the spill.
+  const std::string& held() const { return buffer_; }
+  bool spilled() const { return !spill_.empty(); }
+  /// Replays the complete records at the start of `data` into `to`;
+  /// returns the bytes used.
+  static size_t ReplayRecords(const char* data, size_t size, PageCanvas& to);
 
  private:
   /// Starts a record: its type and the size of what follows.
@@ -55,9 +61,6 @@ class PageRecording : public IgnoringCanvas, public HeldDrawing {
   void PutDashes(const DashPattern& dashes);
   /// The buffer goes to the spill once it is full.
   void End();
-  /// Replays the complete records at the start of `data`; returns the bytes
-  /// used.
-  size_t ReplayRecords(const char* data, size_t size, PageCanvas& to) const;
 
   std::string folder_;
   size_t capacity_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,8 +41,53 @@ double KeptWithin(double start, double length, double view) {
 
 PagePreview::PagePreview(DocumentSource source) : source_(std::move(source)) {}
 
+// The conversion, and the page shown painted on a thread of its own as
+// soon as the conversion has completed it, while the rest is converted.
+RenderedDocument PagePreview::Convert(std::optional<PageImage::Image>& early) {
+  const RendererSource* renderer = source_.target<RendererSource>();
+  if (renderer == nullptr || pageCount() == 0) return source_();
+  const PageInView wanted = ViewOf(page_);
+  // The page as shown now, which a save changes in a diagram or two: only
+  // they are painted again.
+  const PageImage::Image* before = image_.Peek(wanted);
+  const GatheredDocument* shown = shown_.gathered();
+  const GatheredPage* beforePage =
+      shown != nullptr && page_ < static_cast<int>(shown->pages.size())
+          ? &shown->pages[static_cast<size_t>(page_)]
+          : nullptr;
+  const int paperSize = shown != nullptr ? shown->info.paperSize : -1;
+  // Joined on every way out, a throw from the conversion included.
+  struct Painter {
+    std::thread thread;
+    ~Painter() {
+      if (thread.joinable()) thread.join();
+    }
+  } painter;
+  RenderedDocument fresh = renderer->renderer->Render(
+      page_, [&](std::shared_ptr<const GatheredDocument> document, const GatheredPage& page) {
+        painter.thread = std::thread([&early, document, &page, wanted, before, beforePage,
+                                      paperSize] {
+          const DocumentInfo& info = document->info;
+          PageArea area;
+          if (before != nullptr && beforePage != nullptr && paperSize == info.paperSize &&
+              ChangedArea(info, *beforePage, page, area)) {
+            early = PageImage::RepaintWith(*before, wanted, area, [&](cairo_t* cr) {
+              PaintGatheredArea(info, page, cr, area, PageImage::kPaintThreads);
+            });
+            return;
+          }
+          early = PageImage::RenderWith(wanted, [&](cairo_t* cr) {
+            PaintGathered(info, page, cr, PageImage::kPaintThreads);
+          });
+        });
+      });
+  if (painter.thread.joinable()) painter.thread.join();
+  return fresh;
+}
+
 void PagePreview::Reload() {
-  RenderedDocument fresh = source_();
+  std::optional<PageImage::Image> early;
+  RenderedDocument fresh = Convert(early);
   notice_.clear();
   banner_.clear();
   errors_.clear();
@@ -57,9 +104,15 @@ void PagePreview::Reload() {
   // Files that failed to convert are watched too: their fix must be seen.
   inputFiles_ = fresh.inputFiles;
   if (failed && shown_.PageCount() > 0) return;
+  const PageInView before = ViewOf(page_);
   shown_ = std::move(fresh);
-  ++document_;
+  idleStep_ = 0;
   page_ = std::clamp(page_, 0, std::max(0, pageCount() - 1));
+  const PageInView now = ViewOf(page_);
+  if (early && now.index == before.index && now.scale == before.scale &&
+      now.left == before.left && now.top == before.top) {
+    image_.Adopt(std::move(*early), now);
+  }
 }
 
 void PagePreview::Resize(int width, int height) {
@@ -97,6 +150,7 @@ void PagePreview::ZoomAt(double factor, double x, double y) {
   const double u = (x - PageLeft()) / scale;
   const double v = (y - PageTop()) / scale;
   zoom_ = std::clamp(zoom_ * factor, kMinZoom, kMaxZoom);
+  zoomed_ = true;
   const double newScale = Scale();
   panX_ = x - u * newScale - width_ / 2.0 + shown_.pageWidth * newScale / 2;
   panY_ = y - v * newScale - AreaCentreY() + shown_.pageHeight * newScale / 2;
@@ -107,6 +161,7 @@ void PagePreview::ZoomIn() { ZoomAt(kZoomStep, width_ / 2.0, AreaCentreY()); }
 void PagePreview::ZoomOut() { ZoomAt(1 / kZoomStep, width_ / 2.0, AreaCentreY()); }
 
 void PagePreview::Fit() {
+  zoomed_ = zoomed_ || zoom_ != 1;
   zoom_ = 1;
   panX_ = 0;
   panY_ = 0;
@@ -136,6 +191,36 @@ bool PagePreview::ShowDiagram(int number) {
   return false;
 }
 
+PageInView PagePreview::ViewOf(int index) const {
+  PageInView view;
+  view.document = &shown_;
+  view.serial = shown_.serial();
+  view.index = index;
+  view.scale = Scale();
+  view.left = PageLeft();
+  view.top = PageTop();
+  view.width = shown_.pageWidth;
+  view.height = shown_.pageHeight;
+  view.viewWidth = width_;
+  view.viewHeight = height_;
+  return view;
+}
+
+bool PagePreview::Sharpen() {
+  if (!image_.pending() || pageCount() == 0) return false;
+  image_.Prepare(ViewOf(page_));
+  return true;
+}
+
+bool PagePreview::HasIdleWork() const { return pageCount() > 1 && idleStep_ < 2; }
+
+void PagePreview::DoIdleWork() {
+  if (!HasIdleWork()) return;
+  // The next page first: a reader turns forward more often than back.
+  const int neighbour = idleStep_++ == 0 ? page_ + 1 : page_ - 1;
+  if (neighbour >= 0 && neighbour < pageCount()) image_.Prepare(ViewOf(neighbour));
+}
+
 std::string PagePreview::Title(const std::string& path) const {
   const std::string name = std::filesystem::path(path).filename().string();
   if (pageCount() == 0) return name + " \u2014 no pages";
@@ -162,18 +247,9 @@ void PagePreview::Draw(cairo_surface_t* picture) const {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
     cairo_clip(cr);
-    PageInView view;
-    view.page = shown_.Page(page_);
-    view.document = document_;
-    view.index = page_;
-    view.scale = scale;
-    view.left = left;
-    view.top = top;
-    view.width = shown_.pageWidth;
-    view.height = shown_.pageHeight;
-    view.viewWidth = width_;
-    view.viewHeight = height_;
-    image_.Paint(cr, view);
+    image_.Paint(cr, ViewOf(page_), zoomed_);
+    zoomed_ = false;
+    idleStep_ = 0;
     cairo_reset_clip(cr);
   }
 

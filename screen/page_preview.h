@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,11 +78,22 @@ class PagePreview {
   std::string Title(const std::string& path) const;
 
   /// Draws the view onto an image surface of width() x height(). The page
-  /// is rendered only when the document, page, zoom or view size changed
-  /// since the last draw; panning and drawing again reuse its image.
+  /// is rendered only when no image of it at this zoom is kept (pages
+  /// turned to again, pans and draws again reuse them); just after a zoom
+  /// the page's image at the zoom before stands in for it, scaled, until
+  /// Sharpen renders the sharp one.
   void Draw(cairo_surface_t* picture) const;
-  /// How many times the page was rendered (the rest of the draws reused it).
+  /// How many times a page was rendered (the rest of the draws reused one).
   int pageRenders() const { return image_.renders(); }
+
+  /// Renders the page sharp when the last draw showed a stand-in; true
+  /// when it did, and the view must be drawn again.
+  bool Sharpen();
+  /// Whether DoIdleWork has something to do: the pages beside the current
+  /// one to be rendered before they are asked for.
+  bool HasIdleWork() const;
+  /// Renders one of them; the input loop calls it when no input waits.
+  void DoIdleWork();
 
  private:
   /// The area the page is fitted into (the view less margins and hint line).
@@ -89,6 +101,11 @@ class PagePreview {
   double AreaCentreY() const;
   /// Pans back as far as needed for a part of the page to stay in view.
   void KeepPageInView();
+  /// A conversion; `early` gets the page shown, painted while the rest was
+  /// converted, when the source converts with a DocumentRenderer.
+  RenderedDocument Convert(std::optional<PageImage::Image>& early);
+  /// Page `index` as the view would show it now.
+  PageInView ViewOf(int index) const;
 
   DocumentSource source_;
   RenderedDocument shown_;
@@ -96,9 +113,12 @@ class PagePreview {
   std::vector<Diagnostic> errors_;
   std::string notice_;
   std::vector<std::string> inputFiles_;
-  /// Counts the conversions shown, so that a new one is rendered anew.
-  uint64_t document_ = 0;
   mutable PageImage image_;
+  /// A zoom since the last draw: an image at the zoom before may stand in.
+  mutable bool zoomed_ = false;
+  /// The idle work done since the last draw: 0 none, 1 the next page,
+  /// 2 the page before as well.
+  mutable int idleStep_ = 0;
   int width_ = 1;
   int height_ = 1;
   int page_ = 0;

@@ -155,7 +155,9 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
     if (dirty) {
       link.Draw(picture.get(), preview);
       window.ShowPicture(picture.get(), link.Title(preview, path));
-      dirty = false;
+      // After a zoom the page was shown scaled at once; now sharp.
+      dirty = preview.Sharpen();
+      if (dirty) continue;
     }
     // Built anew each time: a handler may have added or removed a source.
     WakeSources wake = extras != nullptr ? extras->wake : WakeSources();
@@ -163,7 +165,9 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
     // The listening socket and its open connections: they change as the
     // channel accepts and closes.
     for (const int fd : link.channel().Fds()) wake.Add(fd);
-    const PreviewInput input = window.WaitInputOrWake(kWaitWithoutEnd, wake);
+    // The pages beside the current one are rendered while nothing waits.
+    const bool idleWork = preview.HasIdleWork();
+    const PreviewInput input = window.WaitInputOrWake(idleWork ? 0 : kWaitWithoutEnd, wake);
     switch (input.kind) {
       case PreviewInput::Kind::kClosed:
         return PreviewExit::kQuit;
@@ -195,6 +199,7 @@ PreviewExit RunPreview(PreviewWindow& window, PagePreview& preview, const std::s
         break;
       }
       case PreviewInput::Kind::kNone:
+        if (idleWork) preview.DoIdleWork();
         break;
     }
     if (extras != nullptr && extras->wake.Dispatch()) dirty = true;
@@ -256,24 +261,6 @@ void WatchConversion(FileWatch& watch, const PagePreview& preview, const std::st
     for (const std::string& missing : MissingIncludes(preview.errors())) kept.push_back(missing);
   }
   watch.Watch(FilesToWatch(path, preview.inputFiles(), kept));
-}
-
-RenderedDocument ConvertDescription(const std::string& path,
-                                    const std::vector<std::string>& switches) {
-  std::error_code error;
-  // Follows links: a link to nothing is as missing as no file.
-  if (!std::filesystem::exists(path, error)) {
-    RenderedDocument missing;
-    missing.diagnostics.push_back(
-        {path, 0, 0,
-         "File " + path +
-             " is missing (removed or renamed away); it is shown again as soon as it is back",
-         false});
-    missing.inputFiles = {path};
-    missing.exitStatus = 1;
-    return missing;
-  }
-  return RenderDocument(path, switches);
 }
 
 void WriteErrorLines(std::FILE* out, const std::vector<Diagnostic>& errors) {
@@ -388,9 +375,11 @@ void InstallPagePreview(Context& c, ScreenDevice& screen, std::vector<std::strin
                                  startLine]() mutable {
     if (!mode) {
       const std::string path = c.files.mainFile.name.c_str();
-      mode = std::make_shared<PreviewMode>(c, screen, *window, path, [path, switches] {
-        return ConvertDescription(path, switches);
-      }, startLine);
+      // One renderer for every conversion of the visit and the ones after
+      // it: each keeps what it can of the one before.
+      mode = std::make_shared<PreviewMode>(
+          c, screen, *window, path,
+          RendererSource{std::make_shared<DocumentRenderer>(path, switches)}, startLine);
     }
     return mode->Show(std::abs(static_cast<int>(c.diagrams.DiagramNumber)));
   };

@@ -67,11 +67,6 @@ std::vector<std::string> FilesToWatch(const std::string& path,
 /// Watches the files of the conversion `preview` shows of `path`.
 void WatchConversion(FileWatch& watch, const PagePreview& preview, const std::string& path);
 
-/// The description at `path` converted, or while it is missing (removed,
-/// renamed away, a link to nothing) a document that says so in its error.
-RenderedDocument ConvertDescription(const std::string& path,
-                                    const std::vector<std::string>& switches);
-
 /// The error lines "FILE:LINE:COLUMN: error: TEXT" of `errors` to `out`.
 void WriteErrorLines(std::FILE* out, const std::vector<Diagnostic>& errors);
 

@@ -16,11 +16,11 @@ PreviewInput PreviewWindow::WaitInputOrWake(int milliseconds, const WakeSources&
       const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - start)
                              .count();
-      if (spent >= milliseconds) return {};
-      step = std::min<int>(step, static_cast<int>(milliseconds - spent));
+      step = std::max(0, std::min<int>(step, static_cast<int>(milliseconds - spent)));
     }
+    // Input is looked at once even when no time is left.
     const PreviewInput input = WaitInput(step);
-    if (input.kind != PreviewInput::Kind::kNone) return input;
+    if (input.kind != PreviewInput::Kind::kNone || step == 0) return input;
   }
 }
 

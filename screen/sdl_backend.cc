@@ -339,6 +339,11 @@ class SdlBackend : public ScreenBackend, public PreviewWindow {
     if (inputs_.empty() && !closed_) {
       SDL_Event event;
       if (wake.Wait(0)) return NextInput();
+      if (milliseconds == 0) {
+        // A look without a wait: no helper thread for the descriptors.
+        while (SDL_PollEvent(&event) != 0) Handle(event);
+        return NextInput();
+      }
       const DescriptorWaker waker(wake.descriptors(), wakeEvent_);
       if (WaitEvent(event, milliseconds)) {
         Handle(event);

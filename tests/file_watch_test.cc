@@ -197,7 +197,7 @@ TEST(FileWatch, ThePreviewFollowsTheFileWhereverItGoes) {
     SCOPED_TRACE(test.what);
     TempDir dir;
     const std::string path = test.setUp(dir);
-    PagePreview preview([&] { return ConvertDescription(path, {}); });
+    PagePreview preview([&] { return RenderDocument(path, {}); });
     FileWatch watch;
     ASSERT_TRUE(watch.active());
     preview.Reload();
@@ -224,7 +224,7 @@ TEST(FileWatch, ThePreviewFollowsTheFileWhereverItGoes) {
 TEST(FileWatch, AMissingDescriptionIsNamedAsGiven) {
   TempDir dir;
   const std::string path = dir.path() + "/crane.vek";
-  const RenderedDocument missing = ConvertDescription(path, {});
+  const RenderedDocument missing = RenderDocument(path, {});
   ASSERT_EQ(missing.diagnostics.size(), 1u);
   EXPECT_EQ(missing.diagnostics[0].file, path);
   EXPECT_EQ(missing.diagnostics[0].text.rfind("File " + path + " is missing", 0), 0u);

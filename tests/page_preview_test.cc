@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -217,21 +219,31 @@ TEST(PagePreview, RendersThePageOnceForPanningAndDrawingAgain) {
   EXPECT_TRUE(SamePixels(panned, Picture(fresh)));
 
   // Everything else that changes the page's pixels renders it again.
+  int renders = 1;
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"a pan of half a pixel", [&] { preview.Pan(0.5, 0); }},
       {"a pan past the rendered part", [&] { preview.Pan(-2000, 0); }},
-      {"zoom", [&] { preview.ZoomIn(); }},
+      // A zoom shows the image at the zoom before, scaled, until the page
+      // is rendered sharp.
+      {"zoom",
+       [&] {
+         preview.ZoomIn();
+         Picture{preview};
+         EXPECT_EQ(preview.pageRenders(), renders) << "a scaled image stood in";
+         EXPECT_TRUE(preview.Sharpen());
+       }},
       {"another page", [&] { preview.NextPage(); }},
       {"a new size", [&] { preview.Resize(500, 300); }},
       {"a new conversion", [&] { preview.Reload(); }},
   };
-  int renders = 1;
   for (const auto& [what, change] : changes) {
     change();
     Picture{preview};
     EXPECT_EQ(preview.pageRenders(), ++renders) << what;
   }
   preview.Fit();
+  Picture{preview};
+  preview.Sharpen();
   EXPECT_EQ(ShadeAt(Picture(preview), LeftHalfX(preview), MiddleY(preview)), 3)
       << "page 2 of the new conversion";
 }
@@ -554,6 +566,10 @@ TEST(PagePreview, APanKeepsPartOfThePageInView) {
     preview.Fit();
     preview.ZoomIn();
     preview.Pan(dx, dy);
+    // The zoom's first picture may be one rendered before, scaled; the
+    // sharp one follows, as in the preview's loop.
+    { const Picture first(preview); }
+    preview.Sharpen();
     SCOPED_TRACE(std::to_string(dx) + ", " + std::to_string(dy));
     const double w = kPageWidth * preview.Scale();
     const double h = kPageHeight * preview.Scale();
@@ -804,6 +820,98 @@ TEST(PagePreview, ShowsABundledExampleThroughTheRealConversion) {
   const Picture picture(preview);
   const Rgb paper = picture.At(320, preview.PageTop() + 2);
   EXPECT_EQ(paper.r + paper.g + paper.b, 3 * 255) << "white paper at the page's top";
+}
+
+// A save seen by a preview that repaints only the diagrams it changed
+// gives the picture of a preview that converts and paints the saved file
+// afresh: edits of one diagram line after another, on the page shown, in
+// the middle of the book and on its last page.
+TEST(PagePreview, ASaveRepaintsWhatChangedAsAFreshPreviewPaintsIt) {
+  const TempDir folder;
+  std::string text =
+      "VekFile\nLevel=3\nModel=* Edits\nAuthor=Tester\nDate=20000101\nEndOfHeader\nFC 2\n";
+  for (int d = 1; d <= 80; ++d) {
+    text += "N " + std::to_string(d) + "\nFS\nR 1 1 6 6\nFLD\nLV 1 1 8 3\nLM 2 7 9 9 4 2\n";
+    text += "A2 8 2 2 8 0.5\nTB Diagram " + std::to_string(d) + ".\n";
+  }
+  const std::string path = folder.Write("book.vek", text);
+  PagePreview preview(RendererSource{std::make_shared<DocumentRenderer>(path, std::vector<std::string>{"-color=1"})});
+  preview.Resize(500, 700);
+  preview.Reload();
+  ASSERT_GE(preview.pageCount(), 3);
+  // The number of a diagram on each page.
+  const RenderedDocument layout = RenderDocument(path, {"-color=1"});
+  std::vector<int> onPage(static_cast<size_t>(layout.PageCount()), 0);
+  for (const DiagramOnPage& diagram : layout.diagrams) {
+    int& number = onPage.at(static_cast<size_t>(diagram.page));
+    if (number == 0 || number + 1 == diagram.number) number = diagram.number;
+  }
+  const std::vector<std::pair<std::string, std::string>> edits = {
+      {"LV 1 1 8 3", "LV 1 1 8 5"},    {"FC 2", "FC 4"},     {"R 1 1 6 6", "R 2 2 6 6"},
+      {"TB Diagram", "TB A longer caption of diagram"}, {"A2 8 2 2 8 0.5", "A2 8 2 2 8 0.9"},
+  };
+  int edit = 0;
+  for (const int page : {0, preview.pageCount() / 2, preview.pageCount() - 1}) {
+    while (preview.page() < page) preview.NextPage();
+    while (preview.page() > page) preview.PreviousPage();
+    Picture{preview};
+    for (const auto& [from, to] : edits) {
+      // The line changed in the second diagram of the page shown, or the
+      // first line of the book for the fill colour.
+      size_t at = from == "FC 2" ? text.find(from) : std::string::npos;
+      if (at == std::string::npos) {
+        const int diagram = onPage.at(static_cast<size_t>(page));
+        at = text.find(from, text.find("N " + std::to_string(diagram) + "\n"));
+      }
+      if (at == std::string::npos) continue;
+      text.replace(at, from.size(), to);
+      folder.Write("book.vek", text);
+      preview.Reload();
+      const Picture saved(preview);
+      PagePreview fresh([&] { return RenderDocument(path, {"-color=1"}); });
+      fresh.Resize(500, 700);
+      fresh.Reload();
+      while (fresh.page() < preview.page()) fresh.NextPage();
+      const Picture expected(fresh);
+      const unsigned char* a = cairo_image_surface_get_data(saved.surface.get());
+      const unsigned char* b = cairo_image_surface_get_data(expected.surface.get());
+      const size_t bytes =
+          static_cast<size_t>(cairo_image_surface_get_stride(saved.surface.get())) * 700;
+      int worst = 0;
+      for (size_t i = 0; i < bytes; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+      EXPECT_LE(worst, 4) << "edit " << edit << " (" << to << ") on page " << page;
+      ++edit;
+    }
+  }
+  EXPECT_GE(edit, 12);
+}
+
+// A save whose conversion fails after the page shown was complete (and
+// painted on its thread) keeps the pages shown under the banner.
+TEST(PagePreview, ASaveThatFailsAfterThePageShownKeepsThePicture) {
+  const TempDir folder;
+  std::string text =
+      "VekFile\nLevel=3\nModel=* Edits\nAuthor=Tester\nDate=20000101\nEndOfHeader\n";
+  for (int d = 1; d <= 60; ++d) text += "N " + std::to_string(d) + "\nLV 1 1 8 3\nTB Caption.\n";
+  const std::string path = folder.Write("book.vek", text);
+  PagePreview preview(RendererSource{
+      std::make_shared<DocumentRenderer>(path, std::vector<std::string>{"-strict"})});
+  preview.Resize(400, 560);
+  preview.Reload();
+  ASSERT_GE(preview.pageCount(), 2);
+  ASSERT_TRUE(preview.bannerErrors().empty());
+  const Picture shown(preview);
+  text.replace(text.find("LV 1 1 8 3"), 10, "LV 1 1 8 4");
+  folder.Write("book.vek", text + "LV .Z .Y\n");
+  preview.Reload();
+  EXPECT_FALSE(preview.bannerErrors().empty());
+  const Picture after(preview);
+  const int y = static_cast<int>(preview.PageTop() + preview.Scale() * 300);
+  for (int x = 0; x < 400; x += 7) {
+    const Rgb a = shown.At(x, y);
+    const Rgb b = after.At(x, y);
+    EXPECT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << x << "," << y;
+  }
 }
 
 }  // namespace

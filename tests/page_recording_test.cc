@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "page/drawing_store.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -132,6 +133,37 @@ TEST(PageRecording, ReplaysEveryCallInOrderFromMemoryAndSpill) {
     EXPECT_EQ(next.log, expected.log);
   }
   // The spill has no name: nothing is left in its folder.
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// A document's drawings kept by the store: in memory up to its budget, the
+// rest in one shared file; each replays as recorded, in any order and
+// again, also a recording that had gone to its own spill.
+TEST(DrawingStore, KeepsDrawingsInMemoryThenInOneSharedFile) {
+  vek::testing::TempDir dir;
+  vek::DrawingStore store(dir.path(), 3000);
+  std::vector<std::shared_ptr<const vek::HeldDrawing>> kept;
+  std::vector<std::vector<std::string>> expected;
+  for (int diagram = 0; diagram < 12; ++diagram) {
+    vek::PageRecording recording(dir.path(), diagram == 5 ? 100 : SIZE_MAX);
+    LoggingPainter direct;
+    for (int round = 0; round < diagram + 1; ++round) {
+      DrawEveryKind(recording, round + diagram);
+      DrawEveryKind(direct, round + diagram);
+    }
+    kept.push_back(store.Keep(recording));
+    ASSERT_NE(kept.back(), nullptr);
+    expected.push_back(direct.log);
+  }
+  EXPECT_LE(store.inMemory(), 3000u);
+  EXPECT_GT(store.inMemory(), 0u);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = kept.size(); i-- > 0;) {
+      LoggingPainter replayed;
+      EXPECT_TRUE(kept[i]->Replay(replayed));
+      EXPECT_EQ(replayed.log, expected[i]) << "diagram " << i;
+    }
+  }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
