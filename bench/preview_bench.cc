@@ -49,6 +49,12 @@
 #include "screen/page_preview.h"
 #include "screen/preview_session.h"
 #include "screen/preview_window.h"
+// The same bench is built over an older library too, whose preview polled
+// its file watch every 20 ms and knew no wake sources.
+#if __has_include("screen/wake_sources.h")
+#include "screen/wake_sources.h"
+#define VEK_BENCH_WAKE_SOURCES 1
+#endif
 
 // Older trees convert afresh at every save; this one keeps what it can.
 #if __has_include("page/page_gathering.h")
@@ -105,6 +111,23 @@ class UserWindow : public vek::PreviewWindow {
     }
     nextAt_ = now + kReading;
   }
+#ifdef VEK_BENCH_WAKE_SOURCES
+  // As the window does: the loop's descriptors (the file watch) wake the
+  // wait at once, as the user's next step does when its time comes.
+  vek::PreviewInput WaitInputOrWake(int milliseconds, const vek::WakeSources& wake) override {
+    constexpr int kLongestWait = 1000;
+    int wait = milliseconds < 0 ? kLongestWait : milliseconds;
+    if (awaiting_ == nullptr) {
+      const auto untilStep =
+          std::chrono::duration_cast<std::chrono::milliseconds>(nextAt_ - Clock::now()).count();
+      wait = std::max(0, std::min<int>(wait, static_cast<int>(untilStep)));
+      if (wait > 0 && wake.Wait(wait)) return {};
+      return WaitInput(0);
+    }
+    wake.Wait(wait);
+    return {};
+  }
+#endif
   vek::PreviewInput WaitInput(int milliseconds) override {
     if (awaiting_ != nullptr) {
       std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
