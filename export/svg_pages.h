@@ -12,7 +12,7 @@
 
 namespace vek {
 
-class SvgPages : public PlacedPainter {
+class SvgPages : public IgnoringPainter {
  public:
   /// Pages measured with `metrics`.
   explicit SvgPages(std::unique_ptr<TextMetrics> metrics) : painter_(std::move(metrics)) {}
@@ -30,16 +30,10 @@ class SvgPages : public PlacedPainter {
   void PaintDiagram(const PlacedDiagram& placed, const HeldDrawing& drawing) override {
     painter_.PaintDiagram(placed, drawing);
   }
-  // The drawing of a diagram reaches the painter through PaintDiagram.
-  void SetLineWidth(double) override {}
-  void SetFillColor(const Rgb&) override {}
-  void Line(Point, Point, LineKind, const DashPattern&) override {}
-  void Curve(const Point (&)[4], LineKind, const DashPattern&) override {}
-  void Path(const PagePath&, LineKind) override {}
-  void DiagramText(const PlacedText&, bool) override {}
+  // The drawing of a diagram reaches the painter through PaintDiagram; the
+  // drawing calls themselves are ignored.
   void CloseDocument() override { EndPage(); }
   void DiscardDocument() override { EndPage(); }
-  std::string DocumentName() const override { return ""; }
 
  private:
   void EndPage();
