@@ -40,33 +40,6 @@ std::string LastLine(const std::string& text) {
   return line;
 }
 
-// The "FILE:LINE:COLUMN: error: TEXT" lines of the console text: the
-// header's faults are reported so, with their lines, and not to the device.
-std::vector<Diagnostic> ErrorLinesOf(const std::string& text) {
-  std::vector<Diagnostic> found;
-  constexpr const char* kMark = ": error: ";
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    // A beep may stand in front of the line.
-    line.erase(std::remove(line.begin(), line.end(), '\a'), line.end());
-    const size_t mark = line.find(kMark);
-    if (mark == std::string::npos) continue;
-    const size_t columnAt = line.rfind(':', mark - 1);
-    if (columnAt == std::string::npos || columnAt == 0) continue;
-    const size_t lineAt = line.rfind(':', columnAt - 1);
-    if (lineAt == std::string::npos) continue;
-    const long number = std::strtol(line.c_str() + lineAt + 1, nullptr, 10);
-    const long column = std::strtol(line.c_str() + columnAt + 1, nullptr, 10);
-    found.push_back(Diagnostic{line.substr(0, lineAt), number, static_cast<int>(column),
-                               line.substr(mark + std::strlen(kMark)), false});
-  }
-  return found;
-}
-
 // The file's bytes; `read` false when it cannot be opened.
 std::string ReadWhole(const std::string& path, bool* read = nullptr) {
   std::string text;
@@ -441,7 +414,10 @@ RenderedDocument DocumentRenderer::Render(int index, const PageDone& done) {
     if (console != nullptr) std::fflush(console);
     const std::string said = text != nullptr ? std::string(text, size) : "";
     if (document.exitStatus != 0 && document.diagnostics.empty()) {
-      document.diagnostics = ErrorLinesOf(said);
+      // The header's faults are reported as error lines, not to the device.
+      for (const Diagnostic& line : ParseErrorLines(said)) {
+        if (!line.warning) document.diagnostics.push_back(line);
+      }
     }
     if (document.exitStatus != 0 && document.diagnostics.empty()) {
       document.diagnostics.push_back(Diagnostic{path_, 0, 0, LastLine(said), false});

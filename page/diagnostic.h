@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vek {
 
@@ -13,5 +14,9 @@ struct Diagnostic {
   std::string text;      ///< the message as the console report shows it
   bool warning = false;  ///< a warning rather than an error
 };
+
+/// The "FILE:LINE:COLUMN: error: TEXT" and "...: warning: TEXT" lines of a
+/// console text, as editors read them; other lines are passed over.
+std::vector<Diagnostic> ParseErrorLines(const std::string& text);
 
 }  // namespace vek

@@ -64,42 +64,6 @@ std::string Drained(std::FILE* stream) {
 
 std::string ReadFile(const char* name) { return Drained(std::fopen(name, "rb")); }
 
-// Reads "FILE:LINE:COLUMN: error: TEXT" (or "warning:"), the lines an
-// editor's problem matcher reads; false for any other line.
-bool ParseErrorLine(const std::string& line, vek::Diagnostic& out) {
-  for (const char* kind : {": error: ", ": warning: "}) {
-    const size_t at = line.find(kind);
-    if (at == std::string::npos) continue;
-    const size_t columnColon = line.rfind(':', at - 1);
-    if (columnColon == std::string::npos || columnColon == 0) continue;
-    const size_t lineColon = line.rfind(':', columnColon - 1);
-    if (lineColon == std::string::npos) continue;
-    char* end = nullptr;
-    out.line = std::strtol(line.c_str() + lineColon + 1, &end, 10);
-    if (end != line.c_str() + columnColon) continue;
-    out.column = static_cast<int>(std::strtol(line.c_str() + columnColon + 1, &end, 10));
-    if (end != line.c_str() + at) continue;
-    out.file = line.substr(0, lineColon);
-    out.warning = kind[2] == 'w';
-    out.text = line.substr(at + std::strlen(kind));
-    return true;
-  }
-  return false;
-}
-
-std::vector<vek::Diagnostic> ParseErrorLines(const std::string& text) {
-  std::vector<vek::Diagnostic> found;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    vek::Diagnostic diagnostic;
-    if (ParseErrorLine(text.substr(start, end - start), diagnostic)) found.push_back(diagnostic);
-    start = end + 1;
-  }
-  return found;
-}
-
 // Every call of the page stream handed to two canvases in turn.
 class BothCanvases : public vek::PageCanvas {
  public:
@@ -233,7 +197,7 @@ void Convert(PlaygroundRun& run) {
     conversion.reset();
   }
   run.console = Drained(console);
-  run.diagnostics = ParseErrorLines(Drained(errorLines));
+  run.diagnostics = vek::ParseErrorLines(Drained(errorLines));
   run.postscript = ReadFile(kDocument);
   std::remove(kDocument);
 }
