@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "screen/preview_banner.h"
+
 namespace vek {
 
 namespace {
 
-/// Free space around the fitted diagram and the hint line below it, in
-/// pixels, as the page view has them; paper around the diagram, in points.
-constexpr double kMargin = 16;
-constexpr double kHintHeight = 24;
-constexpr double kHintFontSize = 13;
+/// Paper around the fitted diagram, in points.
 constexpr double kPaperMargin = 6;
 constexpr const char* kHint =
     "Space/Bksp diagram  Home End  click: edit  D or Esc pages  E edit  P steps  Q quit";
@@ -51,8 +49,8 @@ DiagramView::Fit DiagramView::FitTo(const RenderedDocument& document, int width,
   const PageBox& box = document.diagrams.at(static_cast<size_t>(index_)).box;
   fit.box = PageBox{box.left - kPaperMargin, box.top - kPaperMargin, box.right + kPaperMargin,
                     box.bottom + kPaperMargin};
-  const double areaWidth = std::max(1.0, width - 2 * kMargin);
-  const double areaHeight = std::max(1.0, height - 2 * kMargin - kHintHeight);
+  const double areaWidth = std::max(1.0, width - 2 * kPreviewMargin);
+  const double areaHeight = std::max(1.0, height - 2 * kPreviewMargin - kHintHeight);
   fit.scale = std::min(areaWidth / std::max(1.0, fit.box.Width()),
                        areaHeight / std::max(1.0, fit.box.Height()));
   fit.left = (width - fit.box.Width() * fit.scale) / 2;
@@ -83,14 +81,7 @@ void DiagramView::Draw(cairo_surface_t* picture, const RenderedDocument& documen
     cairo_reset_clip(cr);
     cairo_identity_matrix(cr);
   }
-  cairo_rectangle(cr, 0, height - kHintHeight, width, kHintHeight);
-  cairo_set_source_rgb(cr, 0.20, 0.21, 0.23);
-  cairo_fill(cr);
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
-  cairo_set_font_size(cr, kHintFontSize);
-  cairo_move_to(cr, 8, height - kHintHeight / 2 + kHintFontSize / 3);
-  cairo_show_text(cr, kHint);
+  DrawHintLine(cr, width, height, kHint);
   cairo_destroy(cr);
   cairo_surface_flush(picture);
 }

@@ -15,10 +15,6 @@ namespace vek {
 
 namespace {
 
-/// Free space around the fitted page, and the hint line below it, in pixels.
-constexpr double kMargin = 16;
-constexpr double kHintHeight = 24;
-constexpr double kHintFontSize = 13;
 /// Pixels of the page a pan leaves in view at least (the whole page when
 /// it is smaller).
 constexpr double kPageKeptInView = 48;
@@ -128,8 +124,8 @@ void PagePreview::GoToPage(int index) { page_ = std::clamp(index, 0, std::max(0,
 
 double PagePreview::FitScale() const {
   if (shown_.pageWidth <= 0 || shown_.pageHeight <= 0) return 1;
-  const double areaWidth = std::max(1.0, width_ - 2 * kMargin);
-  const double areaHeight = std::max(1.0, height_ - 2 * kMargin - kHintHeight);
+  const double areaWidth = std::max(1.0, width_ - 2 * kPreviewMargin);
+  const double areaHeight = std::max(1.0, height_ - 2 * kPreviewMargin - kHintHeight);
   return std::min(areaWidth / shown_.pageWidth, areaHeight / shown_.pageHeight);
 }
 
@@ -258,13 +254,7 @@ void PagePreview::Draw(cairo_surface_t* picture) const {
   for (const Diagnostic& error : banner_) banner.push_back({ErrorText(error), true});
   if (!notice_.empty()) banner.push_back({notice_, false});
   DrawBanner(cr, width_, banner);
-  cairo_rectangle(cr, 0, height_ - kHintHeight, width_, kHintHeight);
-  cairo_set_source_rgb(cr, 0.20, 0.21, 0.23);
-  cairo_fill(cr);
-  cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
-  cairo_set_font_size(cr, kHintFontSize);
-  cairo_move_to(cr, 8, height_ - kHintHeight / 2 + kHintFontSize / 3);
-  cairo_show_text(cr, kHint);
+  DrawHintLine(cr, width_, height_, kHint);
   cairo_destroy(cr);
   cairo_surface_flush(picture);
 }

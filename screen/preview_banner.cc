@@ -97,4 +97,18 @@ double DrawBanner(cairo_t* cr, double width, const std::vector<BannerLine>& line
   return height;
 }
 
+void DrawHintLine(cairo_t* cr, double width, double height, const char* hint) {
+  constexpr double kHintFontSize = 13;
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, height - kHintHeight, width, kHintHeight);
+  cairo_set_source_rgb(cr, 0.20, 0.21, 0.23);
+  cairo_fill(cr);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_source_rgb(cr, 0.92, 0.92, 0.92);
+  cairo_set_font_size(cr, kHintFontSize);
+  cairo_move_to(cr, 8, height - kHintHeight / 2 + kHintFontSize / 3);
+  cairo_show_text(cr, hint);
+  cairo_restore(cr);
+}
+
 }  // namespace vek

@@ -1,7 +1,7 @@
-// The banner at the top of the page preview: the errors of the latest
-// conversion, whole, with file, line and column, and the preview's notices
-// (the editor started, no editor, a file missing), each wrapped to the
-// window's width.
+// The bars of the page preview's views: the banner at the top, with the
+// errors of the latest conversion, whole, with file, line and column, and
+// the preview's notices (the editor started, no editor, a file missing),
+// each wrapped to the window's width; the hint line of the keys at the foot.
 #pragma once
 
 #include <cairo.h>
@@ -27,5 +27,13 @@ std::string ErrorText(const Diagnostic& error);
 double DrawBanner(cairo_t* cr, double width, const std::vector<BannerLine>& lines);
 
 constexpr int kMaxBannerRows = 10;
+
+/// Free space around what a view fits into it (a page, a diagram), and the
+/// height of the hint line at its foot, in pixels.
+constexpr double kPreviewMargin = 16;
+constexpr double kHintHeight = 24;
+
+/// Draws the hint line `hint` at the foot of a view `width` x `height`.
+void DrawHintLine(cairo_t* cr, double width, double height, const char* hint);
 
 }  // namespace vek
